@@ -1,0 +1,161 @@
+// Word-level kernels over little-endian arrays of 32-bit limbs.
+//
+// Everything here is a loop over raw limb pointers with 64-bit intermediates:
+// no allocation, no signs, no normalisation. The signed layer (the other
+// sources of this folder) decides which kernel runs on which operands and
+// sizes the results before calling in. Unless a kernel says otherwise, the
+// result may be the same array as an operand, since every word is read
+// before the word at the same index is written.
+#ifndef BIGINTS_ARITH_H
+#define BIGINTS_ARITH_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace bigints::arith {
+
+using Limb = uint32_t;
+using Wide = uint64_t;
+constexpr int kLimbBits = 32;
+
+inline Limb low(Wide w) { return static_cast<Limb>(w); }
+inline Limb high(Wide w) { return static_cast<Limb>(w >> kLimbBits); }
+inline Wide join(Limb hi, Limb lo) { return (Wide{hi} << kLimbBits) | lo; }
+
+// r[0..n) = x[0..n) + y[0..n) + carry; returns the carry out (0 or 1).
+inline Limb addN(Limb* r, const Limb* x, const Limb* y, std::size_t n, Wide carry = 0) {
+  for (std::size_t i = 0; i < n; ++i) {
+    carry += Wide{x[i]} + y[i];
+    r[i] = low(carry);
+    carry >>= kLimbBits;
+  }
+  return low(carry);
+}
+
+// r[0..n) = x[0..n) + carry, where carry may be any 32-bit word; returns the
+// carry out. Runs over every limb, not stopping when the carry dies.
+inline Limb addWord(Limb* r, const Limb* x, std::size_t n, Wide carry) {
+  for (std::size_t i = 0; i < n; ++i) {
+    carry += x[i];
+    r[i] = low(carry);
+    carry >>= kLimbBits;
+  }
+  return low(carry);
+}
+
+// r[0..n) = x[0..n) - y[0..n) - borrow; returns the borrow out (0 or 1).
+inline Limb subN(Limb* r, const Limb* x, const Limb* y, std::size_t n, Limb borrow = 0) {
+  for (std::size_t i = 0; i < n; ++i) {
+    Wide t = Wide{x[i]} - y[i] - borrow;
+    r[i] = low(t);
+    borrow = high(t) & 1;
+  }
+  return borrow;
+}
+
+// r[0..n) = x[0..n) - borrow, where borrow may be any 32-bit word; returns the
+// borrow out of the top limb (0 or 1).
+inline Limb subWord(Limb* r, const Limb* x, std::size_t n, Limb borrow) {
+  for (std::size_t i = 0; i < n; ++i) {
+    Wide t = Wide{x[i]} - borrow;
+    r[i] = low(t);
+    borrow = high(t) & 1;
+  }
+  return borrow;
+}
+
+// Three-way comparison of two n-limb magnitudes, from the top: the difference
+// of the first differing limbs, or 0.
+inline int64_t cmpN(const Limb* x, const Limb* y, std::size_t n) {
+  for (std::size_t i = n; i-- > 0;) {
+    if (x[i] != y[i]) return int64_t{x[i]} - int64_t{y[i]};
+  }
+  return 0;
+}
+
+// r[0..n) = x[0..n) * y; returns the top limb of the product.
+inline Limb mulWord(Limb* r, const Limb* x, std::size_t n, Limb y) {
+  Wide t = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    t += Wide{x[i]} * y;
+    r[i] = low(t);
+    t >>= kLimbBits;
+  }
+  return low(t);
+}
+
+// r[0..n) += x[0..n) * y; returns the carry limb. t never overflows:
+// (2^32-1) + (2^32-1) + (2^32-1)^2 = 2^64-1.
+inline Limb addMulWord(Limb* r, const Limb* x, std::size_t n, Limb y) {
+  Wide t = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    t += Wide{r[i]} + Wide{x[i]} * y;
+    r[i] = low(t);
+    t >>= kLimbBits;
+  }
+  return low(t);
+}
+
+// r[0..n) -= x[0..n) * y; returns what is still to be taken from the limb
+// above (at most 2^32 - 1).
+inline Limb subMulWord(Limb* r, const Limb* x, std::size_t n, Limb y) {
+  Wide carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Wide p = Wide{x[i]} * y + carry;
+    Limb w = r[i];
+    r[i] = w - low(p);
+    carry = high(p) + (w < low(p));
+  }
+  return low(carry);
+}
+
+// r[0..n) = x[0..n) << s for 0 <= s < 32; returns the bits shifted out at the
+// top. Walks down from the top, so r may equal x or sit above it.
+inline Limb shlBits(Limb* r, const Limb* x, std::size_t n, unsigned s) {
+  if (n == 0) return 0;
+  if (s == 0) {
+    for (std::size_t i = n; i-- > 0;) r[i] = x[i];
+    return 0;
+  }
+  Limb out = x[n - 1] >> (kLimbBits - s);
+  for (std::size_t i = n - 1; i > 0; --i) r[i] = (x[i] << s) | (x[i - 1] >> (kLimbBits - s));
+  r[0] = x[0] << s;
+  return out;
+}
+
+// r[0..n) = x[0..n) >> s for 0 <= s < 32; returns the bits shifted out at the
+// bottom, in the low s bits. Walks up from the bottom, so r may equal x or sit
+// below it.
+inline Limb shrBits(Limb* r, const Limb* x, std::size_t n, unsigned s) {
+  if (n == 0) return 0;
+  if (s == 0) {
+    for (std::size_t i = 0; i < n; ++i) r[i] = x[i];
+    return 0;
+  }
+  Limb out = x[0] & ((Limb{1} << s) - 1);
+  for (std::size_t i = 0; i + 1 < n; ++i) r[i] = (x[i] >> s) | (x[i + 1] << (kLimbBits - s));
+  r[n - 1] = x[n - 1] >> s;
+  return out;
+}
+
+// q[0..n) = x[0..n) div d, from the top down; returns x mod d. d != 0.
+inline Limb divWord(Limb* q, const Limb* x, std::size_t n, Limb d) {
+  Wide r = 0;
+  for (std::size_t i = n; i-- > 0;) {
+    Wide t = (r << kLimbBits) | x[i];
+    q[i] = low(t / d);
+    r = t % d;
+  }
+  return low(r);
+}
+
+// The number of limbs of x[0..n) below its highest non-zero limb, plus one;
+// 0 when every limb is zero.
+inline std::size_t significantLimbs(const Limb* x, std::size_t n) {
+  while (n > 0 && x[n - 1] == 0) --n;
+  return n;
+}
+
+}  // namespace bigints::arith
+
+#endif  // BIGINTS_ARITH_H

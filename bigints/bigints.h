@@ -1,0 +1,347 @@
+// bigints: signed integers of unbounded size.
+//
+// A BigInt is a sign flag and a magnitude of 32-bit limbs, least significant
+// first. Operations read their operands in place and return new values; the
+// in-place forms take the result first and the read-only operands after it.
+// Errors are never returned as codes: a violated precondition or a failed
+// internal check throws one of the Defect classes below.
+//
+// This is the library's only public header.
+#ifndef BIGINTS_BIGINTS_H
+#define BIGINTS_BIGINTS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace bigints {
+
+// ---------------------------------------------------------------------------
+// Defects
+// ---------------------------------------------------------------------------
+
+// The base of every error the library raises. what() is the message, kind()
+// the kind's name ("IndexDefect", "DivByZeroDefect", ...). The library throws
+// defects and never catches them.
+class Defect : public std::exception {
+public:
+  // Called from the constructor of every defect, before it is thrown and so
+  // before the stack unwinds: a program that wants to report where a defect
+  // was raised installs a hook that records the active calls. The hook must
+  // not throw. Returns the previous hook; nullptr uninstalls.
+  using RaiseHook = void (*)() noexcept;
+  static RaiseHook setRaiseHook(RaiseHook hook) noexcept;
+
+  const char* what() const noexcept override { return message_.c_str(); }
+  virtual const char* kind() const noexcept = 0;
+  const std::string& message() const noexcept { return message_; }
+
+protected:
+  explicit Defect(std::string message);
+
+private:
+  std::string message_;
+};
+
+#define BIGINTS_DEFECT_KIND(Name)                                              \
+  class Name : public Defect {                                                 \
+  public:                                                                      \
+    explicit Name(std::string message) : Defect(std::move(message)) {}         \
+    const char* kind() const noexcept override { return #Name; }               \
+  };
+BIGINTS_DEFECT_KIND(IndexDefect)
+BIGINTS_DEFECT_KIND(OverflowDefect)
+BIGINTS_DEFECT_KIND(RangeDefect)
+BIGINTS_DEFECT_KIND(DivByZeroDefect)
+BIGINTS_DEFECT_KIND(AssertionDefect)
+BIGINTS_DEFECT_KIND(UnpackDefect)
+#undef BIGINTS_DEFECT_KIND
+
+// Raisers with the library's fixed message shapes. They never return.
+[[noreturn]] void raiseIndexDefect(int64_t index, int64_t length);
+[[noreturn]] void raiseIndexDefect(int64_t index, int64_t lo, int64_t hi);
+[[noreturn]] void raiseOverflowDefect();
+[[noreturn]] void raiseRangeDefect(int64_t value, int64_t lo, int64_t hi);
+[[noreturn]] void raiseDivByZeroDefect();
+// file is the source path relative to the repository root; expression is the
+// asserted condition as the code spells it.
+[[noreturn]] void raiseAssertionDefect(const char* file, int64_t line,
+                                       int64_t column, const char* expression);
+
+// ---------------------------------------------------------------------------
+// LimbVector: the magnitude's storage
+// ---------------------------------------------------------------------------
+
+// A growable array of 32-bit limbs with inline room for kInlineLimbs words,
+// so values up to 256 bits never touch the heap. Growing fills with zeros;
+// shrinking keeps the storage. Indexing through operator[] is checked and
+// raises IndexDefect; the kernels work on data() directly.
+class LimbVector {
+public:
+  using value_type = uint32_t;
+  static constexpr std::size_t kInlineLimbs = 8;
+
+  LimbVector() noexcept = default;
+  explicit LimbVector(uint32_t word) noexcept : size_(1) { inline_[0] = word; }
+  LimbVector(uint32_t low, uint32_t high) noexcept : size_(2) {
+    inline_[0] = low;
+    inline_[1] = high;
+  }
+  LimbVector(const LimbVector& other) { assign(other); }
+  LimbVector(LimbVector&& other) noexcept { take(other); }
+  LimbVector& operator=(const LimbVector& other) {
+    if (this != &other) assign(other);
+    return *this;
+  }
+  LimbVector& operator=(LimbVector&& other) noexcept {
+    if (this != &other) {
+      release();
+      take(other);
+    }
+    return *this;
+  }
+  ~LimbVector() { release(); }
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  std::size_t capacity() const noexcept { return capacity_; }
+  uint32_t* data() noexcept { return data_; }
+  const uint32_t* data() const noexcept { return data_; }
+  uint32_t* begin() noexcept { return data_; }
+  uint32_t* end() noexcept { return data_ + size_; }
+  const uint32_t* begin() const noexcept { return data_; }
+  const uint32_t* end() const noexcept { return data_ + size_; }
+
+  uint32_t& operator[](std::size_t i) {
+    if (i >= size_) raiseIndexDefect(static_cast<int64_t>(i), static_cast<int64_t>(size_));
+    return data_[i];
+  }
+  const uint32_t& operator[](std::size_t i) const {
+    if (i >= size_) raiseIndexDefect(static_cast<int64_t>(i), static_cast<int64_t>(size_));
+    return data_[i];
+  }
+  uint32_t back() const { return (*this)[size_ - 1]; }
+
+  // Sets the length; new words are zero, dropped words keep their storage.
+  void resize(std::size_t n) {
+    if (n > size_) {
+      if (n > capacity_) grow(n);
+      std::memset(data_ + size_, 0, (n - size_) * sizeof(uint32_t));
+    }
+    size_ = n;
+  }
+  // Sets the length without zeroing the new words: for kernels that write
+  // every word of the result before reading any.
+  void resizeForOverwrite(std::size_t n) {
+    if (n > capacity_) grow(n);
+    size_ = n;
+  }
+  void reserve(std::size_t n) {
+    if (n > capacity_) grow(n);
+  }
+  void push_back(uint32_t word) {
+    if (size_ == capacity_) grow(size_ + 1);
+    data_[size_++] = word;
+  }
+  void clear() noexcept { size_ = 0; }
+
+private:
+  void assign(const LimbVector& other) {
+    if (other.size_ > capacity_) grow(other.size_, /*keep=*/false);
+    if (other.size_ != 0) std::memcpy(data_, other.data_, other.size_ * sizeof(uint32_t));
+    size_ = other.size_;
+  }
+  void take(LimbVector& other) noexcept {
+    if (other.data_ == other.inline_) {
+      std::memcpy(inline_, other.inline_, other.size_ * sizeof(uint32_t));
+      data_ = inline_;
+      capacity_ = kInlineLimbs;
+    } else {
+      data_ = other.data_;
+      capacity_ = other.capacity_;
+    }
+    size_ = other.size_;
+    other.data_ = other.inline_;
+    other.size_ = 0;
+    other.capacity_ = kInlineLimbs;
+  }
+  void release() noexcept;
+  void grow(std::size_t n, bool keep = true);
+
+  uint32_t* data_ = inline_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = kInlineLimbs;
+  uint32_t inline_[kInlineLimbs];
+};
+
+inline bool operator==(const LimbVector& a, const LimbVector& b) noexcept {
+  return a.size() == b.size() &&
+         (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size() * sizeof(uint32_t)) == 0);
+}
+
+// ---------------------------------------------------------------------------
+// BigInt
+// ---------------------------------------------------------------------------
+
+// The value is the magnitude in limbs, negated when negative is set.
+// Normalised: at least one limb and a non-zero top limb, except zero, which
+// is exactly one limb 0. A value with no limbs (default-constructed or moved
+// from) also reads as zero. The sign of zero is not canonical: a zero may
+// carry negative = true, and every zero test ignores the flag.
+struct BigInt {
+  LimbVector limbs;
+  bool negative = false;
+
+  BigInt() noexcept = default;
+  BigInt(LimbVector l, bool neg) noexcept : limbs(std::move(l)), negative(neg) {}
+  BigInt(const BigInt&) = default;
+  BigInt& operator=(const BigInt&) = default;
+  // A move hands over the limbs and the flag and leaves the source with no
+  // limbs and a clear flag.
+  BigInt(BigInt&& other) noexcept : limbs(std::move(other.limbs)), negative(other.negative) {
+    other.negative = false;
+  }
+  BigInt& operator=(BigInt&& other) noexcept {
+    if (this != &other) {
+      limbs = std::move(other.limbs);
+      negative = other.negative;
+      other.negative = false;
+    }
+    return *this;
+  }
+  ~BigInt() = default;
+};
+
+// ----- Value type ----------------------------------------------------------
+
+BigInt initBigInt(int64_t value);
+BigInt initBigInt(int32_t value);
+BigInt initBigInt(uint32_t value);
+// Parses an optional sign ("-" or "+") and at least one digit of the base
+// (2..36, letters in either case). Malformed text or a base outside 2..36
+// throws std::invalid_argument naming the base, the character and its
+// position.
+BigInt initBigInt(std::string_view text, int64_t base = 10);
+
+// The library constants: [0] and [1], both non-negative.
+extern const BigInt zero;
+extern const BigInt one;
+
+// True for no limbs, or exactly one limb 0; the flag is not looked at.
+inline bool isZero(const BigInt& a) noexcept {
+  return a.limbs.size() == 0 || (a.limbs.size() == 1 && a.limbs.data()[0] == 0);
+}
+// Drops zero limbs at the top, keeping at least one; the flag stays.
+void normalize(BigInt& a);
+inline void negate(BigInt& a) noexcept { a.negative = !a.negative; }
+BigInt abs(const BigInt& a);
+
+// ----- Comparison ----------------------------------------------------------
+// Each returns an int64 whose sign orders the operands (first against second):
+// the exact difference of limb counts or of the first differing limbs.
+
+int64_t unsignedCmp(const BigInt& a, const BigInt& b) noexcept;
+int64_t unsignedCmp(const BigInt& a, uint32_t b) noexcept;
+int64_t unsignedCmp(uint32_t a, const BigInt& b) noexcept;
+int64_t cmp(const BigInt& a, const BigInt& b) noexcept;
+int64_t cmp(const BigInt& a, int32_t b) noexcept;
+int64_t cmp(int32_t a, const BigInt& b) noexcept;
+
+inline bool operator==(const BigInt& a, const BigInt& b) noexcept { return cmp(a, b) == 0; }
+inline bool operator==(const BigInt& a, int32_t b) noexcept { return cmp(a, b) == 0; }
+inline bool operator<(const BigInt& a, const BigInt& b) noexcept { return cmp(a, b) < 0; }
+inline bool operator<(const BigInt& a, int32_t b) noexcept { return cmp(a, b) < 0; }
+inline bool operator<(int32_t a, const BigInt& b) noexcept { return cmp(a, b) < 0; }
+// C++20 would otherwise synthesise != and a reversed == from the operators
+// above; the set of relations is exactly ==, < and the comparisons.
+bool operator!=(const BigInt&, const BigInt&) = delete;
+bool operator!=(const BigInt&, int32_t) = delete;
+bool operator!=(int32_t, const BigInt&) = delete;
+bool operator==(int32_t, const BigInt&) = delete;
+
+// ----- Addition and subtraction --------------------------------------------
+// The in-place forms overwrite the whole result, which must be a different
+// variable from each operand.
+
+void unsignedAddition(BigInt& result, const BigInt& x, const BigInt& y);
+void unsignedAdditionInt(BigInt& result, const BigInt& x, uint32_t k);
+void unsignedSubtraction(BigInt& result, const BigInt& x, const BigInt& y);
+void unsignedSubtractionInt(BigInt& result, const BigInt& x, uint32_t k);
+void addition(BigInt& result, const BigInt& x, const BigInt& y);
+void subtraction(BigInt& result, const BigInt& x, const BigInt& y);
+void subtractionInt(BigInt& result, const BigInt& x, int32_t k);
+BigInt operator+(const BigInt& x, const BigInt& y);
+BigInt operator-(const BigInt& x, const BigInt& y);
+// x with its sign flag inverted, with no zero test.
+BigInt operator-(const BigInt& x);
+// value := value - amount.
+void dec(BigInt& value, int64_t amount = 1);
+
+// ----- Multiplication ------------------------------------------------------
+
+// result's limbs := |x|·|y|, normalised; x is the operand with more limbs.
+void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y);
+void multiplication(BigInt& result, const BigInt& x, const BigInt& y);
+BigInt operator*(const BigInt& x, const BigInt& y);
+
+// ----- Division ------------------------------------------------------------
+
+// The number of significant bits of d: 0 for 0, 32 for d >= 2^31.
+int64_t bits(uint32_t d) noexcept;
+extern const int64_t bitLengths[32];
+// a becomes a non-negative one-limb zero, reusing its storage.
+void reset(BigInt& a);
+// q := |n| div d (q's flag untouched), r := |n| mod d; d must not be zero.
+void unsignedDivRem(BigInt& q, uint32_t& r, const BigInt& n, uint32_t d);
+// q := |n| div |d|, r := |n| mod |d|, both normalised; flags meaningless.
+void unsignedDivRem(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d);
+// Floored division: q := floor(n / d), r := n - q·d (zero or of d's sign).
+// Raises DivByZeroDefect for a zero d before touching q or r. The outputs
+// may be the same variables as the inputs.
+void division(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d);
+// The floored remainder of division(a, b).
+BigInt mod(const BigInt& a, const BigInt& b);
+
+// ----- Shifts --------------------------------------------------------------
+// A negative count raises RangeDefect.
+
+// x·2^y. A zero x gives the normalised zero for any count.
+BigInt shl(const BigInt& x, int64_t y);
+// floor(x / 2^y). When the count passes every limb the result is the
+// normalised zero for a non-negative x and -1 for a negative one.
+BigInt shr(const BigInt& x, int64_t y);
+
+// ----- Greatest common divisor ---------------------------------------------
+
+// The number of zero bits below the lowest set bit of |a|; 32 per limb for a
+// zero value (32 for [0], 0 for no limbs).
+int64_t countTrailingZeroBits(const BigInt& a) noexcept;
+// The position of the lowest set bit; the word must not be zero (64 or 32 is
+// returned for zero).
+int64_t countTrailingZeroBits(uint32_t a) noexcept;
+int64_t countTrailingZeroBits(uint64_t a) noexcept;
+// Never negative; gcd(0, n) = |n| and gcd(0, 0) = 0.
+BigInt gcd(const BigInt& a, const BigInt& b);
+
+// ----- Conversion to text --------------------------------------------------
+
+extern const int64_t sizes[37];  // sizes[b]: base-b digits one limb always holds
+extern const char digits[37];    // "0123456789abcdefghijklmnopqrstuvwxyz"
+// 31 minus the position of the highest set bit; 32 for zero.
+int64_t countLeadingZeroBits(uint32_t a) noexcept;
+// x to the power y modulo 2^32; y must not be negative.
+uint32_t power(uint32_t x, int64_t y) noexcept;
+// The text of a in base 2..36: "-" for a negative value, lower-case digits,
+// no prefix. Zero is "0" in any base; otherwise a base outside 2..36 raises
+// IndexDefect.
+std::string toString(const BigInt& a, int64_t base = 10);
+std::ostream& operator<<(std::ostream& out, const BigInt& a);
+
+}  // namespace bigints
+
+#endif  // BIGINTS_BIGINTS_H

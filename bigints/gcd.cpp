@@ -1,0 +1,165 @@
+// Greatest common divisor by the binary method, and trailing-zero counts.
+//
+// The binary method never divides. With u and v the magnitudes of the two
+// operands:
+//   1. A zero operand gives the other's magnitude (so gcd(0, 0) = 0).
+//   2. k = the smaller of the two trailing-zero counts is the shared power of
+//      two. Both are shifted right by their own counts and are now odd.
+//   3. Repeat: order them so that u <= v, set v = v - u (even, or zero), and
+//      stop at zero; otherwise strip all of v's trailing zeros in one shift.
+//      The larger of the two falls in every pass, so the loop ends, at the
+//      pass where u = v.
+//   4. The result is u·2^k.
+// The subtraction of two odd numbers preserves the odd common divisors, and
+// stripping factors of two from the odd-paired v loses none, which is why
+// the loop keeps the gcd of the odd parts.
+//
+// The passes run in place on two limb buffers owned by the call; the
+// operands are only read. Once both working values fit in 128 bits, the
+// same passes run on machine words (unsigned __int128, then uint64_t), where
+// one pass is a handful of instructions: the sequence of values, and so the
+// result, is exactly that of the limb loop.
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+#include "bigints/arith.h"
+#include "bigints/bigints.h"
+
+namespace bigints {
+
+int64_t countTrailingZeroBits(uint32_t a) noexcept { return std::countr_zero(a); }
+
+int64_t countTrailingZeroBits(uint64_t a) noexcept { return std::countr_zero(a); }
+
+int64_t countTrailingZeroBits(const BigInt& a) noexcept {
+  int64_t count = 0;
+  for (uint32_t limb : a.limbs) {
+    if (limb != 0) return count + countTrailingZeroBits(limb);
+    count += 32;
+  }
+  return count;
+}
+
+namespace {
+
+using u128 = unsigned __int128;
+using arith::Limb;
+
+int ctz128(u128 x) {
+  uint64_t low = static_cast<uint64_t>(x);
+  return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(x >> 64));
+}
+
+// The loop of step 3 on odd words; returns the odd part of the gcd.
+uint64_t oddGcd64(uint64_t u, uint64_t v) {
+  for (;;) {
+    if (v < u) std::swap(u, v);
+    v -= u;
+    if (v == 0) return u;
+    v >>= std::countr_zero(v);
+  }
+}
+
+u128 oddGcd128(u128 u, u128 v) {
+  for (;;) {
+    if ((u >> 64) == 0 && (v >> 64) == 0) {
+      return oddGcd64(static_cast<uint64_t>(u), static_cast<uint64_t>(v));
+    }
+    if (v < u) std::swap(u, v);
+    v -= u;
+    if (v == 0) return u;
+    v >>= ctz128(v);
+  }
+}
+
+u128 load128(const Limb* x, std::size_t n) {
+  u128 value = 0;
+  for (std::size_t i = n; i-- > 0;) value = (value << 32) | x[i];
+  return value;
+}
+
+// A working magnitude: n significant limbs in a buffer owned by the call.
+struct Work {
+  LimbVector buffer;
+  std::size_t n;
+  Limb* data() { return buffer.data(); }
+};
+
+// Shifts w right by its trailing-zero count, in place; w is not zero.
+void stripTwos(Work& w) {
+  std::size_t words = 0;
+  while (w.data()[words] == 0) ++words;
+  unsigned b = static_cast<unsigned>(std::countr_zero(w.data()[words]));
+  arith::shrBits(w.data(), w.data() + words, w.n - words, b);
+  w.n = arith::significantLimbs(w.data(), w.n - words);
+}
+
+int64_t compare(const Work& x, const Work& y) {
+  if (x.n != y.n) return x.n < y.n ? -1 : 1;
+  return arith::cmpN(x.buffer.data(), y.buffer.data(), x.n);
+}
+
+Work copyMagnitude(const BigInt& a, std::size_t n) {
+  Work w{LimbVector(), n};
+  w.buffer.resizeForOverwrite(n);
+  std::copy_n(a.limbs.data(), n, w.buffer.data());
+  return w;
+}
+
+BigInt fromLimbs(const Limb* x, std::size_t n) {
+  BigInt result;
+  result.limbs.resizeForOverwrite(n == 0 ? 1 : n);
+  if (n == 0) result.limbs.data()[0] = 0;
+  std::copy_n(x, n, result.limbs.data());
+  return result;
+}
+
+BigInt fromWide(u128 value) {
+  BigInt result;
+  do {
+    result.limbs.push_back(static_cast<Limb>(value));
+    value >>= 32;
+  } while (value != 0);
+  return result;
+}
+
+BigInt gcdOfMagnitudes(const BigInt& a, std::size_t an, const BigInt& b, std::size_t bn) {
+  int64_t i = countTrailingZeroBits(a), j = countTrailingZeroBits(b);
+  int64_t k = std::min(i, j);
+  if (an <= 4 && bn <= 4) {
+    u128 u = load128(a.limbs.data(), an) >> i;
+    u128 v = load128(b.limbs.data(), bn) >> j;
+    return shl(fromWide(oddGcd128(u, v)), k);
+  }
+  Work u = copyMagnitude(a, an), v = copyMagnitude(b, bn);
+  stripTwos(u);
+  stripTwos(v);
+  Work* pu = &u;
+  Work* pv = &v;
+  // The loop can also end while a value is still wider than 128 bits: then
+  // the two were equal and the result is that value itself.
+  while (pu->n > 4 || pv->n > 4) {
+    if (compare(*pv, *pu) < 0) std::swap(pu, pv);
+    Limb borrow = arith::subN(pv->data(), pv->data(), pu->data(), pu->n);
+    arith::subWord(pv->data() + pu->n, pv->data() + pu->n, pv->n - pu->n, borrow);
+    pv->n = arith::significantLimbs(pv->data(), pv->n);
+    if (pv->n == 0) return shl(fromLimbs(pu->data(), pu->n), k);
+    stripTwos(*pv);
+  }
+  u128 odd = oddGcd128(load128(pu->data(), pu->n), load128(pv->data(), pv->n));
+  return shl(fromWide(odd), k);
+}
+
+}  // namespace
+
+BigInt gcd(const BigInt& a, const BigInt& b) {
+  // Counting significant limbs also copes with a zero limb left on top.
+  std::size_t an = arith::significantLimbs(a.limbs.data(), a.limbs.size());
+  std::size_t bn = arith::significantLimbs(b.limbs.data(), b.limbs.size());
+  if (an == 0) return fromLimbs(b.limbs.data(), bn);
+  if (bn == 0) return fromLimbs(a.limbs.data(), an);
+  return gcdOfMagnitudes(a, an, b, bn);
+}
+
+}  // namespace bigints

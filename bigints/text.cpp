@@ -1,0 +1,141 @@
+// Conversion to text in bases 2 to 36, and the output operator.
+//
+// Digits are made least significant first, appended to a string whose
+// capacity was reserved once, then trimmed of leading zeros, given the sign
+// and reversed in one pass:
+// - Path A, bases 2, 4, 8, 16, 32: the bits are read straight out of the
+//   limbs through a 32-bit accumulator, `bits` bits per digit. With 3 or 5
+//   bits per digit a digit can straddle two limbs; the accumulator then
+//   takes the part that did not fit from the next limb.
+// - Path B, the other bases: the magnitude is divided again and again by
+//   d = base^sizes[base], the largest power of the base that fits in a
+//   limb, and each remainder is spelled out as exactly sizes[base] digits,
+//   zeros included, so zeros inside the number survive. One one-limb
+//   division per chunk, never one per digit.
+// Either way every chunk or limb yields all its digits, so the zeros above
+// the top set digit come out too, and the trim removes them.
+#include <algorithm>
+#include <bit>
+#include <ostream>
+
+#include "bigints/arith.h"
+#include "bigints/bigints.h"
+
+namespace bigints {
+
+const int64_t sizes[37] = {0,  0,  32, 20, 16, 13, 12, 11, 10, 10, 9, 9, 8,
+                           8,  8,  8,  8,  7,  7,  7,  7,  7,  7,  7, 6, 6,
+                           6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6};
+const char digits[37] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+int64_t countLeadingZeroBits(uint32_t a) noexcept { return std::countl_zero(a); }
+
+uint32_t power(uint32_t x, int64_t y) noexcept {
+  switch (y) {
+    case 0: return 1;
+    case 1: return x;
+    case 2: return x * x;
+    case 3: return x * x * x;
+    default: break;
+  }
+  uint32_t result = 1;
+  for (;;) {
+    if (y & 1) result *= x;
+    y >>= 1;
+    if (y == 0) return result;
+    x *= x;
+  }
+}
+
+namespace {
+
+bool isPowerOfTwoBase(int64_t base) {
+  return base == 2 || base == 4 || base == 8 || base == 16 || base == 32;
+}
+
+// Path A. n >= 1 limbs, the top one not zero.
+void appendBitDigits(std::string& out, const uint32_t* x, std::size_t n, int64_t base) {
+  int64_t bits = countTrailingZeroBits(static_cast<uint64_t>(base));
+  uint32_t mask = (uint32_t{1} << bits) - 1;
+  int64_t bitLength = 32 * static_cast<int64_t>(n) - countLeadingZeroBits(x[n - 1]);
+  out.reserve(static_cast<std::size_t>((bitLength + bits - 1) / bits + 1));
+  uint32_t acc = 0;
+  int64_t accBits = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    uint32_t limb = x[i];
+    acc |= limb << accBits;  // accBits < bits <= 5 here
+    accBits += 32;
+    while (accBits >= bits) {
+      out.push_back(digits[acc & mask]);
+      acc >>= bits;
+      if (accBits > 32) acc = limb >> (32 - (accBits - bits));
+      accBits -= bits;
+    }
+  }
+  if (acc != 0) out.push_back(digits[acc]);
+}
+
+// Spells c out as exactly size digits of the base, least significant first.
+// The base is a template argument where it is known, so the compiler turns
+// the per-digit division into a multiplication.
+template <uint32_t kBase>
+void appendChunk(std::string& out, uint32_t c, int64_t size) {
+  for (int64_t i = 0; i < size; ++i) {
+    out.push_back(digits[c % kBase]);
+    c /= kBase;
+  }
+}
+
+void appendChunk(std::string& out, uint32_t c, int64_t size, uint32_t base) {
+  for (int64_t i = 0; i < size; ++i) {
+    out.push_back(digits[c % base]);
+    c /= base;
+  }
+}
+
+// Path B. The running magnitude is a copy of the limbs, divided in place.
+void appendChunkDigits(std::string& out, const uint32_t* x, std::size_t n, int64_t base,
+                       int64_t size) {
+  uint32_t d = power(static_cast<uint32_t>(base), size);
+  LimbVector t;
+  t.resizeForOverwrite(n);
+  std::copy_n(x, n, t.data());
+  out.reserve(static_cast<std::size_t>(size) * n + 1);
+  while (n > 0) {
+    uint32_t c = arith::divWord(t.data(), t.data(), n, d);
+    n = arith::significantLimbs(t.data(), n);
+    if (base == 10) {
+      appendChunk<10>(out, c, size);
+    } else {
+      appendChunk(out, c, size, static_cast<uint32_t>(base));
+    }
+  }
+}
+
+}  // namespace
+
+std::string toString(const BigInt& a, int64_t base) {
+  if (isZero(a)) return "0";
+  if (base < 2 || base > 36) raiseIndexDefect(base, 2, 36);
+  int64_t size = sizes[base];
+  // The significant limbs: a zero limb left on top of a non-normalised value
+  // would only add zeros that the trim removes again.
+  std::size_t n = arith::significantLimbs(a.limbs.data(), a.limbs.size());
+  if (n == 0) return "0";
+  std::string out;
+  if (isPowerOfTwoBase(base)) {
+    appendBitDigits(out, a.limbs.data(), n, base);
+  } else {
+    appendChunkDigits(out, a.limbs.data(), n, base, size);
+  }
+  std::size_t i = out.size() - 1;
+  while (i > 0 && out[i] == '0') --i;
+  out.resize(i + 1);
+  if (a.negative) out.push_back('-');
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const BigInt& a) { return out << toString(a); }
+
+}  // namespace bigints

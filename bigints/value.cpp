@@ -1,0 +1,79 @@
+// The value type: limb storage, construction from machine integers, the two
+// constants, normalisation and the absolute value.
+//
+// Invariant kept by every constructor here: at least one limb and a non-zero
+// top limb, or the single limb 0 for zero, with a clear flag. Storage for up
+// to LimbVector::kInlineLimbs limbs lives inside the value, so small numbers
+// are built, copied and moved without the heap.
+#include <limits>
+#include <new>
+
+#include "bigints/bigints.h"
+
+namespace bigints {
+
+namespace {
+
+// The most limbs one value may hold: the byte count must stay representable
+// as a signed size, so the allocator sees an honest request. Anything larger
+// is a request no machine can meet and is reported as exhausted memory.
+constexpr std::size_t kMaxLimbs =
+    static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(uint32_t);
+
+}  // namespace
+
+void LimbVector::release() noexcept {
+  if (data_ != inline_) ::operator delete(data_);
+  data_ = inline_;
+  capacity_ = kInlineLimbs;
+}
+
+// Geometric growth keeps repeated appends linear; keep = false skips copying
+// the old words when the caller overwrites them all.
+void LimbVector::grow(std::size_t n, bool keep) {
+  if (n > kMaxLimbs) throw std::bad_alloc();
+  std::size_t newCapacity = capacity_ <= kMaxLimbs / 2 ? capacity_ * 2 : kMaxLimbs;
+  if (newCapacity < n) newCapacity = n;
+  auto* fresh = static_cast<uint32_t*>(::operator new(newCapacity * sizeof(uint32_t)));
+  if (keep && size_ != 0) std::memcpy(fresh, data_, size_ * sizeof(uint32_t));
+  release();
+  data_ = fresh;
+  capacity_ = newCapacity;
+}
+
+// The two's-complement negation is taken in unsigned arithmetic, so the most
+// negative value yields the magnitude 2^63 without overflow.
+BigInt initBigInt(int64_t value) {
+  uint64_t m = static_cast<uint64_t>(value);
+  bool negative = value < 0;
+  if (negative) m = ~m + 1;
+  if (m > 0xFFFFFFFFu) {
+    return BigInt(LimbVector(static_cast<uint32_t>(m), static_cast<uint32_t>(m >> 32)), negative);
+  }
+  return BigInt(LimbVector(static_cast<uint32_t>(m)), negative);
+}
+
+BigInt initBigInt(int32_t value) {
+  if (value < 0) return BigInt(LimbVector(~static_cast<uint32_t>(value) + 1), true);
+  return BigInt(LimbVector(static_cast<uint32_t>(value)), false);
+}
+
+BigInt initBigInt(uint32_t value) { return BigInt(LimbVector(value), false); }
+
+const BigInt zero = initBigInt(uint32_t{0});
+const BigInt one = initBigInt(uint32_t{1});
+
+void normalize(BigInt& a) {
+  std::size_t n = a.limbs.size();
+  const uint32_t* w = a.limbs.data();
+  while (n > 0 && w[n - 1] == 0) --n;
+  a.limbs.resize(n == 0 ? 1 : n);
+}
+
+BigInt abs(const BigInt& a) {
+  BigInt result = a;
+  result.negative = false;
+  return result;
+}
+
+}  // namespace bigints
