@@ -1,0 +1,4 @@
+#!/usr/bin/env bash
+# The whole suite again under the address and undefined-behaviour sanitizers.
+set -euo pipefail
+cmake --preset sanitize && cmake --build --preset sanitize -j && ctest --preset sanitize
