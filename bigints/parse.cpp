@@ -1,0 +1,138 @@
+// Parsing from text in bases 2 to 36: the inverse of toString.
+//
+// The grammar is an optional sign ("-" or "+") followed by one or more digits
+// of the base, letters in either case; nothing else is accepted, not even
+// white space. The whole text is checked before any limb is written, so a
+// malformed text costs no allocation and reports its first bad character.
+// Positions in messages count bytes from 0.
+//
+// Conversion mirrors the two paths of toString:
+// - bases 2, 4, 8, 16, 32: each digit's bits are placed straight into the
+//   limbs, from the least significant digit up; a 3- or 5-bit digit may
+//   straddle two limbs.
+// - the other bases: the digits are read in chunks of sizes[base], the most a
+//   limb always holds, and the magnitude is multiplied by base^chunk and the
+//   chunk added, in place. Only the first chunk may be short, so the others
+//   all use the same multiplier.
+// The result is normalised and a zero (also "-0") has a clear flag.
+#include <stdexcept>
+#include <string>
+
+#include "bigints/arith.h"
+#include "bigints/bigints.h"
+
+namespace bigints {
+
+namespace {
+
+constexpr uint32_t kNotADigit = 0xFF;
+
+uint32_t digitValue(char c) {
+  if (c >= '0' && c <= '9') return static_cast<uint32_t>(c - '0');
+  if (c >= 'a' && c <= 'z') return static_cast<uint32_t>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'Z') return static_cast<uint32_t>(c - 'A' + 10);
+  return kNotADigit;
+}
+
+// A character as the message shows it: itself when printable, otherwise a
+// hex escape, so a control byte or a fragment of a multi-byte character
+// never lands raw in an error message.
+std::string quoted(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x20 && byte < 0x7F) return std::string{'\'', c, '\''};
+  constexpr char kHex[] = "0123456789abcdef";
+  return std::string{'\'', '\\', 'x', kHex[byte >> 4], kHex[byte & 0xF], '\''};
+}
+
+std::string forBase(int64_t base) { return " for base " + std::to_string(base); }
+
+[[noreturn]] void rejectCharacter(char c, std::size_t position, int64_t base) {
+  // An alphanumeric character is a digit, just too large for this base.
+  const char* what = digitValue(c) == kNotADigit ? "invalid character " : "invalid digit ";
+  throw std::invalid_argument(what + quoted(c) + " at position " + std::to_string(position) +
+                              forBase(base));
+}
+
+// Throws unless text is a well-formed number in base; returns the offset of
+// the first digit.
+std::size_t checkSyntax(std::string_view text, int64_t base) {
+  if (base < 2 || base > 36) {
+    throw std::invalid_argument("invalid base " + std::to_string(base) + ", not in 2 .. 36");
+  }
+  if (text.empty()) throw std::invalid_argument("empty text" + forBase(base));
+  std::size_t first = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (first == text.size()) {
+    throw std::invalid_argument("no digit after the sign " + quoted(text[0]) + " at position 0" +
+                                forBase(base));
+  }
+  for (std::size_t i = first; i < text.size(); ++i) {
+    if (digitValue(text[i]) >= static_cast<uint32_t>(base)) rejectCharacter(text[i], i, base);
+  }
+  return first;
+}
+
+// Power-of-two bases: digit k from the right holds bits [k·bits, (k+1)·bits).
+void readBitDigits(LimbVector& limbs, std::string_view digitText, int64_t base) {
+  auto bits = static_cast<std::size_t>(countTrailingZeroBits(static_cast<uint64_t>(base)));
+  std::size_t totalBits = digitText.size() * bits;
+  limbs.resize((totalBits + arith::kLimbBits - 1) / arith::kLimbBits);
+  uint32_t* w = limbs.data();
+  std::size_t position = 0;
+  for (std::size_t i = digitText.size(); i-- > 0; position += bits) {
+    uint32_t d = digitValue(digitText[i]);
+    std::size_t limb = position / arith::kLimbBits;
+    std::size_t offset = position % arith::kLimbBits;
+    w[limb] |= d << offset;
+    if (offset + bits > arith::kLimbBits) w[limb + 1] |= d >> (arith::kLimbBits - offset);
+  }
+}
+
+uint32_t chunkValue(std::string_view chunk, uint32_t base) {
+  uint32_t value = 0;
+  for (char c : chunk) value = value * base + digitValue(c);
+  return value;
+}
+
+// limbs := limbs · multiplier + addend, growing by a limb when the top
+// carries. The new top is below multiplier, so it always fits in one limb.
+void mulAdd(LimbVector& limbs, uint32_t multiplier, uint32_t addend) {
+  std::size_t n = limbs.size();
+  uint32_t top = arith::mulWord(limbs.data(), limbs.data(), n, multiplier);
+  top += arith::addWord(limbs.data(), limbs.data(), n, addend);
+  if (top != 0) limbs.push_back(top);
+}
+
+// Other bases. Leading zero chunks leave the magnitude empty, so they cost
+// nothing.
+void readChunkDigits(LimbVector& limbs, std::string_view digitText, int64_t base) {
+  auto size = static_cast<std::size_t>(sizes[base]);
+  auto b = static_cast<uint32_t>(base);
+  uint32_t fullMultiplier = power(b, static_cast<int64_t>(size));
+  limbs.reserve(digitText.size() / size + 1);
+  std::size_t firstSize = digitText.size() % size == 0 ? size : digitText.size() % size;
+  mulAdd(limbs, power(b, static_cast<int64_t>(firstSize)),
+         chunkValue(digitText.substr(0, firstSize), b));
+  for (std::size_t i = firstSize; i < digitText.size(); i += size) {
+    mulAdd(limbs, fullMultiplier, chunkValue(digitText.substr(i, size), b));
+  }
+}
+
+bool isPowerOfTwoBase(int64_t base) { return (base & (base - 1)) == 0; }
+
+}  // namespace
+
+BigInt initBigInt(std::string_view text, int64_t base) {
+  std::size_t first = checkSyntax(text, base);
+  std::string_view digitText = text.substr(first);
+  BigInt result;
+  if (isPowerOfTwoBase(base)) {
+    readBitDigits(result.limbs, digitText, base);
+  } else {
+    readChunkDigits(result.limbs, digitText, base);
+  }
+  normalize(result);
+  result.negative = text[0] == '-' && !isZero(result);
+  return result;
+}
+
+}  // namespace bigints
