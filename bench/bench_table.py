@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Turns ops_bench's --benchmark_format=json output into a markdown table.
+
+Benchmarks named BM_<op>/bigints/<limbs> and BM_<op>/gmp/<limbs> are paired
+into one row: operation, limbs, bigints ns, GMP ns, and the ratio
+bigints / GMP (below 1 means bigints is faster). CPU time is used. When the
+run had repetitions, the median aggregate is taken; otherwise the single
+run. Rows keep the order in which the benchmarks ran.
+
+Usage: bench_table.py [FILE]   (reads standard input without FILE)
+"""
+
+import json
+import re
+import sys
+
+NAME = re.compile(r"^BM_(?P<op>[^/]+)/(?P<side>bigints|gmp)/(?P<limbs>\d+)")
+NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def cpu_ns(entry):
+    return entry["cpu_time"] * NS_PER_UNIT[entry.get("time_unit", "ns")]
+
+
+def collect(benchmarks):
+    """Maps (op, limbs) to {side: ns}, preferring median aggregates."""
+    times = {}
+    from_median = set()
+    for entry in benchmarks:
+        if entry.get("error_occurred"):
+            raise SystemExit(f"{entry['name']}: {entry.get('error_message', 'failed')}")
+        match = NAME.match(entry.get("run_name", entry["name"]))
+        if not match:
+            continue
+        key = (match["op"], int(match["limbs"]))
+        side = match["side"]
+        is_median = entry.get("run_type") == "aggregate" and entry.get("aggregate_name") == "median"
+        if entry.get("run_type") == "aggregate" and not is_median:
+            continue
+        if (key, side) in from_median:
+            continue
+        times.setdefault(key, {})[side] = cpu_ns(entry)
+        if is_median:
+            from_median.add((key, side))
+    return times
+
+
+def format_ns(ns):
+    if ns >= 100:
+        return f"{ns:,.0f}"
+    return f"{ns:.1f}"
+
+
+def table(times):
+    lines = [
+        "| operation | limbs | bigints ns | GMP ns | bigints / GMP |",
+        "|---|---:|---:|---:|---:|",
+    ]
+    for (op, limbs), sides in times.items():
+        ours, theirs = sides.get("bigints"), sides.get("gmp")
+        ratio = f"{ours / theirs:.2f}" if ours and theirs else "–"
+        cells = [format_ns(t) if t is not None else "–" for t in (ours, theirs)]
+        lines.append(f"| {op} | {limbs} | {cells[0]} | {cells[1]} | {ratio} |")
+    return "\n".join(lines)
+
+
+def main():
+    source = open(sys.argv[1]) if len(sys.argv) > 1 else sys.stdin
+    with source:
+        report = json.load(source)
+    print(table(collect(report["benchmarks"])))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,250 @@
+// Micro-benchmarks of single bigints operations beside GMP's equivalents on
+// the same values, at 1 to 512 limbs of 32 bits.
+//
+// Names pair up as BM_<op>/bigints/<limbs> and BM_<op>/gmp/<limbs>; the
+// limb count is that of each operand, except for mod, whose dividend has
+// twice the limbs of its divisor and which is labelled by the divisor (at 3
+// limbs that is the factor search's own shape: a six-limb square modulo a
+// three-limb n). Shifts move by 13 bits, inside one limb, so that a one-limb
+// value never shifts out to zero. All operands are positive, made from a
+// fixed seed, and have a non-zero top limb.
+//
+// bigints is timed through its value forms, which return a freshly made
+// result: that is the library's interface, so the cost of making (and
+// releasing) the result is part of every bigints figure. Values up to eight
+// limbs live inline and need no heap. GMP is timed at its fastest: in place,
+// into a result variable allocated once, outside the loop.
+#include <benchmark/benchmark.h>
+#include <gmp.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bigints/bigints.h"
+
+namespace {
+
+using bigints::BigInt;
+
+constexpr int64_t kLimbCounts[] = {1, 2, 3, 4, 8, 32, 128, 512};
+constexpr int64_t kShiftBits = 13;
+
+// splitmix64: a fixed, portable stream, so every run times the same values.
+uint64_t nextRandom(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+std::vector<uint32_t> randomLimbs(int64_t count, uint64_t seed) {
+  std::vector<uint32_t> limbs(static_cast<size_t>(count));
+  for (uint32_t& limb : limbs) limb = static_cast<uint32_t>(nextRandom(seed) >> 32);
+  while (limbs.back() == 0) limbs.back() = static_cast<uint32_t>(nextRandom(seed) >> 32);
+  return limbs;
+}
+
+BigInt toBigInt(const std::vector<uint32_t>& limbs) {
+  bigints::LimbVector magnitude;
+  for (uint32_t limb : limbs) magnitude.push_back(limb);
+  return BigInt(std::move(magnitude), false);
+}
+
+// One pair of operands, held by both libraries. The GMP result variable has
+// room for any result of the operations here, so GMP never reallocates in
+// the timed loop.
+class Operands {
+ public:
+  Operands(int64_t firstLimbs, int64_t secondLimbs, uint64_t seed)
+      : first_(randomLimbs(firstLimbs, seed)), second_(randomLimbs(secondLimbs, seed + 1)) {
+    a = toBigInt(first_);
+    b = toBigInt(second_);
+    importLimbs(za, first_);
+    importLimbs(zb, second_);
+    mpz_init2(result, 64 * (firstLimbs + secondLimbs + 2));
+  }
+  Operands(const Operands&) = delete;
+  Operands& operator=(const Operands&) = delete;
+  ~Operands() {
+    mpz_clear(za);
+    mpz_clear(zb);
+    mpz_clear(result);
+  }
+
+  BigInt a, b;
+  mpz_t za, zb, result;
+
+ private:
+  static void importLimbs(mpz_t z, const std::vector<uint32_t>& limbs) {
+    mpz_init(z);
+    mpz_import(z, limbs.size(), -1, sizeof(uint32_t), 0, 0, limbs.data());
+  }
+
+  std::vector<uint32_t> first_, second_;
+};
+
+std::string gmpText(const mpz_t z) {
+  std::string text(mpz_sizeinbase(z, 10) + 2, '\0');
+  mpz_get_str(text.data(), 10, z);
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+// Each operation as the two libraries spell it, with the operand shape it is
+// measured on.
+struct Add {
+  static constexpr const char* kName = "add";
+  static int64_t secondLimbs(int64_t limbs) { return limbs; }
+  static BigInt bigintsOp(const Operands& o) { return o.a + o.b; }
+  static void gmpOp(Operands& o) { mpz_add(o.result, o.za, o.zb); }
+};
+
+struct Sub {
+  static constexpr const char* kName = "sub";
+  static int64_t secondLimbs(int64_t limbs) { return limbs; }
+  static BigInt bigintsOp(const Operands& o) { return o.a - o.b; }
+  static void gmpOp(Operands& o) { mpz_sub(o.result, o.za, o.zb); }
+};
+
+struct Mul {
+  static constexpr const char* kName = "mul";
+  static int64_t secondLimbs(int64_t limbs) { return limbs; }
+  static BigInt bigintsOp(const Operands& o) { return o.a * o.b; }
+  static void gmpOp(Operands& o) { mpz_mul(o.result, o.za, o.zb); }
+};
+
+// The operands swap roles here: the first is the 2L-limb dividend.
+struct Mod {
+  static constexpr const char* kName = "mod";
+  static constexpr int64_t kDividendFactor = 2;
+  static int64_t secondLimbs(int64_t limbs) { return limbs; }
+  static BigInt bigintsOp(const Operands& o) { return bigints::mod(o.a, o.b); }
+  static void gmpOp(Operands& o) { mpz_fdiv_r(o.result, o.za, o.zb); }
+};
+
+struct Gcd {
+  static constexpr const char* kName = "gcd";
+  static int64_t secondLimbs(int64_t limbs) { return limbs; }
+  static BigInt bigintsOp(const Operands& o) { return bigints::gcd(o.a, o.b); }
+  static void gmpOp(Operands& o) { mpz_gcd(o.result, o.za, o.zb); }
+};
+
+struct Shl {
+  static constexpr const char* kName = "shl";
+  static int64_t secondLimbs(int64_t) { return 1; }
+  static BigInt bigintsOp(const Operands& o) { return bigints::shl(o.a, kShiftBits); }
+  static void gmpOp(Operands& o) { mpz_mul_2exp(o.result, o.za, kShiftBits); }
+};
+
+struct Shr {
+  static constexpr const char* kName = "shr";
+  static int64_t secondLimbs(int64_t) { return 1; }
+  static BigInt bigintsOp(const Operands& o) { return bigints::shr(o.a, kShiftBits); }
+  static void gmpOp(Operands& o) { mpz_fdiv_q_2exp(o.result, o.za, kShiftBits); }
+};
+
+template <typename Op>
+int64_t firstLimbs(int64_t limbs) {
+  if constexpr (requires { Op::kDividendFactor; }) {
+    return Op::kDividendFactor * limbs;
+  } else {
+    return limbs;
+  }
+}
+
+template <typename Op>
+uint64_t seedFor(int64_t limbs) {
+  uint64_t seed = static_cast<uint64_t>(limbs) * 1000003;
+  for (const char* c = Op::kName; *c != '\0'; ++c) seed = seed * 131 + static_cast<uint8_t>(*c);
+  return seed;
+}
+
+// Both libraries must agree on the values timed, or the pair compares
+// different work.
+template <typename Op>
+bool resultsAgree(Operands& o) {
+  Op::gmpOp(o);
+  return bigints::toString(Op::bigintsOp(o)) == gmpText(o.result);
+}
+
+template <typename Op>
+void bigintsBenchmark(benchmark::State& state) {
+  int64_t limbs = state.range(0);
+  Operands o(firstLimbs<Op>(limbs), Op::secondLimbs(limbs), seedFor<Op>(limbs));
+  if (!resultsAgree<Op>(o)) return state.SkipWithError("bigints and GMP disagree");
+  for (auto _ : state) {
+    BigInt r = Op::bigintsOp(o);
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+template <typename Op>
+void gmpBenchmark(benchmark::State& state) {
+  int64_t limbs = state.range(0);
+  Operands o(firstLimbs<Op>(limbs), Op::secondLimbs(limbs), seedFor<Op>(limbs));
+  if (!resultsAgree<Op>(o)) return state.SkipWithError("bigints and GMP disagree");
+  for (auto _ : state) {
+    Op::gmpOp(o);
+    benchmark::DoNotOptimize(o.result);
+  }
+}
+
+// Decimal text: bigints returns a new string; GMP writes into a buffer sized
+// once, outside the loop.
+void bigintsToString(benchmark::State& state) {
+  Operands o(state.range(0), 1, seedFor<Add>(state.range(0)) + 7);
+  if (bigints::toString(o.a) != gmpText(o.za)) {
+    return state.SkipWithError("bigints and GMP disagree");
+  }
+  for (auto _ : state) {
+    std::string text = bigints::toString(o.a);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+void gmpToString(benchmark::State& state) {
+  Operands o(state.range(0), 1, seedFor<Add>(state.range(0)) + 7);
+  std::vector<char> buffer(mpz_sizeinbase(o.za, 10) + 2);
+  for (auto _ : state) {
+    mpz_get_str(buffer.data(), 10, o.za);
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// Each pair runs back to back, size by size, so that a drift of the machine's
+// speed during the run hits both sides of a pair alike.
+void registerPair(const std::string& operation, void (*bigintsSide)(benchmark::State&),
+                  void (*gmpSide)(benchmark::State&)) {
+  std::string name = "BM_" + operation;
+  for (int64_t limbs : kLimbCounts) {
+    benchmark::RegisterBenchmark((name + "/bigints").c_str(), bigintsSide)->Arg(limbs);
+    benchmark::RegisterBenchmark((name + "/gmp").c_str(), gmpSide)->Arg(limbs);
+  }
+}
+
+template <typename Op>
+void registerPair() {
+  registerPair(Op::kName, bigintsBenchmark<Op>, gmpBenchmark<Op>);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  registerPair<Add>();
+  registerPair<Sub>();
+  registerPair<Mul>();
+  registerPair<Mod>();
+  registerPair<Gcd>();
+  registerPair<Shl>();
+  registerPair<Shr>();
+  registerPair("toString", bigintsToString, gmpToString);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
