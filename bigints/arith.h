@@ -156,6 +156,49 @@ inline std::size_t significantLimbs(const Limb* x, std::size_t n) {
   return n;
 }
 
+// ---------------------------------------------------------------------------
+// Two-limb words. Small operands are also handled as arrays of 64-bit words,
+// two limbs each, where one machine instruction does the work of four limb
+// steps. These helpers move between the two views and do the word
+// arithmetic that has no portable spelling.
+// ---------------------------------------------------------------------------
+
+using Word = uint64_t;
+using DoubleWord = unsigned __int128;
+
+// The 64-bit words of x[0..n): w[i] = x[2i] + x[2i+1]·2^32, the top word
+// zero-extended when n is odd. Returns the word count.
+inline std::size_t loadWords(Word* w, const Limb* x, std::size_t n) {
+  std::size_t words = (n + 1) / 2;
+  for (std::size_t i = 0; i < n / 2; ++i) w[i] = join(x[2 * i + 1], x[2 * i]);
+  if (n % 2 != 0) w[n / 2] = x[n - 1];
+  return words;
+}
+
+// x[0..n) from the words w, low limb first; n may be odd, the top limb of
+// the last word then dropped.
+inline void storeWords(Limb* x, const Word* w, std::size_t n) {
+  for (std::size_t i = 0; i < n / 2; ++i) {
+    x[2 * i] = low(w[i]);
+    x[2 * i + 1] = high(w[i]);
+  }
+  if (n % 2 != 0) x[n - 1] = low(w[n / 2]);
+}
+
+// (hi·2^64 + lo) div d, with the remainder in rem; requires hi < d, so the
+// quotient fits in one word.
+inline Word divWide(Word hi, Word lo, Word d, Word& rem) {
+#if defined(__x86_64__)
+  Word q;
+  __asm__("divq %4" : "=a"(q), "=d"(rem) : "a"(lo), "d"(hi), "rm"(d) : "cc");
+  return q;
+#else
+  DoubleWord n = (DoubleWord{hi} << 64) | lo;
+  rem = static_cast<Word>(n % d);
+  return static_cast<Word>(n / d);
+#endif
+}
+
 }  // namespace bigints::arith
 
 #endif  // BIGINTS_ARITH_H

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <iosfwd>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -105,7 +106,9 @@ public:
     }
     return *this;
   }
-  ~LimbVector() { release(); }
+  ~LimbVector() {
+    if (data_ != inline_) ::operator delete(data_);
+  }
 
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
@@ -153,12 +156,18 @@ public:
 private:
   void assign(const LimbVector& other) {
     if (other.size_ > capacity_) grow(other.size_, /*keep=*/false);
-    if (other.size_ != 0) std::memcpy(data_, other.data_, other.size_ * sizeof(uint32_t));
+    if (other.data_ == other.inline_ && data_ == inline_) {
+      std::memcpy(inline_, other.inline_, sizeof(inline_));
+    } else if (other.size_ != 0) {
+      std::memcpy(data_, other.data_, other.size_ * sizeof(uint32_t));
+    }
     size_ = other.size_;
   }
   void take(LimbVector& other) noexcept {
     if (other.data_ == other.inline_) {
-      std::memcpy(inline_, other.inline_, other.size_ * sizeof(uint32_t));
+      // The whole inline block, a fixed 32-byte copy, is cheaper than a
+      // copy of exactly size_ words.
+      std::memcpy(inline_, other.inline_, sizeof(inline_));
       data_ = inline_;
       capacity_ = kInlineLimbs;
     } else {
@@ -170,13 +179,20 @@ private:
     other.size_ = 0;
     other.capacity_ = kInlineLimbs;
   }
-  void release() noexcept;
+  // Inline, so that destroying a small value costs one comparison.
+  void release() noexcept {
+    if (data_ != inline_) ::operator delete(data_);
+    data_ = inline_;
+    capacity_ = kInlineLimbs;
+  }
   void grow(std::size_t n, bool keep = true);
 
   uint32_t* data_ = inline_;
   std::size_t size_ = 0;
   std::size_t capacity_ = kInlineLimbs;
-  uint32_t inline_[kInlineLimbs];
+  // Zeroed, so that the fixed-size copies of the whole block never read
+  // indeterminate words.
+  uint32_t inline_[kInlineLimbs] = {};
 };
 
 inline bool operator==(const LimbVector& a, const LimbVector& b) noexcept {

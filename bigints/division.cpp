@@ -35,6 +35,9 @@
 //
 // Outputs may be the same variables as the inputs: every input is read, and
 // every flag it carries noted, before an output is written.
+#include <algorithm>
+#include <bit>
+
 #include "bigints/arith.h"
 #include "bigints/assert.h"
 #include "bigints/bigints.h"
@@ -73,22 +76,23 @@ constexpr uint64_t kLimbMax = 0xFFFFFFFFu;
 // The long division proper; see the essay above. quot and rem receive the
 // quotient (k limbs) and the remainder (dn limbs, de-normalised), neither
 // normalised. n and d are only read.
-void longDivision(LimbVector& quot, LimbVector& rem, const BigInt& n, const BigInt& d) {
-  int64_t nn = static_cast<int64_t>(n.limbs.size());
-  int64_t dn = static_cast<int64_t>(d.limbs.size());
+void longDivision(LimbVector& quot, LimbVector& rem, const uint32_t* n, std::size_t nLimbs,
+                  const uint32_t* d, std::size_t dLimbs) {
+  int64_t nn = static_cast<int64_t>(nLimbs);
+  int64_t dn = static_cast<int64_t>(dLimbs);
   BIGINTS_ASSERT(nn >= dn and dn >= 2);
-  unsigned shift = static_cast<unsigned>(32 - bits(d.limbs.data()[dn - 1]));
+  unsigned shift = static_cast<unsigned>(32 - bits(d[dn - 1]));
 
   LimbVector dnorm;
   dnorm.resizeForOverwrite(static_cast<std::size_t>(dn));
-  arith::shlBits(dnorm.data(), d.limbs.data(), static_cast<std::size_t>(dn), shift);
+  arith::shlBits(dnorm.data(), d, static_cast<std::size_t>(dn), shift);
 
   // work has room for the carry out of the shift in limb nn, and for one
   // more limb above it that no window reads.
   LimbVector work;
   work.resizeForOverwrite(static_cast<std::size_t>(nn) + 1);
   uint32_t* w = work.data();
-  w[nn] = arith::shlBits(w, n.limbs.data(), static_cast<std::size_t>(nn), shift);
+  w[nn] = arith::shlBits(w, n, static_cast<std::size_t>(nn), shift);
   const uint32_t* v = dnorm.data();
   uint64_t wm1 = v[dn - 1];
   uint64_t wm2 = v[dn - 2];
@@ -129,32 +133,164 @@ void longDivision(LimbVector& quot, LimbVector& rem, const BigInt& n, const BigI
 
 }  // namespace
 
-void unsignedDivRem(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d) {
-  std::size_t nn = n.limbs.size(), dn = d.limbs.size();
-  if (isZero(n)) {
-    q = zero;
-    r = zero;
+namespace {
+
+using arith::DoubleWord;
+using arith::Word;
+
+// The word fast path: dividends of up to 8 limbs (four 64-bit words) by
+// divisors of 2 to 4 limbs, in machine words. Its quotient and remainder are
+// those of the long division, which for operands this small costs more in
+// bookkeeping than in arithmetic.
+constexpr std::size_t kWordPathLimbs = 8;
+
+// q[0..m) = u[0..m) div d, returning u mod d: one hardware division per word.
+Word divideByWord(Word* q, const Word* u, std::size_t m, Word d) {
+  Word r = 0;
+  for (std::size_t i = m; i-- > 0;) q[i] = arith::divWide(r, u[i], d, r);
+  return r;
+}
+
+// q[0..m-1) = u[0..m) div d, returning u mod d, for a divisor of two words
+// (high word not zero) and m >= 2. Long division in base 2^64 with the
+// divisor normalised to a set top bit: with a two-word divisor the digit
+// estimate from the top two window words, corrected against the low divisor
+// word, is exact, so there is no add-back and the running remainder is the
+// window minus digit·divisor taken modulo 2^128.
+DoubleWord divideByDoubleWord(Word* q, const Word* u, std::size_t m, DoubleWord d) {
+  int s = std::countl_zero(static_cast<Word>(d >> 64));
+  DoubleWord dn = d << s;
+  Word d1 = static_cast<Word>(dn >> 64), d0 = static_cast<Word>(dn);
+  auto shifted = [&](std::size_t i) -> Word {  // word i of u·2^s, i <= m
+    Word hi = i < m ? u[i] << s : 0;
+    Word lo = (s == 0 || i == 0) ? 0 : u[i - 1] >> (64 - s);
+    return hi | lo;
+  };
+  // The top word of u·2^s is below 2^s <= d1, so the first window is below dn.
+  DoubleWord r = (DoubleWord{shifted(m)} << 64) | shifted(m - 1);
+  for (std::size_t j = m - 1; j-- > 0;) {
+    Word next = shifted(j);
+    Word rhi = static_cast<Word>(r >> 64), rlo = static_cast<Word>(r);
+    Word digit, rhat;
+    bool rhatFits = true;
+    if (rhi < d1) {
+      digit = arith::divWide(rhi, rlo, d1, rhat);
+    } else {  // rhi == d1: the digit is at most 2^64 - 1
+      digit = ~Word{0};
+      rhat = rlo + d1;
+      rhatFits = rhat >= d1;
+    }
+    while (rhatFits && DoubleWord{digit} * d0 > ((DoubleWord{rhat} << 64) | next)) {
+      --digit;
+      rhat += d1;
+      rhatFits = rhat >= d1;
+    }
+    q[j] = digit;
+    r = ((r << 64) | next) - DoubleWord{digit} * dn;
+  }
+  return r >> s;
+}
+
+// Writes a magnitude given as words into a value's limbs, normalised.
+void storeMagnitude(LimbVector& out, const Word* w, std::size_t limbs) {
+  out.resizeForOverwrite(limbs == 0 ? 1 : limbs);
+  if (limbs == 0) {
+    out.data()[0] = 0;
+    return;
+  }
+  arith::storeWords(out.data(), w, limbs);
+  std::size_t n = arith::significantLimbs(out.data(), limbs);
+  out.resize(n == 0 ? 1 : n);
+}
+
+// The word fast path for nn <= 8 significant dividend limbs and 2 <= dn <= 4
+// significant divisor limbs, nn >= dn. All words are read before any output
+// is written, so outputs may share storage with the inputs.
+void divideSmall(LimbVector* quot, LimbVector& rem, const uint32_t* n, std::size_t nn,
+                 const uint32_t* d, std::size_t dn) {
+  Word u[kWordPathLimbs / 2], v[2] = {0, 0}, q[kWordPathLimbs / 2];
+  std::size_t m = arith::loadWords(u, n, nn);
+  arith::loadWords(v, d, dn);
+  Word r[2] = {0, 0};
+  std::size_t qWords;
+  if (v[1] == 0) {
+    r[0] = divideByWord(q, u, m, v[0]);
+    qWords = m;
+  } else {
+    DoubleWord rr = divideByDoubleWord(q, u, m, (DoubleWord{v[1]} << 64) | v[0]);
+    r[0] = static_cast<Word>(rr);
+    r[1] = static_cast<Word>(rr >> 64);
+    qWords = m - 1;
+  }
+  if (quot != nullptr) storeMagnitude(*quot, q, 2 * qWords);
+  storeMagnitude(rem, r, 4);
+}
+
+// |n| div |d| into *quot (skipped when quot is null) and |n| mod |d| into
+// rem, both normalised, flags untouched. d is not zero. Operands are taken
+// by their significant limbs, so a zero limb left on top of a value
+// changes nothing.
+void divideMagnitudes(BigInt* quot, BigInt& rem, const BigInt& n, const BigInt& d) {
+  std::size_t nn = arith::significantLimbs(n.limbs.data(), n.limbs.size());
+  std::size_t dn = arith::significantLimbs(d.limbs.data(), d.limbs.size());
+  if (nn == 0) {
+    if (quot != nullptr) quot->limbs = LimbVector(0);
+    rem.limbs = LimbVector(0);
   } else if (nn < dn) {
-    r = n;  // before q is written, in case q is n
-    q = zero;
+    rem.limbs.resizeForOverwrite(nn);  // before the quotient is written, in case it is n
+    std::copy_n(n.limbs.data(), nn, rem.limbs.data());
+    if (quot != nullptr) quot->limbs = LimbVector(0);
   } else if (dn == 1) {
     uint32_t divisor = d.limbs.data()[0];
+    BigInt scratch;
+    BigInt& q = quot != nullptr ? *quot : scratch;
     uint32_t x;
-    unsignedDivRem(q, x, n, divisor);
-    r.limbs = LimbVector(x);
-    r.negative = false;
-  } else {
-    LimbVector quot, rem;
-    longDivision(quot, rem, n, d);
-    r.limbs = std::move(rem);
-    normalize(r);
-    q.limbs = std::move(quot);
+    q.limbs.resizeForOverwrite(nn);  // q may be n: the kernel reads limb i before writing it
+    x = arith::divWord(q.limbs.data(), n.limbs.data(), nn, divisor);
     normalize(q);
+    rem.limbs = LimbVector(x);
+  } else if (nn <= kWordPathLimbs && dn <= 4) {
+    divideSmall(quot != nullptr ? &quot->limbs : nullptr, rem.limbs, n.limbs.data(), nn,
+                d.limbs.data(), dn);
+  } else {
+    LimbVector q, r;
+    longDivision(q, r, n.limbs.data(), nn, d.limbs.data(), dn);
+    rem.limbs = std::move(r);
+    normalize(rem);
+    if (quot != nullptr) {
+      quot->limbs = std::move(q);
+      normalize(*quot);
+    }
   }
 }
 
+// Turns the truncated remainder |n| mod |d| in r into the floored one: zero
+// or of d's sign. Returns whether the quotient must drop by one. d is only
+// read, and must not be r.
+bool floorRemainder(BigInt& r, bool nNegative, const BigInt& d) {
+  bool dNegative = d < 0;
+  bool rNonZero = !isZero(r);
+  r.negative = nNegative && rNonZero;
+  if (!rNonZero || r.negative == dNegative) return false;
+  BigInt adjusted;
+  unsignedSubtraction(adjusted, d, r);  // |d| - |r|, positive since |r| < |d|
+  adjusted.negative = dNegative;
+  r = std::move(adjusted);
+  return true;
+}
+
+bool isZeroDivisor(const BigInt& d) {
+  return arith::significantLimbs(d.limbs.data(), d.limbs.size()) == 0;
+}
+
+}  // namespace
+
+void unsignedDivRem(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d) {
+  divideMagnitudes(&q, r, n, d);
+}
+
 void division(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d) {
-  if (isZero(d)) raiseDivByZeroDefect();
+  if (isZeroDivisor(d)) raiseDivByZeroDefect();
   if (&q == &d || &r == &d) {
     // The divisor is needed after the outputs are written.
     BigInt divisor = d;
@@ -162,22 +298,17 @@ void division(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d) {
     return;
   }
   bool nNegative = n < 0;
-  bool dNegative = d < 0;
-  unsignedDivRem(q, r, n, d);
-  q.negative = nNegative != dNegative;
-  r.negative = nNegative && !(r == 0);
-  if (r.negative != dNegative && !(r == 0)) {
-    BigInt adjusted;
-    unsignedSubtraction(adjusted, d, r);  // |d| - |r|, positive since |r| < |d|
-    adjusted.negative = dNegative;
-    r = std::move(adjusted);
-    q = q - one;
-  }
+  bool qNegative = nNegative != (d < 0);
+  divideMagnitudes(&q, r, n, d);
+  q.negative = qNegative;
+  if (floorRemainder(r, nNegative, d)) q = q - one;
 }
 
 BigInt mod(const BigInt& a, const BigInt& b) {
-  BigInt q, r;
-  division(q, r, a, b);
+  if (isZeroDivisor(b)) raiseDivByZeroDefect();
+  BigInt r;
+  divideMagnitudes(nullptr, r, a, b);
+  floorRemainder(r, a < 0, b);
   return r;
 }
 

@@ -15,10 +15,10 @@
 // the loop keeps the gcd of the odd parts.
 //
 // The passes run in place on two limb buffers owned by the call; the
-// operands are only read. Once both working values fit in 128 bits, the
-// same passes run on machine words (unsigned __int128, then uint64_t), where
-// one pass is a handful of instructions: the sequence of values, and so the
-// result, is exactly that of the limb loop.
+// operands are only read. Once both working values fit in 127 bits, the
+// same passes run on machine words (unsigned __int128 below 2^127, then
+// uint64_t), where one pass is a handful of instructions: the sequence of
+// values, and so the result, is exactly that of the limb loop.
 #include <algorithm>
 #include <bit>
 #include <utility>
@@ -51,26 +51,38 @@ int ctz128(u128 x) {
   return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(x >> 64));
 }
 
-// The loop of step 3 on odd words; returns the odd part of the gcd.
+// The loop of step 3 on odd words; returns the odd part of the gcd. Each
+// pass forms v - u once: its sign decides the exchange and its magnitude is
+// the new v, so the pass has no unpredictable branch. t and -t have the same
+// trailing zeros.
 uint64_t oddGcd64(uint64_t u, uint64_t v) {
   for (;;) {
-    if (v < u) std::swap(u, v);
-    v -= u;
-    if (v == 0) return u;
-    v >>= std::countr_zero(v);
+    uint64_t t = v - u;
+    if (t == 0) return u;
+    int zeros = std::countr_zero(t);
+    bool exchange = v < u;
+    u = exchange ? v : u;
+    t = exchange ? 0 - t : t;
+    v = t >> zeros;
   }
 }
 
-u128 oddGcd128(u128 u, u128 v) {
-  for (;;) {
-    if ((u >> 64) == 0 && (v >> 64) == 0) {
-      return oddGcd64(static_cast<uint64_t>(u), static_cast<uint64_t>(v));
-    }
-    if (v < u) std::swap(u, v);
-    v -= u;
-    if (v == 0) return u;
-    v >>= ctz128(v);
+// The same pass on 128-bit words, for values below 2^127: then the
+// difference v - u lies strictly between -2^127 and 2^127, so its top bit is
+// its sign, and the arithmetic shift of it is a mask that is all ones
+// exactly when the exchange is due. With the mask, u takes v's value
+// (u + (v - u)) and t its own magnitude, without a branch.
+u128 oddGcd127(u128 u, u128 v) {
+  while (((u | v) >> 64) != 0) {
+    u128 t = v - u;
+    if (t == 0) return u;
+    int zeros = ctz128(t);
+    u128 mask = static_cast<u128>(static_cast<__int128>(t) >> 127);
+    u += t & mask;
+    t = (t ^ mask) - mask;
+    v = t >> zeros;
   }
+  return oddGcd64(static_cast<uint64_t>(u), static_cast<uint64_t>(v));
 }
 
 u128 load128(const Limb* x, std::size_t n) {
@@ -116,30 +128,43 @@ BigInt fromLimbs(const Limb* x, std::size_t n) {
 }
 
 BigInt fromWide(u128 value) {
-  BigInt result;
-  do {
-    result.limbs.push_back(static_cast<Limb>(value));
-    value >>= 32;
-  } while (value != 0);
-  return result;
+  Limb w[4] = {static_cast<Limb>(value), static_cast<Limb>(value >> 32),
+               static_cast<Limb>(value >> 64), static_cast<Limb>(value >> 96)};
+  std::size_t n = arith::significantLimbs(w, 4);
+  return fromLimbs(w, n);
+}
+
+// odd·2^k: in the word when it fits, else through the general shift.
+BigInt withPowerOfTwo(u128 odd, int64_t k) {
+  u128 high = static_cast<u128>(odd >> 64);
+  int leadingZeros = high != 0 ? std::countl_zero(static_cast<uint64_t>(high))
+                               : 64 + std::countl_zero(static_cast<uint64_t>(odd));
+  if (k <= leadingZeros) return fromWide(odd << k);
+  return shl(fromWide(odd), k);
+}
+
+// Whether the n significant limbs at x hold a value below 2^127, the range of
+// the word loop.
+bool fitsWordLoop(const Limb* x, std::size_t n) {
+  return n < 4 || (n == 4 && x[3] < 0x80000000u);
 }
 
 BigInt gcdOfMagnitudes(const BigInt& a, std::size_t an, const BigInt& b, std::size_t bn) {
   int64_t i = countTrailingZeroBits(a), j = countTrailingZeroBits(b);
   int64_t k = std::min(i, j);
-  if (an <= 4 && bn <= 4) {
+  if (fitsWordLoop(a.limbs.data(), an) && fitsWordLoop(b.limbs.data(), bn)) {
     u128 u = load128(a.limbs.data(), an) >> i;
     u128 v = load128(b.limbs.data(), bn) >> j;
-    return shl(fromWide(oddGcd128(u, v)), k);
+    return withPowerOfTwo(oddGcd127(u, v), k);
   }
   Work u = copyMagnitude(a, an), v = copyMagnitude(b, bn);
   stripTwos(u);
   stripTwos(v);
   Work* pu = &u;
   Work* pv = &v;
-  // The loop can also end while a value is still wider than 128 bits: then
-  // the two were equal and the result is that value itself.
-  while (pu->n > 4 || pv->n > 4) {
+  // The loop can also end while a value is still too wide for the word
+  // loop: then the two were equal and the result is that value itself.
+  while (!fitsWordLoop(pu->data(), pu->n) || !fitsWordLoop(pv->data(), pv->n)) {
     if (compare(*pv, *pu) < 0) std::swap(pu, pv);
     Limb borrow = arith::subN(pv->data(), pv->data(), pu->data(), pu->n);
     arith::subWord(pv->data() + pu->n, pv->data() + pu->n, pv->n - pu->n, borrow);
@@ -147,8 +172,8 @@ BigInt gcdOfMagnitudes(const BigInt& a, std::size_t an, const BigInt& b, std::si
     if (pv->n == 0) return shl(fromLimbs(pu->data(), pu->n), k);
     stripTwos(*pv);
   }
-  u128 odd = oddGcd128(load128(pu->data(), pu->n), load128(pv->data(), pv->n));
-  return shl(fromWide(odd), k);
+  u128 odd = oddGcd127(load128(pu->data(), pu->n), load128(pv->data(), pv->n));
+  return withPowerOfTwo(odd, k);
 }
 
 }  // namespace

@@ -22,12 +22,6 @@ constexpr std::size_t kMaxLimbs =
 
 }  // namespace
 
-void LimbVector::release() noexcept {
-  if (data_ != inline_) ::operator delete(data_);
-  data_ = inline_;
-  capacity_ = kInlineLimbs;
-}
-
 // Geometric growth keeps repeated appends linear; keep = false skips copying
 // the old words when the caller overwrites them all.
 void LimbVector::grow(std::size_t n, bool keep) {
