@@ -1,0 +1,616 @@
+// Differential fuzz target: the input is decoded into a short program of
+// operations on a few BigInt slots, and every result is held against GMP.
+//
+// Invariants checked after every step, aborting on the first violation:
+// - every result equals the reference value (floored division, floor shifts,
+//   lower-case text) and is normalised;
+// - every operand is unchanged afterwards, limbs and flag;
+// - every failure is the defect its case calls for, with the exact message,
+//   and a defect leaves the outputs it was given untouched;
+// - nothing else is ever thrown.
+// The slots hold normalised values only (a zero may carry a set flag, which
+// the data model allows), and no slot grows past kSlotLimbs limbs, so one
+// execution stays in the microseconds whatever the input.
+#include <gmp.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "bigints/bigints.h"
+
+namespace {
+
+using namespace bigints;
+
+constexpr std::size_t kSlots = 4;
+constexpr std::size_t kSlotLimbs = 64;
+constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
+constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
+
+[[noreturn]] void fail(const char* op, const std::string& what) {
+  std::fprintf(stderr, "mismatch in %s: %s\n", op, what.c_str());
+  std::abort();
+}
+
+// ----- Reading the input ---------------------------------------------------
+
+// Bytes past the end read as zero, so every input decodes to some program.
+class Input {
+ public:
+  Input(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool done() const { return pos_ >= size_; }
+  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  uint16_t u16() { return static_cast<uint16_t>(byte() | (byte() << 8)); }
+  uint32_t u32() { return uint32_t{u16()} | (uint32_t{u16()} << 16); }
+  uint64_t u64() { return uint64_t{u32()} | (uint64_t{u32()} << 32); }
+  int32_t i32() { return static_cast<int32_t>(u32()); }
+  int64_t i64() { return static_cast<int64_t>(u64()); }
+  std::size_t slot() { return byte() % kSlots; }
+
+ private:
+  const uint8_t* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+};
+
+// ----- The reference -------------------------------------------------------
+
+// An mpz_t with a destructor.
+class Ref {
+ public:
+  Ref() { mpz_init(z_); }
+  explicit Ref(const BigInt& a) : Ref() {
+    mpz_import(z_, a.limbs.size(), -1, sizeof(uint32_t), 0, 0, a.limbs.data());
+    if (a.negative) mpz_neg(z_, z_);
+  }
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  ~Ref() { mpz_clear(z_); }
+  mpz_ptr get() { return z_; }
+  mpz_srcptr get() const { return z_; }
+  std::string text(int base = 10) const {
+    std::vector<char> buffer(mpz_sizeinbase(z_, base) + 2);
+    mpz_get_str(buffer.data(), base, z_);
+    return buffer.data();
+  }
+
+ private:
+  mpz_t z_;
+};
+
+int sign(int64_t r) { return (r > 0) - (r < 0); }
+
+// ----- Checks --------------------------------------------------------------
+
+bool isNormalised(const BigInt& a) {
+  std::size_t n = a.limbs.size();
+  return n >= 1 && (n == 1 || a.limbs.data()[n - 1] != 0);
+}
+
+void expectValue(const char* op, const BigInt& got, const Ref& want) {
+  if (!isNormalised(got)) fail(op, "result not normalised, value " + Ref(got).text());
+  if (mpz_cmp(Ref(got).get(), want.get()) != 0) {
+    fail(op, "got " + Ref(got).text() + ", want " + want.text());
+  }
+}
+
+// The magnitude forms define only the limbs of their result.
+void expectMagnitude(const char* op, const BigInt& got, const Ref& want) {
+  BigInt magnitude = abs(got);
+  Ref absWant;
+  mpz_abs(absWant.get(), want.get());
+  expectValue(op, magnitude, absWant);
+}
+
+void expectTrue(const char* op, bool condition, const std::string& what) {
+  if (!condition) fail(op, what);
+}
+
+// A copy of a value taken before an operation, to prove it unchanged after.
+class Snapshot {
+ public:
+  explicit Snapshot(const BigInt& a) : value_(a), seen_(&a) {}
+  void check(const char* op) const {
+    if (!(seen_->limbs == value_.limbs) || seen_->negative != value_.negative) {
+      fail(op, "operand changed from " + Ref(value_).text() + " to " + Ref(*seen_).text());
+    }
+  }
+
+ private:
+  BigInt value_;
+  const BigInt* seen_;
+};
+
+// Runs body, which must raise the defect Kind with exactly this message.
+template <class Kind, class Body>
+void expectDefect(const char* op, const char* kind, const std::string& message, Body body) {
+  try {
+    body();
+  } catch (const Kind& defect) {
+    expectTrue(op, std::strcmp(defect.kind(), kind) == 0, std::string("kind ") + defect.kind());
+    expectTrue(op, defect.message() == message, "message \"" + defect.message() + "\"");
+    return;
+  }
+  fail(op, std::string("no ") + kind + " for \"" + message + "\"");
+}
+
+std::string rangeMessage(int64_t value) {
+  return "value out of range: " + std::to_string(value) + " notin 0 .. " +
+         std::to_string(kInt64Max);
+}
+
+// ----- The program ---------------------------------------------------------
+
+class Program {
+ public:
+  explicit Program(Input& in) : in_(in) {
+    slots_[0] = initBigInt(uint32_t{0});
+    slots_[1] = initBigInt(uint32_t{1});
+    slots_[2] = initBigInt(int32_t{-1});
+    slots_[3] = initBigInt(kInt64Min);
+  }
+
+  void run() {
+    while (!in_.done()) step();
+  }
+
+ private:
+  void step() {
+    switch (in_.byte() % 19) {
+      case 0:
+        store(initBigInt(in_.i64()));
+        break;
+      case 1:
+        store(initBigInt(in_.i32()));
+        break;
+      case 2:
+        store(initBigInt(in_.u32()));
+        break;
+      case 3:
+        store(fromRawLimbs());
+        break;
+      case 4:
+        binary(
+            "+", [](const BigInt& a, const BigInt& b) { return a + b; }, mpz_add);
+        break;
+      case 5:
+        binary(
+            "-", [](const BigInt& a, const BigInt& b) { return a - b; }, mpz_sub);
+        break;
+      case 6:
+        negation();
+        break;
+      case 7:
+        binary(
+            "*", [](const BigInt& a, const BigInt& b) { return a * b; }, mpz_mul);
+        break;
+      case 8:
+        floorDivision();
+        break;
+      case 9:
+        modulo();
+        break;
+      case 10:
+        shiftLeft();
+        break;
+      case 11:
+        shiftRight();
+        break;
+      case 12:
+        binary(
+            "gcd", [](const BigInt& a, const BigInt& b) { return gcd(a, b); }, mpz_gcd);
+        break;
+      case 13:
+        comparisons();
+        break;
+      case 14:
+        text();
+        break;
+      case 15:
+        decrement();
+        break;
+      case 16:
+        inPlaceForms();
+        break;
+      case 17:
+        unaryQueries();
+        break;
+      case 18:
+        magnitudeDivision();
+        break;
+    }
+  }
+
+  // Stores into the slot named by the next byte, keeping at most the low
+  // kSlotLimbs limbs so products and shifts cannot grow without bound.
+  void store(BigInt value) {
+    if (value.limbs.size() > kSlotLimbs) {
+      value.limbs.resize(kSlotLimbs);
+      normalize(value);
+    }
+    slots_[in_.slot()] = std::move(value);
+  }
+
+  // Up to kSlotLimbs limbs straight from the input, then normalised; the
+  // flag comes from the length byte, so flagged zeros arise too.
+  BigInt fromRawLimbs() {
+    uint8_t header = in_.byte();
+    std::size_t n = (header & 0x7F) % (kSlotLimbs + 1);
+    BigInt value;
+    value.limbs.resize(n);
+    for (std::size_t i = 0; i < n; ++i) value.limbs.data()[i] = limbPattern();
+    value.negative = (header & 0x80) != 0;
+    normalize(value);
+    expectTrue("normalize", isNormalised(value), "raw limbs not normalised");
+    return value;
+  }
+
+  // Mostly arbitrary words, with the edge words carry and borrow chains need
+  // made common.
+  uint32_t limbPattern() {
+    uint8_t kind = in_.byte();
+    switch (kind % 8) {
+      case 0:
+        return 0;
+      case 1:
+        return 0xFFFFFFFFu;
+      case 2:
+        return 0x80000000u;
+      case 3:
+        return 1;
+      default:
+        return in_.u32();
+    }
+  }
+
+  template <class Op, class RefOp>
+  void binary(const char* name, Op op, RefOp refOp) {
+    const BigInt& a = slots_[in_.slot()];
+    const BigInt& b = slots_[in_.slot()];
+    Snapshot sa(a), sb(b);
+    Ref want;
+    refOp(want.get(), Ref(a).get(), Ref(b).get());
+    BigInt got = op(a, b);
+    sa.check(name);
+    sb.check(name);
+    expectValue(name, got, want);
+    store(std::move(got));
+  }
+
+  void negation() {
+    const BigInt& a = slots_[in_.slot()];
+    Snapshot sa(a);
+    Ref want;
+    mpz_neg(want.get(), Ref(a).get());
+    BigInt got = -a;
+    sa.check("unary -");
+    expectValue("unary -", got, want);
+    expectTrue("unary -", got.negative != a.negative, "flag not inverted");
+    store(std::move(got));
+  }
+
+  // division into fresh outputs or into the operands' own variables; a zero
+  // divisor must leave the outputs as they were.
+  void floorDivision() {
+    std::size_t ni = in_.slot(), di = in_.slot();
+    uint8_t mode = in_.byte() % 3;
+    Ref n(slots_[ni]), d(slots_[di]);
+    if (mpz_sgn(d.get()) == 0) {
+      BigInt q = initBigInt(int32_t{7}), r = initBigInt(int32_t{-9});
+      Snapshot sq(q), sr(r), sn(slots_[ni]), sd(slots_[di]);
+      expectDefect<DivByZeroDefect>("division", "DivByZeroDefect", "division by zero",
+                                    [&] { division(q, r, slots_[ni], slots_[di]); });
+      sq.check("division output");
+      sr.check("division output");
+      sn.check("division");
+      sd.check("division");
+      return;
+    }
+    Ref wantQ, wantR;
+    mpz_fdiv_qr(wantQ.get(), wantR.get(), n.get(), d.get());
+    if (mode == 0 || ni == di) {
+      BigInt q, r;
+      Snapshot sn(slots_[ni]), sd(slots_[di]);
+      division(q, r, slots_[ni], slots_[di]);
+      sn.check("division");
+      sd.check("division");
+      expectValue("division quotient", q, wantQ);
+      expectValue("division remainder", r, wantR);
+      slots_[ni] = std::move(q);
+      if (ni != di) slots_[di] = std::move(r);
+    } else if (mode == 1) {
+      division(slots_[ni], slots_[di], slots_[ni], slots_[di]);
+      expectValue("division into operands", slots_[ni], wantQ);
+      expectValue("division into operands", slots_[di], wantR);
+    } else {
+      division(slots_[di], slots_[ni], slots_[ni], slots_[di]);
+      expectValue("division into swapped operands", slots_[di], wantQ);
+      expectValue("division into swapped operands", slots_[ni], wantR);
+    }
+  }
+
+  void modulo() {
+    const BigInt& a = slots_[in_.slot()];
+    const BigInt& b = slots_[in_.slot()];
+    Snapshot sa(a), sb(b);
+    if (isZero(b)) {
+      expectDefect<DivByZeroDefect>("mod", "DivByZeroDefect", "division by zero",
+                                    [&] { (void)mod(a, b); });
+      return;
+    }
+    Ref want;
+    mpz_fdiv_r(want.get(), Ref(a).get(), Ref(b).get());
+    BigInt got = mod(a, b);
+    sa.check("mod");
+    sb.check("mod");
+    expectValue("mod", got, want);
+    store(std::move(got));
+  }
+
+  // A count from the input: mostly small, sometimes negative, and for the
+  // cheap cases (a zero value, a right shift) sometimes huge.
+  int64_t shiftCount(bool hugeIsCheap, uint32_t bound) {
+    uint8_t kind = in_.byte();
+    if (kind % 8 == 0) return -1 - static_cast<int64_t>(in_.u32());
+    if (kind % 8 == 1) return kInt64Min + in_.byte();
+    if (kind % 8 == 2 && hugeIsCheap) return kInt64Max - in_.byte();
+    if (kind % 8 == 3 && hugeIsCheap) return static_cast<int64_t>(in_.u64() & kInt64Max);
+    return in_.u16() % bound;
+  }
+
+  void shiftLeft() {
+    const BigInt& a = slots_[in_.slot()];
+    Snapshot sa(a);
+    int64_t y = shiftCount(isZero(a), 32 * kSlotLimbs + 64);
+    if (y < 0) {
+      expectDefect<RangeDefect>("shl", "RangeDefect", rangeMessage(y), [&] { (void)shl(a, y); });
+      return;
+    }
+    Ref want;
+    mpz_mul_2exp(want.get(), Ref(a).get(), static_cast<mp_bitcnt_t>(y));
+    BigInt got = shl(a, y);
+    sa.check("shl");
+    expectValue("shl", got, want);
+    expectTrue("shl", got.negative == a.negative, "flag not kept");
+    store(std::move(got));
+  }
+
+  void shiftRight() {
+    const BigInt& a = slots_[in_.slot()];
+    Snapshot sa(a);
+    int64_t y = shiftCount(true, 32 * kSlotLimbs + 64);
+    if (y < 0) {
+      expectDefect<RangeDefect>("shr", "RangeDefect", rangeMessage(y), [&] { (void)shr(a, y); });
+      return;
+    }
+    Ref want;
+    // Past the value's bit length the floor is 0 or -1; GMP takes the count
+    // as an unsigned long, which holds every non-negative int64.
+    mpz_fdiv_q_2exp(want.get(), Ref(a).get(), static_cast<mp_bitcnt_t>(y));
+    BigInt got = shr(a, y);
+    sa.check("shr");
+    expectValue("shr", got, want);
+    store(std::move(got));
+  }
+
+  void comparisons() {
+    const BigInt& a = slots_[in_.slot()];
+    const BigInt& b = slots_[in_.slot()];
+    int32_t k = in_.byte() % 2 ? in_.i32() : static_cast<int8_t>(in_.byte());
+    uint32_t u = static_cast<uint32_t>(k);
+    Snapshot sa(a), sb(b);
+    Ref ra(a), rb(b);
+    int want = sign(mpz_cmp(ra.get(), rb.get()));
+    int wantK = sign(mpz_cmp_si(ra.get(), k));
+    int wantAbs = sign(mpz_cmpabs(ra.get(), rb.get()));
+    int wantAbsU = sign(mpz_cmpabs_ui(ra.get(), u));
+    expectTrue("cmp", sign(cmp(a, b)) == want, "cmp(a, b)");
+    expectTrue("cmp", sign(cmp(b, a)) == -want, "cmp(b, a)");
+    expectTrue("==", (a == b) == (want == 0), "a == b");
+    expectTrue("<", (a < b) == (want < 0), "a < b");
+    expectTrue("cmp int32", sign(cmp(a, k)) == wantK, "cmp(a, k) with k " + std::to_string(k));
+    expectTrue("cmp int32", sign(cmp(k, a)) == -wantK, "cmp(k, a)");
+    expectTrue("== int32", (a == k) == (wantK == 0), "a == k");
+    expectTrue("< int32", (a < k) == (wantK < 0), "a < k");
+    expectTrue("< int32", (k < a) == (wantK > 0), "k < a");
+    expectTrue("unsignedCmp", sign(unsignedCmp(a, b)) == wantAbs, "unsignedCmp(a, b)");
+    expectTrue("unsignedCmp uint32", sign(unsignedCmp(a, u)) == wantAbsU, "unsignedCmp(a, u)");
+    expectTrue("unsignedCmp uint32", sign(unsignedCmp(u, a)) == -wantAbsU, "unsignedCmp(u, a)");
+    sa.check("comparisons");
+    sb.check("comparisons");
+  }
+
+  int64_t base() {
+    uint8_t kind = in_.byte();
+    switch (kind % 16) {
+      case 0:
+        return kInt64Min;
+      case 1:
+        return kInt64Max;
+      case 2:
+        return static_cast<int8_t>(in_.byte());
+      default:
+        return 2 + kind % 35;
+    }
+  }
+
+  void text() {
+    const BigInt& a = slots_[in_.slot()];
+    Snapshot sa(a);
+    int64_t b = base();
+    if (b < 2 || b > 36) {
+      if (isZero(a)) {
+        expectTrue("toString", toString(a, b) == "0", "zero in base " + std::to_string(b));
+      } else {
+        std::string message = "index " + std::to_string(b) + " not in 2 .. 36";
+        expectDefect<IndexDefect>("toString", "IndexDefect", message,
+                                  [&] { (void)toString(a, b); });
+      }
+      sa.check("toString");
+      return;
+    }
+    std::string got = toString(a, b);
+    sa.check("toString");
+    std::string want = Ref(a).text(static_cast<int>(b));
+    expectTrue("toString", got == want,
+               "base " + std::to_string(b) + ": got " + got + ", want " + want);
+  }
+
+  int64_t amount() {
+    uint8_t kind = in_.byte();
+    switch (kind % 8) {
+      case 0:
+        return kInt64Min;
+      case 1:
+        return kInt64Max;
+      case 2:
+        return int64_t{INT32_MIN} - (kind >> 4);  // just outside the 32-bit path
+      case 3:
+        return int64_t{INT32_MAX} + (kind >> 4);
+      case 4:
+        return static_cast<int8_t>(in_.byte());
+      default:
+        return in_.i64();
+    }
+  }
+
+  void decrement() {
+    std::size_t i = in_.slot();
+    int64_t k = amount();
+    Ref want(slots_[i]), amountRef;
+    mpz_set_si(amountRef.get(), k);
+    mpz_sub(want.get(), want.get(), amountRef.get());
+    dec(slots_[i], k);
+    expectValue("dec", slots_[i], want);
+  }
+
+  // The in-place forms, each into a result that still holds an unrelated
+  // value, so that storage reuse is exercised.
+  void inPlaceForms() {
+    const BigInt& x = slots_[in_.slot()];
+    const BigInt& y = slots_[in_.slot()];
+    BigInt result = slots_[in_.slot()];
+    int32_t k = in_.byte() % 2 ? in_.i32() : static_cast<int8_t>(in_.byte());
+    uint32_t u = static_cast<uint32_t>(k);
+    Snapshot sx(x), sy(y);
+    Ref rx(x), ry(y), want, ax, ay;
+    mpz_abs(ax.get(), rx.get());
+    mpz_abs(ay.get(), ry.get());
+    switch (in_.byte() % 8) {
+      case 0:
+        addition(result, x, y);
+        mpz_add(want.get(), rx.get(), ry.get());
+        break;
+      case 1:
+        subtraction(result, x, y);
+        mpz_sub(want.get(), rx.get(), ry.get());
+        break;
+      case 2:
+        multiplication(result, x, y);
+        mpz_mul(want.get(), rx.get(), ry.get());
+        break;
+      case 3:
+        subtractionInt(result, x, k);
+        mpz_set_si(want.get(), k);
+        mpz_sub(want.get(), rx.get(), want.get());
+        break;
+      case 4:
+        unsignedAddition(result, x, y);
+        mpz_add(want.get(), ax.get(), ay.get());
+        break;
+      case 5:
+        unsignedSubtraction(result, x, y);
+        mpz_sub(want.get(), ax.get(), ay.get());
+        break;
+      case 6:
+        unsignedAdditionInt(result, x, u);
+        mpz_add_ui(want.get(), ax.get(), u);
+        break;
+      case 7:
+        unsignedSubtractionInt(result, x, u);
+        mpz_sub_ui(want.get(), ax.get(), u);
+        break;
+    }
+    sx.check("in-place form");
+    sy.check("in-place form");
+    expectValue("in-place form", result, want);
+    if (x.limbs.size() >= y.limbs.size()) {
+      BigInt product = slots_[0];
+      unsignedMultiplication(product, x, y);
+      mpz_mul(want.get(), ax.get(), ay.get());
+      expectMagnitude("unsignedMultiplication", product, want);
+    }
+    store(std::move(result));
+  }
+
+  void unaryQueries() {
+    const BigInt& a = slots_[in_.slot()];
+    Snapshot sa(a);
+    Ref ra(a), want;
+    mpz_abs(want.get(), ra.get());
+    BigInt magnitude = abs(a);
+    expectValue("abs", magnitude, want);
+    expectTrue("abs", !magnitude.negative, "flag set");
+    bool zeroValue = mpz_sgn(ra.get()) == 0;
+    expectTrue("isZero", isZero(a) == zeroValue, "isZero");
+    int64_t zeros = countTrailingZeroBits(a);
+    int64_t wantZeros = zeroValue ? 32 : static_cast<int64_t>(mpz_scan1(ra.get(), 0));
+    expectTrue("countTrailingZeroBits", zeros == wantZeros, std::to_string(zeros));
+    BigInt copy = a;
+    normalize(copy);
+    expectTrue("normalize", copy.limbs == a.limbs && copy.negative == a.negative,
+               "normalised value changed");
+    sa.check("unary queries");
+  }
+
+  // The magnitude divisions, which leave the zero-divisor check to their
+  // callers and so are only given a non-zero divisor.
+  void magnitudeDivision() {
+    const BigInt& n = slots_[in_.slot()];
+    const BigInt& d = slots_[in_.slot()];
+    uint32_t word = in_.u32() | 1u;
+    Snapshot sn(n), sd(d);
+    Ref an, ad, wantQ, wantR;
+    mpz_abs(an.get(), Ref(n).get());
+    mpz_abs(ad.get(), Ref(d).get());
+    BigInt q = slots_[0];
+    uint32_t r = 0;
+    unsignedDivRem(q, r, n, word);
+    uint64_t wantWord = mpz_fdiv_q_ui(wantQ.get(), an.get(), word);
+    expectMagnitude("unsignedDivRem word", q, wantQ);
+    expectTrue("unsignedDivRem word", r == wantWord, "remainder " + std::to_string(r));
+    if (!isZero(d)) {
+      BigInt q2 = slots_[1], r2 = slots_[2];
+      unsignedDivRem(q2, r2, n, d);
+      mpz_fdiv_qr(wantQ.get(), wantR.get(), an.get(), ad.get());
+      expectMagnitude("unsignedDivRem quotient", q2, wantQ);
+      expectMagnitude("unsignedDivRem remainder", r2, wantR);
+    }
+    sn.check("unsignedDivRem");
+    sd.check("unsignedDivRem");
+  }
+
+  Input& in_;
+  BigInt slots_[kSlots];
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  Input in(data, size);
+  try {
+    Program(in).run();
+  } catch (const Defect& defect) {
+    fail("program", std::string("unexpected ") + defect.kind() + ": " + defect.message());
+  } catch (const std::exception& e) {
+    fail("program", std::string("unexpected exception: ") + e.what());
+  }
+  return 0;
+}

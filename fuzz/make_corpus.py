@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the differential fuzz target into fuzz/corpus.
+
+Each seed is a short program in the target's encoding: an opcode byte
+(taken modulo 19), then that operation's operand bytes. The seeds fill the
+slots with values of several sizes (one limb, inline, heap, the 64-limb
+bound) and signs, then run each operation once on them, including the
+cases that must raise a defect. The output is deterministic.
+"""
+import os
+import random
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "corpus")
+
+OPS = {name: code for code, name in enumerate(
+    "int64 int32 uint32 raw add sub neg mul division mod shl shr gcd cmp text dec inplace "
+    "queries divrem".split())}
+
+
+def u32(v):
+    return struct.pack("<I", v & 0xFFFFFFFF)
+
+
+def raw(slot, limbs, negative=False):
+    """Stores a value given by its limbs (low first) into slot."""
+    out = bytes([OPS["raw"], len(limbs) | (0x80 if negative else 0)])
+    for limb in limbs:
+        out += bytes([4]) + u32(limb)  # limb kind 4: an explicit word
+    return out + bytes([slot])
+
+
+def limbs_of(value):
+    limbs = []
+    while value:
+        limbs.append(value & 0xFFFFFFFF)
+        value >>= 32
+    return limbs or [0]
+
+
+def setup(rng, sizes, signs):
+    out = b""
+    for slot, (size, negative) in enumerate(zip(sizes, signs)):
+        top = rng.getrandbits(32) | 1
+        out += raw(slot, [rng.getrandbits(32) for _ in range(size - 1)] + [top], negative)
+    return out
+
+
+def main():
+    rng = random.Random(20240601)
+    seeds = {}
+    shapes = [((1, 1, 2, 3), (False, True, False, True)),
+              ((3, 2, 9, 1), (True, False, True, False)),
+              ((64, 33, 12, 8), (False, True, True, False))]
+    binary_ops = ["add", "sub", "mul", "division", "mod", "gcd", "cmp", "inplace", "divrem"]
+    for i, (sizes, signs) in enumerate(shapes):
+        prefix = setup(rng, sizes, signs)
+        for op in binary_ops:
+            a, b = ((0, 1), (2, 3), (1, 1))[i]  # the last shape: both operands the same value
+            extra = bytes([rng.randrange(256) for _ in range(6)])
+            seeds[f"{op}-{i}"] = prefix + bytes([OPS[op], a, b]) + extra
+        seeds[f"unary-{i}"] = prefix + bytes([OPS["neg"], 2, 0, OPS["queries"], 0])
+        seeds[f"shl-{i}"] = prefix + bytes([OPS["shl"], 2, 4]) + struct.pack("<H", 1000) + b"\x00"
+        seeds[f"shr-{i}"] = prefix + bytes([OPS["shr"], 3, 4]) + struct.pack("<H", 37) + b"\x00"
+        seeds[f"text-{i}"] = prefix + b"".join(bytes([OPS["text"], s, 3 + b]) for s in range(4)
+                                               for b in (8, 14, 30))  # bases 10, 16, 32
+        seeds[f"dec-{i}"] = prefix + bytes([OPS["dec"], 1, 0, OPS["dec"], 2, 1, OPS["dec"], 3, 4, 1])
+
+    # Values that meet the edges of the kernels: all-ones words, carries that
+    # run off the top, the most negative machine integers.
+    seeds["carry-chain"] = (raw(0, [0xFFFFFFFF] * 10) + raw(1, [1]) +
+                            bytes([OPS["add"], 0, 1, 2, OPS["sub"], 2, 1, 3]))
+    seeds["int-edges"] = (bytes([OPS["int64"]]) + struct.pack("<q", -2**63) + b"\x00" +
+                          bytes([OPS["int32"]]) + struct.pack("<i", -2**31) + b"\x01" +
+                          bytes([OPS["uint32"]]) + u32(0xFFFFFFFF) + b"\x02" +
+                          bytes([OPS["mul"], 0, 1, 3, OPS["cmp"], 1, 3, 1]) + struct.pack("<i", -2**31))
+    seeds["knuth-addback"] = (raw(0, limbs_of(0x7FFF800000000000FFFFFFFF00000000)) +
+                              raw(1, limbs_of(0x800000000000FFFFFFFF)) +
+                              bytes([OPS["division"], 0, 1, 0]))
+    # Every defect once: a zero divisor, negative shift counts, bad bases.
+    seeds["div-by-zero"] = raw(0, [5]) + bytes([OPS["division"], 0, 1, 1, OPS["mod"], 2, 1])
+    seeds["div-by-flagged-zero"] = (raw(1, [0], True) + raw(0, [5]) +
+                                    bytes([OPS["division"], 0, 1, 0, OPS["mod"], 0, 1]))
+    seeds["negative-shift"] = raw(0, [5]) + bytes([OPS["shl"], 0, 0, 4, 0, 0, 0,
+                                                   OPS["shr"], 0, 1, 7])
+    seeds["huge-shr"] = raw(0, [5, 6], True) + bytes([OPS["shr"], 0, 2, 9, OPS["shr"], 0, 3]) + \
+        struct.pack("<Q", 2**40) + bytes([OPS["shl"], 1, 2, 0])
+    seeds["bad-bases"] = raw(0, [255]) + bytes([OPS["text"], 0, 0, OPS["text"], 0, 1,
+                                                OPS["text"], 0, 2, 37, OPS["text"], 0, 2, 1,
+                                                OPS["text"], 1, 2, 0xFF])
+    seeds["dec-extremes"] = raw(0, [7]) + bytes([OPS["dec"], 0, 0, OPS["dec"], 0, 1,
+                                                 OPS["dec"], 0, 0x12, OPS["dec"], 0, 0x13])
+    seeds["flagged-zero"] = (raw(0, [0], True) + bytes([OPS["neg"], 0, 1, OPS["add"], 0, 1, 2,
+                                                        OPS["sub"], 0, 1, 3, OPS["queries"], 0,
+                                                        OPS["text"], 0, 3, OPS["cmp"], 0, 1, 0, 0]))
+
+    os.makedirs(OUT, exist_ok=True)
+    for name in os.listdir(OUT):
+        os.remove(os.path.join(OUT, name))
+    for name, data in sorted(seeds.items()):
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(data)
+    print(f"{len(seeds)} seeds in {OUT}")
+
+
+if __name__ == "__main__":
+    main()
