@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Builds the release preset with the benchmarks and runs all of them: the
+# factor search side by side with GMP, the heap allocations of the search and
+# of a whole factorbench run, the micro-benchmarks, and a callgrind profile of
+# the bigints search. Prints the results as markdown; --write-docs also writes
+# them, with the machine's description, to docs/benchmarks.md.
+#
+# Usage: bench/run.sh [--write-docs] [--quick] [--rounds N] [--build-dir DIR]
+#   --quick          fewer rounds and shorter micro-benchmarks, for a smoke run
+#   --rounds N       rounds of each side of the search (default 21)
+#   --build-dir DIR  build there instead of build/release (same preset)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+write_docs=false
+rounds=21
+factorbench_runs=5
+micro_flags=(--benchmark_repetitions=5 --benchmark_min_time=0.1)
+build_dir=$root/build/release
+while (($#)); do
+  case $1 in
+    --write-docs) write_docs=true ;;
+    --quick)
+      rounds=5
+      factorbench_runs=2
+      micro_flags=(--benchmark_min_time=0.01)
+      ;;
+    --rounds) rounds=$2; shift ;;
+    --build-dir) build_dir=$(realpath -m "$2"); shift ;;
+    *) echo "usage: $0 [--write-docs] [--quick] [--rounds N] [--build-dir DIR]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+log() { echo "== $*" >&2; }
+
+log "configure and build (release preset, in ${build_dir#"$root"/})"
+cmake --preset release -B "$build_dir" -DBIGINTS_BUILD_BENCH=ON >&2
+cmake --build "$build_dir" -j --target search_bench ops_bench >&2
+# factorbench belongs to the programs; its figures are left out while it
+# does not build.
+if cmake --build "$build_dir" -j --target factorbench >/dev/null 2>&1; then
+  factorbench=$(find "$build_dir/src" -type f -name factorbench -perm -u+x | head -n 1)
+else
+  factorbench=
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+report=$work/report.md
+
+# ----- the machine ------------------------------------------------------------
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+flags=$(sed -n 's/^CMAKE_CXX_FLAGS_RELWITHDEBINFO:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)
+cpu_family=$(lscpu | sed -n 's/^CPU family: *//p' | head -n 1)
+cpu_model=$(lscpu | sed -n 's/^Model: *//p' | head -n 1)
+hypervisor=$(lscpu | sed -n 's/^Hypervisor vendor: *//p' | head -n 1)
+gmp_version=$(sed -n 's/^#define __GNU_MP_VERSION\(_MINOR\|_PATCHLEVEL\)\? *\([0-9]*\).*/\2/p' \
+  "$(sed -n 's/^GMP_INCLUDE_DIR:[A-Z]*=//p' "$build_dir/CMakeCache.txt")/gmp.h" | paste -sd.)
+benchmark_version=$(sed -n 's/^benchmark_VERSION:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+[[ -n $benchmark_version ]] || benchmark_version=$(pkg-config --modversion benchmark 2>/dev/null || echo unknown)
+
+# ----- the factor search --------------------------------------------------------
+log "factor search, $rounds rounds of each side"
+search_table=$("$build_dir/bench/search_bench" "$rounds")
+
+factorbench_section="factorbench was not built, so it was not measured."
+if [[ -n $factorbench ]]; then
+  log "factorbench, $factorbench_runs runs, and one under valgrind"
+  times=()
+  for ((i = 0; i < factorbench_runs; i++)); do
+    times+=("$("$factorbench" | sed -n 's/^Time taken: //p')")
+  done
+  median_time=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR] = $1}
+    END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}')
+  heap=$(valgrind "$factorbench" 2>&1 >/dev/null | sed -n 's/.*total heap usage: //p')
+  factorbench_section=$(
+    cat <<EOF
+| factorbench | figure |
+|---|---|
+| "Time taken", median of $factorbench_runs runs | $(awk -v t="$median_time" 'BEGIN {printf "%.3f ms", t * 1e3}') |
+| heap use of a whole run (valgrind) | $heap |
+EOF
+  )
+fi
+
+# ----- where the search's time goes --------------------------------------------
+log "callgrind profile of one bigints search"
+valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
+  "$build_dir/bench/search_bench" 1 --only=bigints >/dev/null 2>"$work/callgrind.log"
+total_ir=$(callgrind_annotate "$work/callgrind.out" 2>/dev/null |
+  sed -n 's/^ *\([0-9,]*\) .*PROGRAM TOTALS.*/\1/p' | tr -d ,)
+# callgrind_annotate splits a function by the files its inlined code comes
+# from; the sums by function name show the hot functions whole.
+profile=$(callgrind_annotate --inclusive=no --auto=no "$work/callgrind.out" 2>/dev/null |
+  awk '/^ *[0-9,]+ \(/ && !/PROGRAM TOTALS/ {
+         ir = $1; gsub(",", "", ir)
+         line = $0; sub(/^ *[0-9,]+ \( *[0-9.]+%\) +/, "", line); sub(/ \[[^]]*\]$/, "", line)
+         sum[substr(line, index(line, ":") + 1)] += ir
+       }
+       END {for (f in sum) printf "%d\t%s\n", sum[f], f}' |
+  sort -rn | awk -v total="$total_ir" -F '\t' 'NR <= 15 {printf "%12d %5.1f%%  %s\n", $1, 100 * $1 / total, $2}')
+per_iteration=$(awk -v total="$total_ir" 'BEGIN {printf "%.0f", total / 40686}')
+
+# ----- single operations ---------------------------------------------------------
+log "micro-benchmarks (${micro_flags[*]})"
+"$build_dir/bench/ops_bench" "${micro_flags[@]}" --benchmark_out="$work/ops.json" \
+  --benchmark_out_format=json >/dev/null 2>"$work/ops.log"
+ops_table=$(python3 bench/bench_table.py "$work/ops.json")
+
+# ----- the report ------------------------------------------------------------------
+cat >"$report" <<EOF
+# Benchmarks
+
+bigints beside GMP: the factor search that \`factorbench\` times, and single
+operations at 1 to 512 limbs. Refresh every figure on this page with
+
+    bench/run.sh --write-docs
+
+which builds the release preset (the build a user makes) with the
+benchmarks and runs everything below; \`bench/run.sh\` alone prints the same
+page without writing it.
+
+## Machine
+
+- Measured on $(date -u +%Y-%m-%d) by \`bench/run.sh\`
+- CPU: ${cpu} (family ${cpu_family}, model ${cpu_model})${hypervisor:+, a ${hypervisor} guest}; $(nproc) CPUs (\`nproc\`)
+- Compiler: $("$compiler" --version | head -n 1), release preset: \`${flags}\`
+- GMP ${gmp_version}, Google Benchmark ${benchmark_version}
+
+## The factor search, side by side
+
+\`search_bench $rounds\`: the search of \`factorbench\` (Pollard rho with
+Floyd cycle detection, x·x + 1 modulo n = 263874509189222622136769101, seed
+2, a gcd every iteration) on bigints, written with value-returning
+operations only as the program's search is, and on GMP at its fastest
+(in-place \`mpz_mul\`, \`mpz_add_ui\`, \`mpz_mod\`, \`mpz_sub\`, \`mpz_abs\`,
+\`mpz_gcd\` on variables allocated once). The two sides alternate, round
+by round, in one process, timed on the thread's CPU clock; every round
+must find 976043389537 after 40686 iterations or the harness fails. Heap
+allocations are counted between the two clock reads of each round by
+counting replacements of \`operator new\` and \`malloc\`; the column shows
+the most any round made.
+
+$search_table
+
+A whole \`factorbench\` run, its own report of the search time and its heap
+use (\`valgrind factorbench\`, "total heap usage"):
+
+$factorbench_section
+
+## Single operations
+
+\`ops_bench ${micro_flags[*]}\`, turned into this table by
+\`bench/bench_table.py\`: CPU time per operation (the median of the
+repetitions), and bigints' time over GMP's (below 1: bigints is faster).
+Operands are positive, made from a fixed seed, with a non-zero top limb.
+"limbs" is the size of each operand in 32-bit limbs, except for mod, whose
+dividend has twice the limbs of its divisor and which is listed by the
+divisor (mod at 3 limbs is the search's own shape). The shifts move by 13
+bits. GMP's equivalents: \`mpz_add\`, \`mpz_sub\`, \`mpz_mul\`,
+\`mpz_fdiv_r\`, \`mpz_gcd\`, \`mpz_mul_2exp\`, \`mpz_fdiv_q_2exp\`,
+\`mpz_get_str\` in base 10.
+
+bigints is timed through its value forms (\`a + b\`, \`mod(a, b)\`,
+\`toString(a)\`, ...), which return a new value: that is the library's
+interface, so making and releasing the result is part of each bigints
+figure. Values of up to 8 limbs are held inline; above that each result is
+one heap allocation. GMP writes in place into a result variable allocated
+once, outside the timed loop, and \`mpz_get_str\` into a buffer sized once.
+
+$ops_table
+
+## Where the search's time goes
+
+\`valgrind --tool=callgrind search_bench 1 --only=bigints\`, then
+\`callgrind_annotate --inclusive=no\`: instructions executed (Ir) by
+function, for one bigints search (40686 iterations) and the harness around
+it, summed by function over the files its inlined code comes from. Total:
+${total_ir} Ir, about ${per_iteration} Ir per iteration.
+
+\`\`\`
+$profile
+\`\`\`
+EOF
+
+cat "$report"
+if $write_docs; then
+  mkdir -p docs
+  cp "$report" docs/benchmarks.md
+  log "wrote docs/benchmarks.md"
+fi
