@@ -2,8 +2,9 @@
 """Turns ops_bench's --benchmark_format=json output into a markdown table.
 
 Benchmarks named BM_<op>/bigints/<limbs> and BM_<op>/gmp/<limbs> are paired
-into one row: operation, limbs, bigints ns, GMP ns, and the ratio
-bigints / GMP (below 1 means bigints is faster). CPU time is used. When the
+into one row: operation, limbs, bigints ns, GMP ns, the ratio
+bigints / GMP (below 1 means bigints is faster) and the heap allocations
+bigints made per operation. CPU time is used. When the
 run had repetitions, the median aggregate is taken; otherwise the single
 run. Rows keep the order in which the benchmarks ran.
 
@@ -23,7 +24,8 @@ def cpu_ns(entry):
 
 
 def collect(benchmarks):
-    """Maps (op, limbs) to {side: ns}, preferring median aggregates."""
+    """Maps (op, limbs) to {side: ns, side + "_allocs": count}, preferring
+    median aggregates."""
     times = {}
     from_median = set()
     for entry in benchmarks:
@@ -39,7 +41,10 @@ def collect(benchmarks):
             continue
         if (key, side) in from_median:
             continue
-        times.setdefault(key, {})[side] = cpu_ns(entry)
+        row = times.setdefault(key, {})
+        row[side] = cpu_ns(entry)
+        if "allocs_per_op" in entry:
+            row[side + "_allocs"] = entry["allocs_per_op"]
         if is_median:
             from_median.add((key, side))
     return times
@@ -51,16 +56,21 @@ def format_ns(ns):
     return f"{ns:.1f}"
 
 
+def format_allocs(count):
+    return "–" if count is None else f"{count:.2g}"
+
+
 def table(times):
     lines = [
-        "| operation | limbs | bigints ns | GMP ns | bigints / GMP |",
-        "|---|---:|---:|---:|---:|",
+        "| operation | limbs | bigints ns | GMP ns | bigints / GMP | bigints allocs/op |",
+        "|---|---:|---:|---:|---:|---:|",
     ]
     for (op, limbs), sides in times.items():
         ours, theirs = sides.get("bigints"), sides.get("gmp")
         ratio = f"{ours / theirs:.2f}" if ours and theirs else "–"
         cells = [format_ns(t) if t is not None else "–" for t in (ours, theirs)]
-        lines.append(f"| {op} | {limbs} | {cells[0]} | {cells[1]} | {ratio} |")
+        allocs = format_allocs(sides.get("bigints_allocs"))
+        lines.append(f"| {op} | {limbs} | {cells[0]} | {cells[1]} | {ratio} | {allocs} |")
     return "\n".join(lines)
 
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "bigints/bigints.h"
 
 namespace {
@@ -161,6 +162,25 @@ uint64_t seedFor(int64_t limbs) {
   return seed;
 }
 
+// Heap allocations per operation, from the process-wide count: the timed
+// loop itself allocates nothing, so all of them are the operation's.
+class AllocationsPerOperation {
+ public:
+  explicit AllocationsPerOperation(benchmark::State& state)
+      : state_(state), before_(benchalloc::count()) {}
+  ~AllocationsPerOperation() {
+    if (!benchalloc::kCounting || state_.iterations() == 0) return;
+    double allocations = static_cast<double>(benchalloc::count() - before_);
+    state_.counters["allocs_per_op"] = allocations / static_cast<double>(state_.iterations());
+  }
+  AllocationsPerOperation(const AllocationsPerOperation&) = delete;
+  AllocationsPerOperation& operator=(const AllocationsPerOperation&) = delete;
+
+ private:
+  benchmark::State& state_;
+  int64_t before_;
+};
+
 // Both libraries must agree on the values timed, or the pair compares
 // different work.
 template <typename Op>
@@ -174,6 +194,7 @@ void bigintsBenchmark(benchmark::State& state) {
   int64_t limbs = state.range(0);
   Operands o(firstLimbs<Op>(limbs), Op::secondLimbs(limbs), seedFor<Op>(limbs));
   if (!resultsAgree<Op>(o)) return state.SkipWithError("bigints and GMP disagree");
+  AllocationsPerOperation allocations(state);
   for (auto _ : state) {
     BigInt r = Op::bigintsOp(o);
     benchmark::DoNotOptimize(r);
@@ -185,6 +206,7 @@ void gmpBenchmark(benchmark::State& state) {
   int64_t limbs = state.range(0);
   Operands o(firstLimbs<Op>(limbs), Op::secondLimbs(limbs), seedFor<Op>(limbs));
   if (!resultsAgree<Op>(o)) return state.SkipWithError("bigints and GMP disagree");
+  AllocationsPerOperation allocations(state);
   for (auto _ : state) {
     Op::gmpOp(o);
     benchmark::DoNotOptimize(o.result);
@@ -198,6 +220,7 @@ void bigintsToString(benchmark::State& state) {
   if (bigints::toString(o.a) != gmpText(o.za)) {
     return state.SkipWithError("bigints and GMP disagree");
   }
+  AllocationsPerOperation allocations(state);
   for (auto _ : state) {
     std::string text = bigints::toString(o.a);
     benchmark::DoNotOptimize(text);
@@ -207,6 +230,7 @@ void bigintsToString(benchmark::State& state) {
 void gmpToString(benchmark::State& state) {
   Operands o(state.range(0), 1, seedFor<Add>(state.range(0)) + 7);
   std::vector<char> buffer(mpz_sizeinbase(o.za, 10) + 2);
+  AllocationsPerOperation allocations(state);
   for (auto _ : state) {
     mpz_get_str(buffer.data(), 10, o.za);
     benchmark::DoNotOptimize(buffer.data());

@@ -170,13 +170,15 @@ interface, so making and releasing the result is part of each bigints
 figure. Values of up to 8 limbs are held inline; above that each result is
 one heap allocation. GMP writes in place into a result variable allocated
 once, outside the timed loop, and \`mpz_get_str\` into a buffer sized once.
+The last column counts the heap allocations of one bigints operation, its
+result and any scratch space (for toString, the growth of the string too).
 
 $ops_table
 
 ## Where the search's time goes
 
 \`valgrind --tool=callgrind search_bench 1 --only=bigints\`, then
-\`callgrind_annotate --inclusive=no\`: instructions executed (Ir) by
+\`callgrind_annotate --inclusive=no --auto=no\`: instructions executed (Ir) by
 function, for one bigints search (40686 iterations) and the harness around
 it, summed by function over the files its inlined code comes from. Total:
 ${total_ir} Ir, about ${per_iteration} Ir per iteration.
