@@ -11,9 +11,11 @@ for d in bigints src tests examples bench fuzz; do
 done
 # The tracked files when this is a clone, so a stray local file does not
 # count; every file otherwise.
+files=()
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  mapfile -t files < <(git ls-files -- "${dirs[@]}" | grep -E '\.(cpp|h)$')
-else
+  mapfile -t files < <(git ls-files -- "${dirs[@]}" | grep -E '\.(cpp|h)$' || true)
+fi
+if ((${#files[@]} == 0)); then
   mapfile -t files < <(find "${dirs[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 fi
 if ((${#files[@]} == 0)); then
