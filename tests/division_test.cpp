@@ -1,0 +1,312 @@
+// Tests of division: the sign table of floored division, the dispatch
+// (zero dividend, shorter dividend, one-limb divisor, long division), the
+// windows that need the estimate correction and the add-back, the
+// normalisation shifts 0 and 31, and outputs that are the same variables as
+// the inputs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "bigints/bigints.h"
+#include "gmp_oracle.h"
+
+namespace bigints {
+namespace {
+
+using oracle::big;
+using oracle::dump;
+using oracle::limbsOf;
+using oracle::Mpz;
+using Limbs = std::vector<uint32_t>;
+
+BigInt i64(int64_t v) { return initBigInt(v); }
+
+struct Floored {
+  BigInt n, d, q, r;
+};
+
+void expectDivision(const Floored& c) {
+  BigInt q = i64(-999), r = big("0x77777777 77777777 77777777");
+  division(q, r, c.n, c.d);
+  EXPECT_TRUE(q == c.q) << dump(c.n) << " / " << dump(c.d) << ": q = " << dump(q);
+  EXPECT_TRUE(r == c.r) << dump(c.n) << " / " << dump(c.d) << ": r = " << dump(r);
+  EXPECT_TRUE(oracle::isNormalised(q) && oracle::isNormalised(r)) << dump(q) << " " << dump(r);
+  BigInt m = mod(c.n, c.d);
+  EXPECT_TRUE(m == c.r) << dump(c.n) << " mod " << dump(c.d) << " = " << dump(m);
+  if (isZero(r)) {
+    EXPECT_FALSE(r.negative) << "a zero remainder is never negative";
+  }
+  if (isZero(m)) {
+    EXPECT_FALSE(m.negative);
+  }
+}
+
+TEST(Division, FollowsTheFlooredSignTable) {
+  const Floored cases[] = {
+      {i64(7), i64(2), i64(3), i64(1)},    {i64(-7), i64(2), i64(-4), i64(1)},
+      {i64(7), i64(-2), i64(-4), i64(-1)}, {i64(-7), i64(-2), i64(3), i64(-1)},
+      {i64(6), i64(-3), i64(-2), i64(0)},  {i64(-6), i64(3), i64(-2), i64(0)},
+      {i64(3), i64(5), i64(0), i64(3)},    {i64(-3), i64(5), i64(-1), i64(2)},
+      {i64(3), i64(-5), i64(-1), i64(-2)}, {i64(-3), i64(-5), i64(0), i64(-3)},
+      {i64(-6), i64(-3), i64(2), i64(0)},  {i64(6), i64(3), i64(2), i64(0)},
+  };
+  for (const auto& c : cases) expectDivision(c);
+}
+
+TEST(Division, OfZeroIsZeroForEveryDivisor) {
+  const BigInt flaggedZero = BigInt(LimbVector(0), true);
+  for (const BigInt& n : {zero, flaggedZero}) {
+    for (const BigInt& d : {i64(7), i64(-7), big("0x5 00000000 00000000"), big("-0x5 00000000")}) {
+      expectDivision({n, d, zero, zero});
+    }
+  }
+}
+
+TEST(Division, HandsAShorterDividendBackAsTheRemainder) {
+  BigInt twoTo40 = oracle::powerOfTwo(40);
+  expectDivision({i64(3), twoTo40, zero, i64(3)});
+  expectDivision({i64(-3), twoTo40, i64(-1), twoTo40 - i64(3)});
+  expectDivision({i64(3), -twoTo40, i64(-1), i64(3) - twoTo40});
+  expectDivision({i64(-3), -twoTo40, zero, i64(-3)});
+}
+
+// The cases the long division is most likely to get wrong, each with a
+// quotient and remainder worked out by hand.
+TEST(Division, LongDivisionWindows) {
+  BigInt two63 = oracle::powerOfTwo(63), two64 = oracle::powerOfTwo(64);
+  BigInt two95 = oracle::powerOfTwo(95), two127 = oracle::powerOfTwo(127);
+  BigInt two32 = oracle::powerOfTwo(32);
+  const Floored cases[] = {
+      // equal limb counts, dividend smaller: one digit, and it is 0
+      {two63 + one, two63 + i64(2), zero, two63 + one},
+      // one-limb divisor
+      {two64, i64(10), big("1844674407370955161"), i64(6)},
+      // top bit of the divisor already set: shift 0
+      {two64, two63 + one, one, two63 - one},
+      {-two64, two63 + one, i64(-2), i64(2)},
+      // top limb 1: shift 31
+      {two64, two32 + one, two32 - one, one},
+      {-two64, two32 + one, -two32, two32},
+      // the estimate is one too large after correction: add-back
+      {two127 - two95, two95 + one, two32 - i64(2), two95 - two32 + i64(2)},
+      // a window whose top two limbs equal the divisor's: estimate 2^32,
+      // lowered by the correction
+      {two127, two95 + one, two32 - one, two95 - two32 + one},
+      // exact: the remainder is a zero without a sign
+      {i64(-6), i64(3), i64(-2), zero},
+      {-(two95 * (two63 + one)), two63 + one, -two95, zero},
+  };
+  for (const auto& c : cases) expectDivision(c);
+}
+
+// The add-back windows again at several sizes, where the multiply-and-
+// subtract borrow runs through more limbs; checked against GMP.
+TEST(Division, AddBackAcrossSizes) {
+  for (std::size_t extra : {0, 1, 3, 7}) {
+    BigInt d = oracle::powerOfTwo(95 + 32 * extra) + one;
+    for (const BigInt& n :
+         {oracle::powerOfTwo(127 + 32 * extra) - oracle::powerOfTwo(95 + 32 * extra),
+          oracle::powerOfTwo(127 + 64 * extra), d * d - one, d * (d - one)}) {
+      BigInt q, r;
+      division(q, r, n, d);
+      Mpz wq, wr;
+      mpz_fdiv_qr(wq.get(), wr.get(), Mpz(n).get(), Mpz(d).get());
+      EXPECT_TRUE(oracle::sameValue(q, wq)) << dump(n) << " / " << dump(d) << " q " << dump(q);
+      EXPECT_TRUE(oracle::sameValue(r, wr)) << dump(n) << " / " << dump(d) << " r " << dump(r);
+    }
+  }
+}
+
+TEST(Bits, CountsTheSignificantBitsOfALimb) {
+  const std::pair<uint32_t, int64_t> cases[] = {
+      {0, 0},  {1, 1},  {2, 2},           {3, 2},           {31, 5},          {32, 6},
+      {63, 6}, {64, 7}, {0x7FFFFFFF, 31}, {0x80000000, 32}, {0xFFFFFFFF, 32}, {1u << 20, 21},
+  };
+  for (auto [word, expected] : cases) EXPECT_EQ(bits(word), expected) << word;
+}
+
+TEST(Reset, MakesAPositiveOneLimbZeroInTheSameStorage) {
+  BigInt a = -oracle::powerOfTwo(400);
+  const uint32_t* storage = a.limbs.data();
+  reset(a);
+  EXPECT_EQ(limbsOf(a), Limbs{0});
+  EXPECT_FALSE(a.negative);
+  EXPECT_EQ(a.limbs.data(), storage);
+  BigInt empty;
+  reset(empty);
+  EXPECT_EQ(limbsOf(empty), Limbs{0});
+}
+
+TEST(UnsignedDivRem, OneLimbLeavesTheQuotientsFlagAlone) {
+  BigInt q = i64(-1);  // flag set on entry
+  uint32_t r = 0;
+  unsignedDivRem(q, r, big("-0x1 00000000 00000000"), 10);
+  EXPECT_TRUE(q.negative);
+  EXPECT_EQ(limbsOf(q), (Limbs{0x99999999, 0x19999999}));
+  EXPECT_EQ(r, 6u);
+
+  BigInt p;  // flag clear on entry
+  unsignedDivRem(p, r, i64(-7), 7);
+  EXPECT_FALSE(p.negative);
+  EXPECT_EQ(limbsOf(p), Limbs{1});
+  EXPECT_EQ(r, 0u);
+}
+
+TEST(UnsignedDivRem, GeneralFormDividesTheMagnitudes) {
+  BigInt q, r;
+  unsignedDivRem(q, r, i64(-7), i64(2));
+  EXPECT_EQ(limbsOf(q), Limbs{3});
+  EXPECT_EQ(limbsOf(r), Limbs{1});
+  unsignedDivRem(q, r, i64(3), i64(-0x100000000));
+  EXPECT_EQ(limbsOf(q), Limbs{0});
+  EXPECT_EQ(limbsOf(r), Limbs{3});
+  unsignedDivRem(q, r, big("-0x5 00000000 00000007"), big("0x1 00000000"));
+  EXPECT_EQ(limbsOf(q), (Limbs{0, 5}));
+  EXPECT_EQ(limbsOf(r), Limbs{7});
+}
+
+// An output that is the same variable as an input. Each pattern runs over
+// values that take every path: zero, shorter dividend, one-limb divisor,
+// long division with and without a heap-sized dividend.
+struct AliasCase {
+  const char* n;
+  const char* d;
+};
+const AliasCase kAliasValues[] = {
+    {"0", "7"},
+    {"-3", "0x1 00000000 00000000"},
+    {"-0x1 00000000 00000000 00000005", "10"},
+    {"0x80000000 00000000 00000000 00000000", "-0x80000000 00000000 00000001"},
+    {"-0xffffffff ffffffff ffffffff ffffffff ffffffff ffffffff ffffffff ffffffff ffffffff "
+     "ffffffff ffffffff",
+     "0x1 00000000 00000000 00000001"},
+    {"0x1234 5678 9abc def0", "0x1234 5678 9abc def0"},
+};
+
+using DivisionCall = std::function<void(BigInt& n, BigInt& d, BigInt& q, BigInt& r)>;
+
+void expectAliasSafe(const char* pattern, const DivisionCall& call, bool floored) {
+  for (const auto& values : kAliasValues) {
+    BigInt n = big(values.n), d = big(values.d);
+    Mpz wq, wr;
+    if (floored) {
+      mpz_fdiv_qr(wq.get(), wr.get(), Mpz(n).get(), Mpz(d).get());
+    } else {
+      Mpz an(n), ad(d);
+      mpz_abs(an.get(), an.get());
+      mpz_abs(ad.get(), ad.get());
+      mpz_tdiv_qr(wq.get(), wr.get(), an.get(), ad.get());
+    }
+    BigInt q, r;
+    call(n, d, q, r);
+    // The unsigned form leaves flags without meaning: compare magnitudes.
+    EXPECT_TRUE(floored ? oracle::sameValue(q, wq) : Mpz(abs(q)) == wq)
+        << pattern << " " << values.n << " / " << values.d << ": q = " << dump(q);
+    EXPECT_TRUE(floored ? oracle::sameValue(r, wr) : Mpz(abs(r)) == wr)
+        << pattern << " " << values.n << " / " << values.d << ": r = " << dump(r);
+    EXPECT_TRUE(oracle::isNormalised(q) && oracle::isNormalised(r)) << pattern;
+  }
+}
+
+TEST(Division, OutputsMayBeTheInputVariables) {
+  expectAliasSafe(
+      "q is n",
+      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+        division(n, r, n, d);
+        q = n;
+      },
+      true);
+  expectAliasSafe(
+      "r is n",
+      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+        division(q, n, n, d);
+        r = n;
+      },
+      true);
+  expectAliasSafe(
+      "q is d",
+      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+        division(d, r, n, d);
+        q = d;
+      },
+      true);
+  expectAliasSafe(
+      "r is d",
+      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+        division(q, d, n, d);
+        r = d;
+      },
+      true);
+  expectAliasSafe(
+      "q is n, r is d",
+      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+        division(n, d, n, d);
+        q = n;
+        r = d;
+      },
+      true);
+  expectAliasSafe(
+      "q is d, r is n",
+      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+        division(d, n, n, d);
+        q = d;
+        r = n;
+      },
+      true);
+}
+
+TEST(UnsignedDivRem, OutputsMayBeTheInputVariables) {
+  expectAliasSafe(
+      "q is n",
+      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+        unsignedDivRem(n, r, n, d);
+        q = n;
+      },
+      false);
+  expectAliasSafe(
+      "r is n",
+      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+        unsignedDivRem(q, n, n, d);
+        r = n;
+      },
+      false);
+  expectAliasSafe(
+      "q is d",
+      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+        unsignedDivRem(d, r, n, d);
+        q = d;
+      },
+      false);
+  expectAliasSafe(
+      "r is d",
+      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+        unsignedDivRem(q, d, n, d);
+        r = d;
+      },
+      false);
+  expectAliasSafe(
+      "q is n, r is d",
+      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+        unsignedDivRem(n, d, n, d);
+        q = n;
+        r = d;
+      },
+      false);
+}
+
+TEST(UnsignedDivRem, OneLimbQuotientMayBeTheDividend) {
+  BigInt n =
+      big("0x1 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000");
+  Mpz expected;
+  uint32_t r = 0;
+  unsignedDivRem(n, r, n, 1000000007u);
+  uint32_t wr = static_cast<uint32_t>(
+      mpz_tdiv_q_ui(expected.get(), Mpz(oracle::powerOfTwo(288)).get(), 1000000007u));
+  EXPECT_TRUE(oracle::sameValue(n, expected)) << dump(n);
+  EXPECT_EQ(r, wr);
+}
+
+}  // namespace
+}  // namespace bigints
