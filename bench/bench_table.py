@@ -6,7 +6,9 @@ into one row: operation, limbs, bigints ns, GMP ns, the ratio
 bigints / GMP (below 1 means bigints is faster) and the heap allocations
 bigints made per operation. CPU time is used. When the
 run had repetitions, the median aggregate is taken; otherwise the single
-run. Rows keep the order in which the benchmarks ran.
+run. A ratio is starred when either side's coefficient of variation over
+the repetitions passed 5%: a sign that something else ran on the machine.
+Rows keep the order in which the benchmarks ran.
 
 Usage: bench_table.py [FILE]   (reads standard input without FILE)
 """
@@ -17,6 +19,7 @@ import sys
 
 NAME = re.compile(r"^BM_(?P<op>[^/]+)/(?P<side>bigints|gmp)/(?P<limbs>\d+)")
 NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+NOISY_CV = 0.05
 
 
 def cpu_ns(entry):
@@ -36,8 +39,13 @@ def collect(benchmarks):
             continue
         key = (match["op"], int(match["limbs"]))
         side = match["side"]
-        is_median = entry.get("run_type") == "aggregate" and entry.get("aggregate_name") == "median"
-        if entry.get("run_type") == "aggregate" and not is_median:
+        aggregate = entry.get("aggregate_name") if entry.get("run_type") == "aggregate" else None
+        if aggregate == "cv":
+            if entry["cpu_time"] > NOISY_CV:
+                times.setdefault(key, {})["noisy"] = True
+            continue
+        is_median = aggregate == "median"
+        if aggregate is not None and not is_median:
             continue
         if (key, side) in from_median:
             continue
@@ -65,12 +73,19 @@ def table(times):
         "| operation | limbs | bigints ns | GMP ns | bigints / GMP | bigints allocs/op |",
         "|---|---:|---:|---:|---:|---:|",
     ]
+    noisy = False
     for (op, limbs), sides in times.items():
         ours, theirs = sides.get("bigints"), sides.get("gmp")
         ratio = f"{ours / theirs:.2f}" if ours and theirs else "–"
+        if sides.get("noisy"):
+            ratio += "*"
+        noisy = noisy or sides.get("noisy", False)
         cells = [format_ns(t) if t is not None else "–" for t in (ours, theirs)]
         allocs = format_allocs(sides.get("bigints_allocs"))
         lines.append(f"| {op} | {limbs} | {cells[0]} | {cells[1]} | {ratio} | {allocs} |")
+    if noisy:
+        lines.append("")
+        lines.append(f"\\* a side varied by more than {NOISY_CV:.0%} over the repetitions.")
     return "\n".join(lines)
 
 

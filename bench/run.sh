@@ -16,7 +16,7 @@ root=$(pwd)
 write_docs=false
 rounds=21
 factorbench_runs=5
-micro_flags=(--benchmark_repetitions=5 --benchmark_min_time=0.1)
+micro_flags=(--benchmark_repetitions=5 --benchmark_min_time=0.1 --benchmark_min_warmup_time=0.05)
 build_dir=$root/build/release
 while (($#)); do
   case $1 in
