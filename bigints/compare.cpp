@@ -6,11 +6,43 @@
 // The zero and sign tests come first, so values of different signs are
 // ordered without reading their limbs. A zero orders equal to every other
 // zero whatever its flag. The magnitude forms take a value with more limbs to
-// be larger, which holds for normalised operands.
+// be larger, which holds for normalised operands; subtraction relies on
+// exactly that order, so that its borrow assertions catch an operand with a
+// zero limb on top.
+//
+// The signed forms (cmp, ==, <) order by value even for such an operand: they
+// count only the significant limbs, which for a normalised value are all of
+// them, so their results are those of the magnitude forms. Costs one look at
+// the top limb of each operand.
 #include "bigints/arith.h"
 #include "bigints/bigints.h"
 
 namespace bigints {
+
+namespace {
+
+std::size_t significantSize(const BigInt& a) {
+  return arith::significantLimbs(a.limbs.data(), a.limbs.size());
+}
+
+// isZero, also for a value of several zero limbs.
+bool isZeroValue(const BigInt& a) { return significantSize(a) == 0; }
+
+// unsignedCmp of the significant limbs.
+int64_t magnitudeOrder(const BigInt& a, const BigInt& b) {
+  std::size_t na = significantSize(a), nb = significantSize(b);
+  if (na != nb) return static_cast<int64_t>(na) - static_cast<int64_t>(nb);
+  return arith::cmpN(a.limbs.data(), b.limbs.data(), na);
+}
+
+// unsignedCmp(a, b) of the significant limbs, for a non-zero a.
+int64_t magnitudeOrder(const BigInt& a, uint32_t b) {
+  int64_t r = static_cast<int64_t>(significantSize(a)) - 1;
+  if (r != 0) return r;
+  return int64_t{a.limbs.data()[0]} - int64_t{b};
+}
+
+}  // namespace
 
 int64_t unsignedCmp(const BigInt& a, const BigInt& b) noexcept {
   int64_t r = static_cast<int64_t>(a.limbs.size()) - static_cast<int64_t>(b.limbs.size());
@@ -29,27 +61,27 @@ int64_t unsignedCmp(const BigInt& a, uint32_t b) noexcept {
 int64_t unsignedCmp(uint32_t a, const BigInt& b) noexcept { return -unsignedCmp(b, a); }
 
 int64_t cmp(const BigInt& a, const BigInt& b) noexcept {
-  if (isZero(a)) {
-    if (isZero(b)) return 0;
+  if (isZeroValue(a)) {
+    if (isZeroValue(b)) return 0;
     return b.negative ? 1 : -1;
   }
   if (a.negative) {
-    if (isZero(b) || !b.negative) return -1;
-    return unsignedCmp(b, a);  // the larger magnitude is the smaller value
+    if (isZeroValue(b) || !b.negative) return -1;
+    return magnitudeOrder(b, a);  // the larger magnitude is the smaller value
   }
-  if (isZero(b) || b.negative) return 1;
-  return unsignedCmp(a, b);
+  if (isZeroValue(b) || b.negative) return 1;
+  return magnitudeOrder(a, b);
 }
 
 int64_t cmp(const BigInt& a, int32_t b) noexcept {
-  if (isZero(a)) return -int64_t{b};
+  if (isZeroValue(a)) return -int64_t{b};
   if (a.negative) {
     if (b >= 0) return -1;
     uint32_t m = ~static_cast<uint32_t>(b) + 1;  // |b|, 2^31 for the most negative b
-    return unsignedCmp(m, a);
+    return -magnitudeOrder(a, m);
   }
   if (b <= 0) return 1;
-  return unsignedCmp(a, static_cast<uint32_t>(b));
+  return magnitudeOrder(a, static_cast<uint32_t>(b));
 }
 
 int64_t cmp(int32_t a, const BigInt& b) noexcept { return -cmp(b, a); }

@@ -46,10 +46,12 @@ void incrementMagnitude(BigInt& a) {
 
 BigInt shl(const BigInt& x, int64_t y) {
   checkCount(y);
-  if (isZero(x)) return BigInt(LimbVector(0), x.negative);
+  // Zero limbs on top of a non-normalised x are left out of the result, so
+  // it is normalised whatever x is, and a zero x of several limbs is zero.
+  std::size_t n = arith::significantLimbs(x.limbs.data(), x.limbs.size());
+  if (n == 0) return BigInt(LimbVector(0), x.negative);
   std::size_t w = static_cast<std::size_t>(y / 32);
   unsigned b = static_cast<unsigned>(y % 32);
-  std::size_t n = x.limbs.size();
   // A count near 2^63 asks for more limbs than any memory holds.
   if (w > std::numeric_limits<std::size_t>::max() / 8 - n) throw std::bad_alloc();
   BigInt result;
@@ -64,8 +66,10 @@ BigInt shl(const BigInt& x, int64_t y) {
 
 BigInt shr(const BigInt& x, int64_t y) {
   checkCount(y);
-  std::size_t n = x.limbs.size();
-  bool belowZero = x.negative && !isZero(x);
+  // Only the significant limbs count: a flagged zero of several zero limbs
+  // is not below zero, and its floor is 0, not -1.
+  std::size_t n = arith::significantLimbs(x.limbs.data(), x.limbs.size());
+  bool belowZero = x.negative && n != 0;
   if (static_cast<uint64_t>(y / 32) >= n) {
     return belowZero ? initBigInt(int32_t{-1}) : BigInt(LimbVector(0), x.negative);
   }

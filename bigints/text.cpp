@@ -23,20 +23,24 @@
 
 namespace bigints {
 
-const int64_t sizes[37] = {0,  0,  32, 20, 16, 13, 12, 11, 10, 10, 9, 9, 8,
-                           8,  8,  8,  8,  7,  7,  7,  7,  7,  7,  7, 6, 6,
-                           6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6};
+const int64_t sizes[37] = {0, 0, 32, 20, 16, 13, 12, 11, 10, 10, 9, 9, 8, 8, 8, 8, 8, 7, 7,
+                           7, 7, 7,  7,  7,  6,  6,  6,  6,  6,  6, 6, 6, 6, 6, 6, 6, 6};
 const char digits[37] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 int64_t countLeadingZeroBits(uint32_t a) noexcept { return std::countl_zero(a); }
 
 uint32_t power(uint32_t x, int64_t y) noexcept {
   switch (y) {
-    case 0: return 1;
-    case 1: return x;
-    case 2: return x * x;
-    case 3: return x * x * x;
-    default: break;
+    case 0:
+      return 1;
+    case 1:
+      return x;
+    case 2:
+      return x * x;
+    case 3:
+      return x * x * x;
+    default:
+      break;
   }
   uint32_t result = 1;
   for (;;) {
@@ -115,13 +119,13 @@ void appendChunkDigits(std::string& out, const uint32_t* x, std::size_t n, int64
 }  // namespace
 
 std::string toString(const BigInt& a, int64_t base) {
-  if (isZero(a)) return "0";
-  if (base < 2 || base > 36) raiseIndexDefect(base, 2, 36);
-  int64_t size = sizes[base];
   // The significant limbs: a zero limb left on top of a non-normalised value
-  // would only add zeros that the trim removes again.
+  // would only add zeros that the trim removes again. Counting them first
+  // also makes a zero of several limbs "0" in any base, as [0] is.
   std::size_t n = arith::significantLimbs(a.limbs.data(), a.limbs.size());
   if (n == 0) return "0";
+  if (base < 2 || base > 36) raiseIndexDefect(base, 2, 36);
+  int64_t size = sizes[base];
   std::string out;
   if (isPowerOfTwoBase(base)) {
     appendBitDigits(out, a.limbs.data(), n, base);
