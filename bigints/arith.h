@@ -9,8 +9,10 @@
 #ifndef BIGINTS_ARITH_H
 #define BIGINTS_ARITH_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace bigints::arith {
 
@@ -170,6 +172,11 @@ using DoubleWord = unsigned __int128;
 // zero-extended when n is odd. Returns the word count.
 inline std::size_t loadWords(Word* w, const Limb* x, std::size_t n) {
   std::size_t words = (n + 1) / 2;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(w, x, (n / 2) * sizeof(Word));
+    if (n % 2 != 0) w[n / 2] = x[n - 1];
+    return words;
+  }
   for (std::size_t i = 0; i < n / 2; ++i) w[i] = join(x[2 * i + 1], x[2 * i]);
   if (n % 2 != 0) w[n / 2] = x[n - 1];
   return words;
@@ -178,11 +185,65 @@ inline std::size_t loadWords(Word* w, const Limb* x, std::size_t n) {
 // x[0..n) from the words w, low limb first; n may be odd, the top limb of
 // the last word then dropped.
 inline void storeWords(Limb* x, const Word* w, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Limbs in memory are the words' halves in this order already.
+    std::memcpy(x, w, n * sizeof(Limb));
+    return;
+  }
   for (std::size_t i = 0; i < n / 2; ++i) {
     x[2 * i] = low(w[i]);
     x[2 * i + 1] = high(w[i]);
   }
   if (n % 2 != 0) x[n - 1] = low(w[n / 2]);
+}
+
+// r[0..n) = x[0..n) * y over 64-bit words; returns the top word.
+inline Word mulWordWide(Word* r, const Word* x, std::size_t n, Word y) {
+  Word carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    DoubleWord t = DoubleWord{x[i]} * y + carry;
+    r[i] = static_cast<Word>(t);
+    carry = static_cast<Word>(t >> 64);
+  }
+  return carry;
+}
+
+// r[0..n) += x[0..n) * y over 64-bit words; returns the carry word. As with
+// limbs, (2^64-1)^2 + 2·(2^64-1) = 2^128 - 1 never overflows.
+inline Word addMulWordWide(Word* r, const Word* x, std::size_t n, Word y) {
+  Word carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    DoubleWord t = DoubleWord{x[i]} * y + r[i] + carry;
+    r[i] = static_cast<Word>(t);
+    carry = static_cast<Word>(t >> 64);
+  }
+  return carry;
+}
+
+// Word i of the limbs x[0..n), zero past the end. For the short operands of
+// the word fast paths, where n is at most 8.
+inline Word wordAt(const Limb* x, std::size_t n, std::size_t i) {
+  Word lo = 2 * i < n ? x[2 * i] : 0;
+  Word hi = 2 * i + 1 < n ? x[2 * i + 1] : 0;
+  return lo | (hi << 32);
+}
+
+// Stores one word as the two limbs x[0], x[1].
+inline void storeWord(Limb* x, Word w) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(x, &w, sizeof(w));
+  } else {
+    x[0] = low(w);
+    x[1] = high(w);
+  }
+}
+
+// The number of significant limbs of the value w[0] + w[1]·2^64 + ... of
+// `words` words, at least 1 (for zero).
+inline std::size_t significantLimbsOfWords(const Word* w, std::size_t words) {
+  std::size_t top = words;
+  while (top > 1 && w[top - 1] == 0) --top;
+  return 2 * (top - 1) + (high(w[top - 1]) != 0 ? 2 : 1);
 }
 
 // (hi·2^64 + lo) div d, with the remainder in rem; requires hi < d, so the

@@ -16,11 +16,10 @@
 #define BIGINTS_COLUMN() std::source_location::current().column()
 #endif
 
-#define BIGINTS_ASSERT_TEXT(condition, text)                                   \
-  do {                                                                         \
-    if (!(condition)) [[unlikely]]                                             \
-      ::bigints::raiseAssertionDefect(__FILE__, __LINE__, BIGINTS_COLUMN(),    \
-                                      text);                                   \
+#define BIGINTS_ASSERT_TEXT(condition, text)                                       \
+  do {                                                                             \
+    if (!(condition)) [[unlikely]]                                                 \
+      ::bigints::raiseAssertionDefect(__FILE__, __LINE__, BIGINTS_COLUMN(), text); \
   } while (false)
 
 #define BIGINTS_ASSERT(condition) BIGINTS_ASSERT_TEXT(condition, #condition)

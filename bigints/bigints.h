@@ -30,7 +30,7 @@ namespace bigints {
 // the kind's name ("IndexDefect", "DivByZeroDefect", ...). The library throws
 // defects and never catches them.
 class Defect : public std::exception {
-public:
+ public:
   // Called from the constructor of every defect, before it is thrown and so
   // before the stack unwinds: a program that wants to report where a defect
   // was raised installs a hook that records the active calls. The hook must
@@ -42,18 +42,18 @@ public:
   virtual const char* kind() const noexcept = 0;
   const std::string& message() const noexcept { return message_; }
 
-protected:
+ protected:
   explicit Defect(std::string message);
 
-private:
+ private:
   std::string message_;
 };
 
-#define BIGINTS_DEFECT_KIND(Name)                                              \
-  class Name : public Defect {                                                 \
-  public:                                                                      \
-    explicit Name(std::string message) : Defect(std::move(message)) {}         \
-    const char* kind() const noexcept override { return #Name; }               \
+#define BIGINTS_DEFECT_KIND(Name)                                      \
+  class Name : public Defect {                                         \
+   public:                                                             \
+    explicit Name(std::string message) : Defect(std::move(message)) {} \
+    const char* kind() const noexcept override { return #Name; }       \
   };
 BIGINTS_DEFECT_KIND(IndexDefect)
 BIGINTS_DEFECT_KIND(OverflowDefect)
@@ -71,8 +71,8 @@ BIGINTS_DEFECT_KIND(UnpackDefect)
 [[noreturn]] void raiseDivByZeroDefect();
 // file is the source path relative to the repository root; expression is the
 // asserted condition as the code spells it.
-[[noreturn]] void raiseAssertionDefect(const char* file, int64_t line,
-                                       int64_t column, const char* expression);
+[[noreturn]] void raiseAssertionDefect(const char* file, int64_t line, int64_t column,
+                                       const char* expression);
 
 // ---------------------------------------------------------------------------
 // LimbVector: the magnitude's storage
@@ -83,7 +83,7 @@ BIGINTS_DEFECT_KIND(UnpackDefect)
 // shrinking keeps the storage. Indexing through operator[] is checked and
 // raises IndexDefect; the kernels work on data() directly.
 class LimbVector {
-public:
+ public:
   using value_type = uint32_t;
   static constexpr std::size_t kInlineLimbs = 8;
 
@@ -153,7 +153,7 @@ public:
   }
   void clear() noexcept { size_ = 0; }
 
-private:
+ private:
   void assign(const LimbVector& other) {
     if (other.size_ > capacity_) grow(other.size_, /*keep=*/false);
     if (other.data_ == other.inline_ && data_ == inline_) {
@@ -253,7 +253,12 @@ inline bool isZero(const BigInt& a) noexcept {
   return a.limbs.size() == 0 || (a.limbs.size() == 1 && a.limbs.data()[0] == 0);
 }
 // Drops zero limbs at the top, keeping at least one; the flag stays.
-void normalize(BigInt& a);
+inline void normalize(BigInt& a) {
+  std::size_t n = a.limbs.size();
+  const uint32_t* w = a.limbs.data();
+  while (n > 1 && w[n - 1] == 0) --n;
+  a.limbs.resize(n == 0 ? 1 : n);
+}
 inline void negate(BigInt& a) noexcept { a.negative = !a.negative; }
 BigInt abs(const BigInt& a);
 

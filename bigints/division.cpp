@@ -117,8 +117,8 @@ void longDivision(LimbVector& quot, LimbVector& rem, const uint32_t* n, std::siz
       if (r1 > kLimbMax) break;
     }
     BIGINTS_ASSERT_TEXT(q1 <= kLimbMax, "q1 <= uint32.high");
-    uint32_t borrow = arith::subMulWord(w + j, v, static_cast<std::size_t>(dn),
-                                        static_cast<uint32_t>(q1));
+    uint32_t borrow =
+        arith::subMulWord(w + j, v, static_cast<std::size_t>(dn), static_cast<uint32_t>(q1));
     if (borrow > vtop) {
       arith::addN(w + j, w + j, v, static_cast<std::size_t>(dn));
       --q1;
@@ -144,36 +144,47 @@ using arith::Word;
 // bookkeeping than in arithmetic.
 constexpr std::size_t kWordPathLimbs = 8;
 
-// q[0..m) = u[0..m) div d, returning u mod d: one hardware division per word.
+// q[0..m) = u[0..m) div d, returning u mod d: one hardware division per
+// word. q may be null when only the remainder is wanted.
 Word divideByWord(Word* q, const Word* u, std::size_t m, Word d) {
   Word r = 0;
-  for (std::size_t i = m; i-- > 0;) q[i] = arith::divWide(r, u[i], d, r);
+  for (std::size_t i = m; i-- > 0;) {
+    Word digit = arith::divWide(r, u[i], d, r);
+    if (q != nullptr) q[i] = digit;
+  }
   return r;
 }
 
+// Word i of u[0..m)·2^s for 0 <= s < 64 and i <= m. The bits that cross
+// from word i - 1 come through two shifts, so that s = 0 needs no branch.
+inline Word shiftedWord(const Word* u, std::size_t m, std::size_t i, int s) {
+  Word high = i < m ? u[i] << s : 0;
+  Word low = i > 0 ? (u[i - 1] >> 1) >> (63 - s) : 0;
+  return high | low;
+}
+
 // q[0..m-1) = u[0..m) div d, returning u mod d, for a divisor of two words
-// (high word not zero) and m >= 2. Long division in base 2^64 with the
-// divisor normalised to a set top bit: with a two-word divisor the digit
-// estimate from the top two window words, corrected against the low divisor
-// word, is exact, so there is no add-back and the running remainder is the
-// window minus digit·divisor taken modulo 2^128.
-DoubleWord divideByDoubleWord(Word* q, const Word* u, std::size_t m, DoubleWord d) {
+// (high word not zero) and m >= 2; q may be null. Long division in base
+// 2^64 with the divisor normalised to a set top bit: with a two-word
+// divisor the digit estimate from the top two window words, corrected
+// against the low divisor word, is exact, so there is no add-back and the
+// running remainder is the window minus digit·divisor taken modulo 2^128.
+// The word count is a template argument, so that each of the few sizes
+// compiles to straight-line code.
+template <std::size_t m>
+DoubleWord divideByDoubleWord(Word* q, const Word* u, DoubleWord d) {
+  static_assert(m >= 2);
   int s = std::countl_zero(static_cast<Word>(d >> 64));
   DoubleWord dn = d << s;
   Word d1 = static_cast<Word>(dn >> 64), d0 = static_cast<Word>(dn);
-  auto shifted = [&](std::size_t i) -> Word {  // word i of u·2^s, i <= m
-    Word hi = i < m ? u[i] << s : 0;
-    Word lo = (s == 0 || i == 0) ? 0 : u[i - 1] >> (64 - s);
-    return hi | lo;
-  };
   // The top word of u·2^s is below 2^s <= d1, so the first window is below dn.
-  DoubleWord r = (DoubleWord{shifted(m)} << 64) | shifted(m - 1);
+  DoubleWord r = (DoubleWord{shiftedWord(u, m, m, s)} << 64) | shiftedWord(u, m, m - 1, s);
   for (std::size_t j = m - 1; j-- > 0;) {
-    Word next = shifted(j);
+    Word next = shiftedWord(u, m, j, s);
     Word rhi = static_cast<Word>(r >> 64), rlo = static_cast<Word>(r);
     Word digit, rhat;
     bool rhatFits = true;
-    if (rhi < d1) {
+    if (rhi < d1) [[likely]] {
       digit = arith::divWide(rhi, rlo, d1, rhat);
     } else {  // rhi == d1: the digit is at most 2^64 - 1
       digit = ~Word{0};
@@ -185,45 +196,46 @@ DoubleWord divideByDoubleWord(Word* q, const Word* u, std::size_t m, DoubleWord 
       rhat += d1;
       rhatFits = rhat >= d1;
     }
-    q[j] = digit;
+    if (q != nullptr) q[j] = digit;
     r = ((r << 64) | next) - DoubleWord{digit} * dn;
   }
   return r >> s;
 }
 
-// Writes a magnitude given as words into a value's limbs, normalised.
-void storeMagnitude(LimbVector& out, const Word* w, std::size_t limbs) {
-  out.resizeForOverwrite(limbs == 0 ? 1 : limbs);
-  if (limbs == 0) {
-    out.data()[0] = 0;
-    return;
-  }
-  arith::storeWords(out.data(), w, limbs);
-  std::size_t n = arith::significantLimbs(out.data(), limbs);
-  out.resize(n == 0 ? 1 : n);
+// out := the value of the words w[0..words), words >= 1, normalised; one
+// 64-bit store per word.
+void assignWords(LimbVector& out, const Word* w, std::size_t words) {
+  out.resizeForOverwrite(2 * words);
+  for (std::size_t i = 0; i < words; ++i) arith::storeWord(out.data() + 2 * i, w[i]);
+  out.resize(arith::significantLimbsOfWords(w, words));
 }
 
 // The word fast path for nn <= 8 significant dividend limbs and 2 <= dn <= 4
-// significant divisor limbs, nn >= dn. All words are read before any output
-// is written, so outputs may share storage with the inputs.
+// significant divisor limbs, nn >= dn; quot may be null. All words are read
+// before any output is written, so outputs may share storage with inputs.
 void divideSmall(LimbVector* quot, LimbVector& rem, const uint32_t* n, std::size_t nn,
                  const uint32_t* d, std::size_t dn) {
-  Word u[kWordPathLimbs / 2], v[2] = {0, 0}, q[kWordPathLimbs / 2];
-  std::size_t m = arith::loadWords(u, n, nn);
-  arith::loadWords(v, d, dn);
+  Word u[kWordPathLimbs / 2], q[kWordPathLimbs / 2];
+  std::size_t m = (nn + 1) / 2;
+  for (std::size_t i = 0; i < m; ++i) u[i] = arith::wordAt(n, nn, i);
+  Word v0 = arith::wordAt(d, dn, 0), v1 = arith::wordAt(d, dn, 1);
+  Word* digits = quot != nullptr ? q : nullptr;
   Word r[2] = {0, 0};
   std::size_t qWords;
-  if (v[1] == 0) {
-    r[0] = divideByWord(q, u, m, v[0]);
+  if (v1 == 0) {
+    r[0] = divideByWord(digits, u, m, v0);
     qWords = m;
   } else {
-    DoubleWord rr = divideByDoubleWord(q, u, m, (DoubleWord{v[1]} << 64) | v[0]);
+    DoubleWord divisor = (DoubleWord{v1} << 64) | v0;
+    DoubleWord rr = m == 2   ? divideByDoubleWord<2>(digits, u, divisor)
+                    : m == 3 ? divideByDoubleWord<3>(digits, u, divisor)
+                             : divideByDoubleWord<4>(digits, u, divisor);
     r[0] = static_cast<Word>(rr);
     r[1] = static_cast<Word>(rr >> 64);
     qWords = m - 1;
   }
-  if (quot != nullptr) storeMagnitude(*quot, q, 2 * qWords);
-  storeMagnitude(rem, r, 4);
+  if (quot != nullptr) assignWords(*quot, q, qWords);
+  assignWords(rem, r, 2);
 }
 
 // |n| div |d| into *quot (skipped when quot is null) and |n| mod |d| into
@@ -264,11 +276,14 @@ void divideMagnitudes(BigInt* quot, BigInt& rem, const BigInt& n, const BigInt& 
   }
 }
 
+// a < 0, without the general comparison: a set flag on a non-zero value.
+inline bool isBelowZero(const BigInt& a) { return a.negative && !isZero(a); }
+
 // Turns the truncated remainder |n| mod |d| in r into the floored one: zero
 // or of d's sign. Returns whether the quotient must drop by one. d is only
 // read, and must not be r.
 bool floorRemainder(BigInt& r, bool nNegative, const BigInt& d) {
-  bool dNegative = d < 0;
+  bool dNegative = isBelowZero(d);
   bool rNonZero = !isZero(r);
   r.negative = nNegative && rNonZero;
   if (!rNonZero || r.negative == dNegative) return false;
@@ -297,8 +312,8 @@ void division(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d) {
     division(q, r, n, divisor);
     return;
   }
-  bool nNegative = n < 0;
-  bool qNegative = nNegative != (d < 0);
+  bool nNegative = isBelowZero(n);
+  bool qNegative = nNegative != isBelowZero(d);
   divideMagnitudes(&q, r, n, d);
   q.negative = qNegative;
   if (floorRemainder(r, nNegative, d)) q = q - one;
@@ -308,7 +323,7 @@ BigInt mod(const BigInt& a, const BigInt& b) {
   if (isZeroDivisor(b)) raiseDivByZeroDefect();
   BigInt r;
   divideMagnitudes(nullptr, r, a, b);
-  floorRemainder(r, a < 0, b);
+  floorRemainder(r, isBelowZero(a), b);
   return r;
 }
 

@@ -145,9 +145,7 @@ BigInt withPowerOfTwo(u128 odd, int64_t k) {
 
 // Whether the n significant limbs at x hold a value below 2^127, the range of
 // the word loop.
-bool fitsWordLoop(const Limb* x, std::size_t n) {
-  return n < 4 || (n == 4 && x[3] < 0x80000000u);
-}
+bool fitsWordLoop(const Limb* x, std::size_t n) { return n < 4 || (n == 4 && x[3] < 0x80000000u); }
 
 BigInt gcdOfMagnitudes(const BigInt& a, std::size_t an, const BigInt& b, std::size_t bn) {
   int64_t i = countTrailingZeroBits(a), j = countTrailingZeroBits(b);

@@ -9,17 +9,96 @@
 // The operand with more limbs drives the inner loop, so the number of rows,
 // and of carry stages, is the smaller limb count. A zero operand gives a copy
 // of `zero`, flag clear, even when the zero carries a set flag.
+//
+// The same rows run over 64-bit words (two limbs each, 128-bit accumulator)
+// wherever both operands have two limbs or more, a quarter of the hardware
+// products; operands of up to four limbs take a straight-line form of it.
+// The product, and so every limb of the result, is the same either way.
+#include <algorithm>
+#include <memory>
+
 #include "bigints/arith.h"
 #include "bigints/bigints.h"
 
 namespace bigints {
 
+namespace {
+
+// From this many limbs in the shorter operand on, the rows run over 64-bit
+// words; below it, converting to words costs more than it saves.
+constexpr std::size_t kWordRowsFrom = 2;
+
+using arith::DoubleWord;
+using arith::Word;
+
+// out := x·y for operands of up to four limbs each: two 64-bit words each,
+// four hardware products, summed column by column in 128-bit accumulators.
+// Every operand word is read before out is written, so out may be the
+// storage of an operand. Normalised for any operands.
+void multiplySmall(LimbVector& out, const uint32_t* x, std::size_t lx, const uint32_t* y,
+                   std::size_t ly) {
+  Word a0 = arith::wordAt(x, lx, 0), a1 = arith::wordAt(x, lx, 1);
+  Word b0 = arith::wordAt(y, ly, 0), b1 = arith::wordAt(y, ly, 1);
+  DoubleWord p00 = DoubleWord{a0} * b0, p01 = DoubleWord{a0} * b1;
+  DoubleWord p10 = DoubleWord{a1} * b0, p11 = DoubleWord{a1} * b1;
+  Word w[4];
+  w[0] = static_cast<Word>(p00);
+  DoubleWord column = (p00 >> 64) + static_cast<Word>(p01) + static_cast<Word>(p10);
+  w[1] = static_cast<Word>(column);
+  column = (column >> 64) + (p01 >> 64) + (p10 >> 64) + static_cast<Word>(p11);
+  w[2] = static_cast<Word>(column);
+  w[3] = static_cast<Word>((column >> 64) + (p11 >> 64));
+  // A LimbVector always has room for kInlineLimbs = 8 limbs, so all four
+  // words are stored, one 64-bit store each, before the length is set to
+  // the significant limbs (never more than lx + ly).
+  out.resizeForOverwrite(lx + ly);
+  uint32_t* r = out.data();
+  for (std::size_t i = 0; i < 4; ++i) arith::storeWord(r + 2 * i, w[i]);
+  out.resize(arith::significantLimbsOfWords(w, 4));
+}
+
+// Operands too long for multiplySmall: the schoolbook rows over 64-bit words,
+// a quarter of the products of the limb rows. The words live on the stack
+// up to kStackWords, else in one heap block.
+constexpr std::size_t kStackWords = 96;
+
+void multiplyWords(uint32_t* r, const uint32_t* x, std::size_t lx, const uint32_t* y,
+                   std::size_t ly) {
+  std::size_t wx = (lx + 1) / 2, wy = (ly + 1) / 2, total = 2 * (wx + wy);
+  Word stack[kStackWords];
+  std::unique_ptr<Word[]> heap;
+  Word* words = stack;
+  if (total > kStackWords) {
+    heap.reset(new Word[total]);
+    words = heap.get();
+  }
+  Word* a = words;
+  Word* b = a + wx;
+  Word* p = b + wy;
+  arith::loadWords(a, x, lx);
+  arith::loadWords(b, y, ly);
+  p[wx] = arith::mulWordWide(p, a, wx, b[0]);
+  for (std::size_t j = 1; j < wy; ++j) p[j + wx] = arith::addMulWordWide(p + j, a, wx, b[j]);
+  // The product is below 2^(32·(lx + ly)), so the words past that are zero.
+  arith::storeWords(r, p, lx + ly);
+}
+
+}  // namespace
+
 void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y) {
   std::size_t lb = x.limbs.size(), lc = y.limbs.size();
   const uint32_t* b = x.limbs.data();
   const uint32_t* c = y.limbs.data();
-  // The rows read the operands while writing the result, so a result that
-  // shares storage with an operand is computed aside first.
+  if (lb == 0 || lc == 0) {
+    result.limbs = LimbVector(0);
+    return;
+  }
+  if (lb <= 4 && lc <= 4) {
+    multiplySmall(result.limbs, b, lb, c, lc);
+    return;
+  }
+  // The other kernels read the operands while writing the result, so a
+  // result that shares storage with an operand is computed aside first.
   if (&result == &x || &result == &y) {
     BigInt product;
     unsignedMultiplication(product, x, y);
@@ -28,8 +107,8 @@ void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y) {
   }
   result.limbs.resizeForOverwrite(lb + lc);
   uint32_t* r = result.limbs.data();
-  if (lc == 0) {
-    for (std::size_t i = 0; i < lb; ++i) r[i] = 0;
+  if (lc >= kWordRowsFrom) {
+    multiplyWords(r, b, lb, c, lc);
   } else {
     r[lb] = arith::mulWord(r, b, lb, c[0]);
     for (std::size_t j = 1; j < lc; ++j) r[j + lb] = arith::addMulWord(r + j, b, lb, c[j]);
@@ -39,11 +118,18 @@ void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y) {
 
 void multiplication(BigInt& result, const BigInt& x, const BigInt& y) {
   bool negative = x.negative != y.negative;
+  std::size_t lx = x.limbs.size(), ly = y.limbs.size();
+  if (lx <= 4 && ly <= 4) {
+    // The small product is normalised, and [0] for a zero operand.
+    multiplySmall(result.limbs, x.limbs.data(), lx, y.limbs.data(), ly);
+    result.negative = negative && !isZero(result);
+    return;
+  }
   if (isZero(x) || isZero(y)) {
     result = zero;
     return;
   }
-  if (x.limbs.size() < y.limbs.size()) {
+  if (lx < ly) {
     unsignedMultiplication(result, y, x);
   } else {
     unsignedMultiplication(result, x, y);

@@ -80,13 +80,6 @@ BigInt initBigInt(uint32_t value) { return BigInt(LimbVector(value), false); }
 const BigInt zero = initBigInt(uint32_t{0});
 const BigInt one = initBigInt(uint32_t{1});
 
-void normalize(BigInt& a) {
-  std::size_t n = a.limbs.size();
-  const uint32_t* w = a.limbs.data();
-  while (n > 0 && w[n - 1] == 0) --n;
-  a.limbs.resize(n == 0 ? 1 : n);
-}
-
 BigInt abs(const BigInt& a) {
   BigInt result = a;
   result.negative = false;
