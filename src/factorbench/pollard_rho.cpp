@@ -1,0 +1,50 @@
+// The iteration polynomial and the factor search.
+//
+// Tests that check how many iterations a search takes compile this file into
+// their own executable with FACTORBENCH_COUNT_ITERATIONS defined, and provide
+// the counter; the programs' build has no counting at all.
+#include "src/factorbench/pollard_rho.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "src/runtime/runtime.h"
+
+namespace factorbench {
+
+#ifdef FACTORBENCH_COUNT_ITERATIONS
+extern int64_t searchIterations;
+#define FACTORBENCH_ON_ITERATION ++searchIterations
+#else
+#define FACTORBENCH_ON_ITERATION
+#endif
+
+using bigints::BigInt;
+using bigints::initBigInt;
+
+BigInt g(const BigInt& x, const BigInt& n) {
+  runtime::CallDepthGuard guard;
+  BigInt p = x * x;
+  BigInt c = initBigInt(int64_t{1});
+  BigInt s = p + c;
+  return bigints::mod(s, n);
+}
+
+Option pollardRho(const BigInt& n) {
+  runtime::CallDepthGuard guard;
+  // Every x and y of n = 1 is 0 and every gcd is 1: the loop would never end.
+  if (n == initBigInt(int64_t{1})) return none();
+  BigInt x = initBigInt(int64_t{2});
+  BigInt y = x;
+  BigInt d = initBigInt(int64_t{1});
+  while (d == initBigInt(int64_t{1})) {
+    FACTORBENCH_ON_ITERATION;
+    x = g(x, n);
+    y = g(g(y, n), n);
+    d = bigints::gcd(bigints::abs(x - y), n);
+  }
+  if (d == n) return none();
+  return some(std::move(d));
+}
+
+}  // namespace factorbench
