@@ -6,7 +6,9 @@
 //   lower-case text) and is normalised;
 // - every operand is unchanged afterwards, limbs and flag;
 // - every failure is the defect its case calls for, with the exact message,
-//   and a defect leaves the outputs it was given untouched;
+//   and a defect leaves the outputs it was given untouched; malformed text
+//   is refused with std::invalid_argument, and text of the library's own
+//   making reads back as the value it came from;
 // - nothing else is ever thrown.
 // The slots hold normalised values only (a zero may carry a set flag, which
 // the data model allows), and no slot grows past kSlotLimbs limbs, so one
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -163,19 +166,11 @@ class Program {
 
  private:
   void step() {
-    switch (in_.byte() % 19) {
-      case 0:
-        store(initBigInt(in_.i64()));
-        break;
-      case 1:
-        store(initBigInt(in_.i32()));
-        break;
-      case 2:
-        store(initBigInt(in_.u32()));
-        break;
-      case 3:
-        store(fromRawLimbs());
-        break;
+    switch (in_.byte() % 20) {
+      case 0: store(initBigInt(in_.i64())); break;
+      case 1: store(initBigInt(in_.i32())); break;
+      case 2: store(initBigInt(in_.u32())); break;
+      case 3: store(fromRawLimbs()); break;
       case 4:
         binary(
             "+", [](const BigInt& a, const BigInt& b) { return a + b; }, mpz_add);
@@ -184,47 +179,25 @@ class Program {
         binary(
             "-", [](const BigInt& a, const BigInt& b) { return a - b; }, mpz_sub);
         break;
-      case 6:
-        negation();
-        break;
+      case 6: negation(); break;
       case 7:
         binary(
             "*", [](const BigInt& a, const BigInt& b) { return a * b; }, mpz_mul);
         break;
-      case 8:
-        floorDivision();
-        break;
-      case 9:
-        modulo();
-        break;
-      case 10:
-        shiftLeft();
-        break;
-      case 11:
-        shiftRight();
-        break;
+      case 8: floorDivision(); break;
+      case 9: modulo(); break;
+      case 10: shiftLeft(); break;
+      case 11: shiftRight(); break;
       case 12:
         binary(
             "gcd", [](const BigInt& a, const BigInt& b) { return gcd(a, b); }, mpz_gcd);
         break;
-      case 13:
-        comparisons();
-        break;
-      case 14:
-        text();
-        break;
-      case 15:
-        decrement();
-        break;
-      case 16:
-        inPlaceForms();
-        break;
-      case 17:
-        unaryQueries();
-        break;
-      case 18:
-        magnitudeDivision();
-        break;
+      case 13: comparisons(); break;
+      case 14: text(); break;
+      case 15: decrement(); break;
+      case 16: inPlaceForms(); break;
+      case 17: unaryQueries(); break;
+      case 18: magnitudeDivision(); break;
     }
   }
 
@@ -257,16 +230,11 @@ class Program {
   uint32_t limbPattern() {
     uint8_t kind = in_.byte();
     switch (kind % 8) {
-      case 0:
-        return 0;
-      case 1:
-        return 0xFFFFFFFFu;
-      case 2:
-        return 0x80000000u;
-      case 3:
-        return 1;
-      default:
-        return in_.u32();
+      case 0: return 0;
+      case 1: return 0xFFFFFFFFu;
+      case 2: return 0x80000000u;
+      case 3: return 1;
+      default: return in_.u32();
     }
   }
 
@@ -430,14 +398,10 @@ class Program {
   int64_t base() {
     uint8_t kind = in_.byte();
     switch (kind % 16) {
-      case 0:
-        return kInt64Min;
-      case 1:
-        return kInt64Max;
-      case 2:
-        return static_cast<int8_t>(in_.byte());
-      default:
-        return 2 + kind % 35;
+      case 0: return kInt64Min;
+      case 1: return kInt64Max;
+      case 2: return static_cast<int8_t>(in_.byte());
+      default: return 2 + kind % 35;
     }
   }
 
@@ -461,23 +425,58 @@ class Program {
     std::string want = Ref(a).text(static_cast<int>(b));
     expectTrue("toString", got == want,
                "base " + std::to_string(b) + ": got " + got + ", want " + want);
+    BigInt back = initBigInt(got, b);
+    expectTrue("parse of toString", back == a, "base " + std::to_string(b) + ": " + got);
+  }
+
+  // Text from an alphabet where valid numbers are common: digits, letters of
+  // both cases, signs and a stray space.
+  void parse() {
+    static constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCXYZ+- ";
+    int64_t b = base();
+    std::string text(in_.byte() % 48, ' ');
+    for (char& c : text) c = kAlphabet[in_.byte() % (sizeof(kAlphabet) - 1)];
+    if (b < 2 || b > 36 || !isNumeral(text, b)) {
+      try {
+        (void)initBigInt(text, b);
+      } catch (const std::invalid_argument&) {
+        return;
+      }
+      fail("parse", "no invalid_argument for \"" + text + "\" in base " + std::to_string(b));
+    }
+    BigInt got = initBigInt(text, b);
+    Ref want;
+    // GMP takes no plus sign.
+    std::string unsigned_ = text[0] == '+' ? text.substr(1) : text;
+    expectTrue("parse", mpz_set_str(want.get(), unsigned_.c_str(), static_cast<int>(b)) == 0,
+               "reference rejects " + text);
+    expectValue("parse", got, want);
+  }
+
+  // An optional sign, then one or more digits of the base in either case.
+  static bool isNumeral(const std::string& text, int64_t b) {
+    std::size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i) {
+      char c = text[i];
+      int digit = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'a' && c <= 'z' ? c - 'a' + 10
+                  : c >= 'A' && c <= 'Z' ? c - 'A' + 10
+                                         : 99;
+      if (digit >= b) return false;
+    }
+    return true;
   }
 
   int64_t amount() {
     uint8_t kind = in_.byte();
     switch (kind % 8) {
-      case 0:
-        return kInt64Min;
-      case 1:
-        return kInt64Max;
-      case 2:
-        return int64_t{INT32_MIN} - (kind >> 4);  // just outside the 32-bit path
-      case 3:
-        return int64_t{INT32_MAX} + (kind >> 4);
-      case 4:
-        return static_cast<int8_t>(in_.byte());
-      default:
-        return in_.i64();
+      case 0: return kInt64Min;
+      case 1: return kInt64Max;
+      case 2: return int64_t{INT32_MIN} - (kind >> 4);  // just outside the 32-bit path
+      case 3: return int64_t{INT32_MAX} + (kind >> 4);
+      case 4: return static_cast<int8_t>(in_.byte());
+      default: return in_.i64();
     }
   }
 

@@ -2,7 +2,7 @@
 """Writes the seed corpus of the differential fuzz target into fuzz/corpus.
 
 Each seed is a short program in the target's encoding: an opcode byte
-(taken modulo 19), then that operation's operand bytes. The seeds fill the
+(taken modulo 20), then that operation's operand bytes. The seeds fill the
 slots with values of several sizes (one limb, inline, heap, the 64-limb
 bound) and signs, then run each operation once on them, including the
 cases that must raise a defect. The output is deterministic.
@@ -16,7 +16,7 @@ OUT = os.path.join(HERE, "corpus")
 
 OPS = {name: code for code, name in enumerate(
     "int64 int32 uint32 raw add sub neg mul division mod shl shr gcd cmp text dec inplace "
-    "queries divrem".split())}
+    "queries divrem parse".split())}
 
 
 def u32(v):
@@ -94,6 +94,11 @@ def main():
     seeds["flagged-zero"] = (raw(0, [0], True) + bytes([OPS["neg"], 0, 1, OPS["add"], 0, 1, 2,
                                                         OPS["sub"], 0, 1, 3, OPS["queries"], 0,
                                                         OPS["text"], 0, 3, OPS["cmp"], 0, 1, 0, 0]))
+    # Text to parse, as indices into the target's alphabet: "-12ab" in base 16,
+    # "+Zz" in base 36, and "1 2", which is malformed.
+    seeds["parse"] = (bytes([OPS["parse"], 14, 5, 43, 1, 2, 10, 11]) +
+                      bytes([OPS["parse"], 34, 3, 42, 41, 35]) +
+                      bytes([OPS["parse"], 8, 3, 1, 44, 2]))
 
     os.makedirs(OUT, exist_ok=True)
     for name in os.listdir(OUT):
