@@ -87,7 +87,7 @@ EOF
 fi
 
 # ----- where the search's time goes --------------------------------------------
-log "callgrind profile of one bigints search"
+log "callgrind profiles of one search on each side"
 valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
   "$build_dir/bench/search_bench" 1 --only=bigints >/dev/null 2>"$work/callgrind.log"
 total_ir=$(callgrind_annotate "$work/callgrind.out" 2>/dev/null |
@@ -103,6 +103,13 @@ profile=$(callgrind_annotate --inclusive=no --auto=no "$work/callgrind.out" 2>/d
        END {for (f in sum) printf "%d\t%s\n", sum[f], f}' |
   sort -rn | awk -v total="$total_ir" -F '\t' 'NR <= 15 {printf "%12d %5.1f%%  %s\n", $1, 100 * $1 / total, $2}')
 per_iteration=$(awk -v total="$total_ir" 'BEGIN {printf "%.0f", total / 40686}')
+# The same count for GMP's search puts the two side by side in instructions,
+# which, unlike times, repeat exactly from run to run.
+valgrind --tool=callgrind --callgrind-out-file="$work/callgrind-gmp.out" \
+  "$build_dir/bench/search_bench" 1 --only=gmp >/dev/null 2>>"$work/callgrind.log"
+gmp_total_ir=$(callgrind_annotate "$work/callgrind-gmp.out" 2>/dev/null |
+  sed -n 's/^ *\([0-9,]*\) .*PROGRAM TOTALS.*/\1/p' | tr -d ,)
+gmp_per_iteration=$(awk -v total="$gmp_total_ir" 'BEGIN {printf "%.0f", total / 40686}')
 
 # ----- single operations ---------------------------------------------------------
 log "micro-benchmarks (${micro_flags[*]})"
@@ -181,7 +188,9 @@ $ops_table
 \`callgrind_annotate --inclusive=no --auto=no\`: instructions executed (Ir) by
 function, for one bigints search (40686 iterations) and the harness around
 it, summed by function over the files its inlined code comes from. Total:
-${total_ir} Ir, about ${per_iteration} Ir per iteration.
+${total_ir} Ir, about ${per_iteration} Ir per iteration. GMP's search,
+counted the same way (\`--only=gmp\`): ${gmp_total_ir} Ir, about
+${gmp_per_iteration} Ir per iteration.
 
 \`\`\`
 $profile
