@@ -83,8 +83,18 @@ struct Expansion {
   std::size_t count = 0;
 };
 
+// Some compilers record the build directory as the compilation directory,
+// which the symboliser puts in front of every repository-relative name.
+const char* repositoryPath(const char* file) {
+  static const char kBuildDirectory[] = BIGINTS_RUNTIME_BUILD_DIRECTORY "/";
+  constexpr std::size_t kLength = sizeof kBuildDirectory - 1;
+  if (file != nullptr && std::strncmp(file, kBuildDirectory, kLength) == 0) return file + kLength;
+  return file;
+}
+
 int addExpansion(void* data, uintptr_t, const char* file, int line, const char* function) {
   auto& expansion = *static_cast<Expansion*>(data);
+  file = repositoryPath(file);
   if (expansion.count < kMaxInline) expansion.frames[expansion.count++] = {file, line, function};
   return 0;
 }
