@@ -31,16 +31,11 @@ int64_t countLeadingZeroBits(uint32_t a) noexcept { return std::countl_zero(a); 
 
 uint32_t power(uint32_t x, int64_t y) noexcept {
   switch (y) {
-    case 0:
-      return 1;
-    case 1:
-      return x;
-    case 2:
-      return x * x;
-    case 3:
-      return x * x * x;
-    default:
-      break;
+    case 0: return 1;
+    case 1: return x;
+    case 2: return x * x;
+    case 3: return x * x * x;
+    default: break;
   }
   uint32_t result = 1;
   for (;;) {
