@@ -28,6 +28,19 @@ namespace {
 // returns the final borrow, after normalising.
 uint32_t subtractMagnitudes(BigInt& result, const BigInt& u, const BigInt& v) {
   std::size_t lu = u.limbs.size(), lv = v.limbs.size();
+  if (lu <= 4) {
+    // Up to 128 bits: one subtraction of two double words, whose borrow out
+    // is that of the limb loop.
+    using arith::DoubleWord;
+    const uint32_t* x = u.limbs.data();
+    const uint32_t* y = v.limbs.data();
+    DoubleWord a = (DoubleWord{arith::wordAt(x, lu, 1)} << 64) | arith::wordAt(x, lu, 0);
+    DoubleWord b = (DoubleWord{arith::wordAt(y, lv, 1)} << 64) | arith::wordAt(y, lv, 0);
+    result.limbs.resizeForOverwrite(4);
+    result.limbs.resize(arith::storeDoubleWord(result.limbs.data(), a - b));
+    result.negative = false;
+    return a < b ? 1 : 0;
+  }
   result.limbs.resizeForOverwrite(lu);
   uint32_t* r = result.limbs.data();
   uint32_t borrow = arith::subN(r, u.limbs.data(), v.limbs.data(), lv);

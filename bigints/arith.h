@@ -173,7 +173,9 @@ using DoubleWord = unsigned __int128;
 inline std::size_t loadWords(Word* w, const Limb* x, std::size_t n) {
   std::size_t words = (n + 1) / 2;
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(w, x, (n / 2) * sizeof(Word));
+    // One fixed-size copy per word compiles to a single load, where a copy
+    // of a variable length would call the library.
+    for (std::size_t i = 0; i < n / 2; ++i) std::memcpy(w + i, x + 2 * i, sizeof(Word));
     if (n % 2 != 0) w[n / 2] = x[n - 1];
     return words;
   }
@@ -236,6 +238,16 @@ inline void storeWord(Limb* x, Word w) {
     x[0] = low(w);
     x[1] = high(w);
   }
+}
+
+// Stores v as the four limbs x[0..4), one 64-bit store per half; returns
+// the number of its significant limbs, at least 1 (for zero).
+inline std::size_t storeDoubleWord(Limb* x, DoubleWord v) {
+  Word lo = static_cast<Word>(v), hi = static_cast<Word>(v >> 64);
+  storeWord(x, lo);
+  storeWord(x + 2, hi);
+  if (hi != 0) return high(hi) != 0 ? 4 : 3;
+  return high(lo) != 0 ? 2 : 1;
 }
 
 // The number of significant limbs of the value w[0] + w[1]·2^64 + ... of

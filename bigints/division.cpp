@@ -216,26 +216,24 @@ void assignWords(LimbVector& out, const Word* w, std::size_t words) {
 void divideSmall(LimbVector* quot, LimbVector& rem, const uint32_t* n, std::size_t nn,
                  const uint32_t* d, std::size_t dn) {
   Word u[kWordPathLimbs / 2], q[kWordPathLimbs / 2];
-  std::size_t m = (nn + 1) / 2;
-  for (std::size_t i = 0; i < m; ++i) u[i] = arith::wordAt(n, nn, i);
+  std::size_t m = arith::loadWords(u, n, nn);
   Word v0 = arith::wordAt(d, dn, 0), v1 = arith::wordAt(d, dn, 1);
   Word* digits = quot != nullptr ? q : nullptr;
-  Word r[2] = {0, 0};
+  DoubleWord r;
   std::size_t qWords;
   if (v1 == 0) {
-    r[0] = divideByWord(digits, u, m, v0);
+    r = divideByWord(digits, u, m, v0);
     qWords = m;
   } else {
     DoubleWord divisor = (DoubleWord{v1} << 64) | v0;
-    DoubleWord rr = m == 2   ? divideByDoubleWord<2>(digits, u, divisor)
-                    : m == 3 ? divideByDoubleWord<3>(digits, u, divisor)
-                             : divideByDoubleWord<4>(digits, u, divisor);
-    r[0] = static_cast<Word>(rr);
-    r[1] = static_cast<Word>(rr >> 64);
+    r = m == 2   ? divideByDoubleWord<2>(digits, u, divisor)
+        : m == 3 ? divideByDoubleWord<3>(digits, u, divisor)
+                 : divideByDoubleWord<4>(digits, u, divisor);
     qWords = m - 1;
   }
   if (quot != nullptr) assignWords(*quot, q, qWords);
-  assignWords(rem, r, 2);
+  rem.resizeForOverwrite(4);
+  rem.resize(arith::storeDoubleWord(rem.data(), r));
 }
 
 // |n| div |d| into *quot (skipped when quot is null) and |n| mod |d| into

@@ -46,11 +46,6 @@ namespace {
 using u128 = unsigned __int128;
 using arith::Limb;
 
-int ctz128(u128 x) {
-  uint64_t low = static_cast<uint64_t>(x);
-  return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(x >> 64));
-}
-
 // The loop of step 3 on odd words; returns the odd part of the gcd. Each
 // pass forms v - u once: its sign decides the exchange and its magnitude is
 // the new v, so the pass has no unpredictable branch. t and -t have the same
@@ -67,28 +62,46 @@ uint64_t oddGcd64(uint64_t u, uint64_t v) {
   }
 }
 
-// The same pass on 128-bit words, for values below 2^127: then the
-// difference v - u lies strictly between -2^127 and 2^127, so its top bit is
-// its sign, and the arithmetic shift of it is a mask that is all ones
-// exactly when the exchange is due. With the mask, u takes v's value
-// (u + (v - u)) and t its own magnitude, without a branch.
+// The same pass on 128-bit values below 2^127, held as word pairs. The
+// difference v - u then lies strictly between -2^127 and 2^127, so its top
+// bit is its sign and says whether the exchange is due; both differences
+// are formed and the right one picked without a branch. t is even, so a
+// difference whose low word is non-zero shifts by 1 to 63 bits; one whose
+// low word is zero (divisible by 2^64) takes the rare branch.
 u128 oddGcd127(u128 u, u128 v) {
-  while (((u | v) >> 64) != 0) {
-    u128 t = v - u;
-    if (t == 0) return u;
-    int zeros = ctz128(t);
-    u128 mask = static_cast<u128>(static_cast<__int128>(t) >> 127);
-    u += t & mask;
-    t = (t ^ mask) - mask;
-    v = t >> zeros;
+  uint64_t ul = static_cast<uint64_t>(u), uh = static_cast<uint64_t>(u >> 64);
+  uint64_t vl = static_cast<uint64_t>(v), vh = static_cast<uint64_t>(v >> 64);
+  while ((uh | vh) != 0) {
+    u128 forward = ((static_cast<u128>(vh) << 64) | vl) - ((static_cast<u128>(uh) << 64) | ul);
+    u128 backward = 0 - forward;
+    uint64_t fl = static_cast<uint64_t>(forward), fh = static_cast<uint64_t>(forward >> 64);
+    uint64_t bl = static_cast<uint64_t>(backward), bh = static_cast<uint64_t>(backward >> 64);
+    if ((fl | fh) == 0) break;
+    bool exchange = static_cast<int64_t>(fh) < 0;
+    ul = exchange ? vl : ul;
+    uh = exchange ? vh : uh;
+    uint64_t tl = exchange ? bl : fl, th = exchange ? bh : fh;
+    if (tl != 0) [[likely]] {
+      int zeros = std::countr_zero(tl);
+      vl = (tl >> zeros) | (th << (64 - zeros));
+      vh = th >> zeros;
+    } else {
+      vl = th >> std::countr_zero(th);
+      vh = 0;
+    }
   }
-  return oddGcd64(static_cast<uint64_t>(u), static_cast<uint64_t>(v));
+  if ((uh | vh) != 0) return (static_cast<u128>(uh) << 64) | ul;  // u = v, both wide
+  return oddGcd64(ul, vl);
 }
 
+// The value of the limbs x[0..n), n <= 4.
 u128 load128(const Limb* x, std::size_t n) {
-  u128 value = 0;
-  for (std::size_t i = n; i-- > 0;) value = (value << 32) | x[i];
-  return value;
+  return (static_cast<u128>(arith::wordAt(x, n, 1)) << 64) | arith::wordAt(x, n, 0);
+}
+
+int countTrailingZeros128(u128 x) {
+  uint64_t low = static_cast<uint64_t>(x);
+  return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(x >> 64));
 }
 
 // A working magnitude: n significant limbs in a buffer owned by the call.
@@ -128,10 +141,10 @@ BigInt fromLimbs(const Limb* x, std::size_t n) {
 }
 
 BigInt fromWide(u128 value) {
-  Limb w[4] = {static_cast<Limb>(value), static_cast<Limb>(value >> 32),
-               static_cast<Limb>(value >> 64), static_cast<Limb>(value >> 96)};
-  std::size_t n = arith::significantLimbs(w, 4);
-  return fromLimbs(w, n);
+  BigInt result;
+  result.limbs.resizeForOverwrite(4);
+  result.limbs.resize(arith::storeDoubleWord(result.limbs.data(), value));
+  return result;
 }
 
 // odd·2^k: in the word when it fits, else through the general shift.
@@ -148,13 +161,12 @@ BigInt withPowerOfTwo(u128 odd, int64_t k) {
 bool fitsWordLoop(const Limb* x, std::size_t n) { return n < 4 || (n == 4 && x[3] < 0x80000000u); }
 
 BigInt gcdOfMagnitudes(const BigInt& a, std::size_t an, const BigInt& b, std::size_t bn) {
-  int64_t i = countTrailingZeroBits(a), j = countTrailingZeroBits(b);
-  int64_t k = std::min(i, j);
   if (fitsWordLoop(a.limbs.data(), an) && fitsWordLoop(b.limbs.data(), bn)) {
-    u128 u = load128(a.limbs.data(), an) >> i;
-    u128 v = load128(b.limbs.data(), bn) >> j;
-    return withPowerOfTwo(oddGcd127(u, v), k);
+    u128 u = load128(a.limbs.data(), an), v = load128(b.limbs.data(), bn);
+    int i = countTrailingZeros128(u), j = countTrailingZeros128(v);
+    return withPowerOfTwo(oddGcd127(u >> i, v >> j), std::min(i, j));
   }
+  int64_t k = std::min(countTrailingZeroBits(a), countTrailingZeroBits(b));
   Work u = copyMagnitude(a, an), v = copyMagnitude(b, bn);
   stripTwos(u);
   stripTwos(v);

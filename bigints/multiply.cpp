@@ -41,20 +41,22 @@ void multiplySmall(LimbVector& out, const uint32_t* x, std::size_t lx, const uin
   Word b0 = arith::wordAt(y, ly, 0), b1 = arith::wordAt(y, ly, 1);
   DoubleWord p00 = DoubleWord{a0} * b0, p01 = DoubleWord{a0} * b1;
   DoubleWord p10 = DoubleWord{a1} * b0, p11 = DoubleWord{a1} * b1;
-  Word w[4];
-  w[0] = static_cast<Word>(p00);
-  DoubleWord column = (p00 >> 64) + static_cast<Word>(p01) + static_cast<Word>(p10);
-  w[1] = static_cast<Word>(column);
-  column = (column >> 64) + (p01 >> 64) + (p10 >> 64) + static_cast<Word>(p11);
-  w[2] = static_cast<Word>(column);
-  w[3] = static_cast<Word>((column >> 64) + (p11 >> 64));
+  DoubleWord column1 = (p00 >> 64) + static_cast<Word>(p01) + static_cast<Word>(p10);
+  DoubleWord column2 = (column1 >> 64) + (p01 >> 64) + (p10 >> 64) + static_cast<Word>(p11);
+  Word w0 = static_cast<Word>(p00), w1 = static_cast<Word>(column1);
+  Word w2 = static_cast<Word>(column2), w3 = static_cast<Word>((column2 >> 64) + (p11 >> 64));
   // A LimbVector always has room for kInlineLimbs = 8 limbs, so all four
   // words are stored, one 64-bit store each, before the length is set to
   // the significant limbs (never more than lx + ly).
   out.resizeForOverwrite(lx + ly);
   uint32_t* r = out.data();
-  for (std::size_t i = 0; i < 4; ++i) arith::storeWord(r + 2 * i, w[i]);
-  out.resize(arith::significantLimbsOfWords(w, 4));
+  arith::storeWord(r, w0);
+  arith::storeWord(r + 2, w1);
+  arith::storeWord(r + 4, w2);
+  arith::storeWord(r + 6, w3);
+  Word top = w3 != 0 ? w3 : w2 != 0 ? w2 : w1 != 0 ? w1 : w0;
+  std::size_t topWord = w3 != 0 ? 3 : w2 != 0 ? 2 : w1 != 0 ? 1 : 0;
+  out.resize(2 * topWord + (arith::high(top) != 0 ? 2 : 1));
 }
 
 // Operands too long for multiplySmall: the schoolbook rows over 64-bit words,
