@@ -71,9 +71,9 @@ TEST(Defects, BaseOutsideTheTableForANonZeroValue) {
       {INT64_MAX, "index 9223372036854775807 not in 2 .. 36"},
       {INT64_MIN, "index -9223372036854775808 not in 2 .. 36"},
   };
-  for (const auto& [base, message] : cases) {
+  for (const auto& c : cases) {
     for (const BigInt& value : {i64(1), i64(-255), big("0x1 00000000 00000000")}) {
-      expectDefect([&] { toString(value, base); }, "IndexDefect", message);
+      expectDefect([&] { toString(value, c.first); }, "IndexDefect", c.second);
     }
   }
 }
@@ -84,10 +84,10 @@ TEST(Defects, NegativeShiftCount) {
       {-32, "value out of range: -32 notin 0 .. 9223372036854775807"},
       {INT64_MIN, "value out of range: -9223372036854775808 notin 0 .. 9223372036854775807"},
   };
-  for (const auto& [count, message] : cases) {
+  for (const auto& c : cases) {
     for (const BigInt& value : {zero, i64(5), i64(-5), big("0x1 00000000 00000000")}) {
-      expectDefect([&] { shl(value, count); }, "RangeDefect", message);
-      expectDefect([&] { shr(value, count); }, "RangeDefect", message);
+      expectDefect([&] { shl(value, c.first); }, "RangeDefect", c.second);
+      expectDefect([&] { shr(value, c.first); }, "RangeDefect", c.second);
     }
   }
 }
