@@ -66,32 +66,81 @@ uint64_t oddGcd64(uint64_t u, uint64_t v) {
 // difference v - u then lies strictly between -2^127 and 2^127, so its top
 // bit is its sign and says whether the exchange is due; both differences
 // are formed and the right one picked without a branch. t is even, so a
-// difference whose low word is non-zero shifts by 1 to 63 bits; one whose
-// low word is zero (divisible by 2^64) takes the rare branch.
-u128 oddGcd127(u128 u, u128 v) {
-  uint64_t ul = static_cast<uint64_t>(u), uh = static_cast<uint64_t>(u >> 64);
-  uint64_t vl = static_cast<uint64_t>(v), vh = static_cast<uint64_t>(v >> 64);
-  while ((uh | vh) != 0) {
-    u128 forward = ((static_cast<u128>(vh) << 64) | vl) - ((static_cast<u128>(uh) << 64) | ul);
-    u128 backward = 0 - forward;
-    uint64_t fl = static_cast<uint64_t>(forward), fh = static_cast<uint64_t>(forward >> 64);
-    uint64_t bl = static_cast<uint64_t>(backward), bh = static_cast<uint64_t>(backward >> 64);
-    if ((fl | fh) == 0) break;
-    bool exchange = static_cast<int64_t>(fh) < 0;
-    ul = exchange ? vl : ul;
-    uh = exchange ? vh : uh;
-    uint64_t tl = exchange ? bl : fl, th = exchange ? bh : fh;
-    if (tl != 0) [[likely]] {
-      int zeros = std::countr_zero(tl);
-      vl = (tl >> zeros) | (th << (64 - zeros));
-      vh = th >> zeros;
+// difference whose low word is not zero shifts by 1 to 63 bits, and one
+// whose low word is zero (divisible by 2^64) takes the rare branch.
+//
+// On x86-64 the pass is written out in instructions: the compiler's own
+// rendering of the 128-bit selects and shifts costs about an eighth more
+// time in this loop, which is the largest single cost of the benchmark.
+struct WordPair {
+  uint64_t low, high;
+};
+
+// Sets u to the smaller of u and v and returns |v - u|; zeros receives the
+// trailing-zero count of its low word (meaningless when that word is zero).
+inline WordPair exchangeAndDiffer(WordPair& u, WordPair v, int& zeros) {
+#if defined(__x86_64__)
+  uint64_t tl = v.low, th = v.high, bl = u.low, bh = u.high, z;
+  __asm__(
+      "sub %[ul], %[tl]\n\t"
+      "sbb %[uh], %[th]\n\t"
+      "sub %[vl], %[bl]\n\t"
+      "sbb %[vh], %[bh]\n\t"
+      "tzcnt %[tl], %[z]\n\t"
+      "test %[th], %[th]\n\t"
+      "cmovs %[vl], %[ul]\n\t"
+      "cmovs %[vh], %[uh]\n\t"
+      "cmovs %[bl], %[tl]\n\t"
+      "cmovs %[bh], %[th]"
+      : [tl] "+&r"(tl), [th] "+&r"(th), [bl] "+&r"(bl), [bh] "+&r"(bh), [ul] "+&r"(u.low),
+        [uh] "+&r"(u.high), [z] "=&r"(z)
+      : [vl] "r"(v.low), [vh] "r"(v.high)
+      : "cc");
+  zeros = static_cast<int>(z);
+  return {tl, th};
+#else
+  u128 uu = (static_cast<u128>(u.high) << 64) | u.low;
+  u128 vv = (static_cast<u128>(v.high) << 64) | v.low;
+  u128 t = vv - uu;
+  u128 mask = static_cast<u128>(static_cast<__int128>(t) >> 127);
+  uu += t & mask;
+  t = (t ^ mask) - mask;
+  u = {static_cast<uint64_t>(uu), static_cast<uint64_t>(uu >> 64)};
+  zeros = std::countr_zero(static_cast<uint64_t>(t));
+  return {static_cast<uint64_t>(t), static_cast<uint64_t>(t >> 64)};
+#endif
+}
+
+// t >> zeros for 1 <= zeros <= 63.
+inline WordPair shiftRight(WordPair t, int zeros) {
+#if defined(__x86_64__)
+  __asm__(
+      "shrd %%cl, %[th], %[tl]\n\t"
+      "shr %%cl, %[th]"
+      : [tl] "+r"(t.low), [th] "+r"(t.high)
+      : "c"(zeros)
+      : "cc");
+  return t;
+#else
+  return {(t.low >> zeros) | (t.high << (64 - zeros)), t.high >> zeros};
+#endif
+}
+
+u128 oddGcd127(u128 uValue, u128 vValue) {
+  WordPair u{static_cast<uint64_t>(uValue), static_cast<uint64_t>(uValue >> 64)};
+  WordPair v{static_cast<uint64_t>(vValue), static_cast<uint64_t>(vValue >> 64)};
+  while ((u.high | v.high) != 0) {
+    int zeros;
+    WordPair t = exchangeAndDiffer(u, v, zeros);
+    if (t.low != 0) [[likely]] {
+      v = shiftRight(t, zeros);
+    } else if (t.high != 0) {
+      v = {t.high >> std::countr_zero(t.high), 0};
     } else {
-      vl = th >> std::countr_zero(th);
-      vh = 0;
+      return (static_cast<u128>(u.high) << 64) | u.low;  // u = v, both wide
     }
   }
-  if ((uh | vh) != 0) return (static_cast<u128>(uh) << 64) | ul;  // u = v, both wide
-  return oddGcd64(ul, vl);
+  return oddGcd64(u.low, v.low);
 }
 
 // The value of the limbs x[0..n), n <= 4.
