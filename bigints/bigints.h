@@ -235,9 +235,23 @@ struct BigInt {
 
 // ----- Value type ----------------------------------------------------------
 
-BigInt initBigInt(int64_t value);
-BigInt initBigInt(int32_t value);
-BigInt initBigInt(uint32_t value);
+// Inline: the benchmark's search builds the constant 1 in every step. The
+// two's-complement negation is taken in unsigned arithmetic, so the most
+// negative value yields its magnitude without overflow.
+inline BigInt initBigInt(int64_t value) {
+  uint64_t m = static_cast<uint64_t>(value);
+  bool negative = value < 0;
+  if (negative) m = ~m + 1;
+  if (m > 0xFFFFFFFFu) {
+    return BigInt(LimbVector(static_cast<uint32_t>(m), static_cast<uint32_t>(m >> 32)), negative);
+  }
+  return BigInt(LimbVector(static_cast<uint32_t>(m)), negative);
+}
+inline BigInt initBigInt(int32_t value) {
+  if (value < 0) return BigInt(LimbVector(~static_cast<uint32_t>(value) + 1), true);
+  return BigInt(LimbVector(static_cast<uint32_t>(value)), false);
+}
+inline BigInt initBigInt(uint32_t value) { return BigInt(LimbVector(value), false); }
 // Parses an optional sign ("-" or "+") and at least one digit of the base
 // (2..36, letters in either case). Malformed text or a base outside 2..36
 // throws std::invalid_argument naming the base, the character and its

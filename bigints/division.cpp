@@ -325,6 +325,7 @@ BigInt mod(const BigInt& a, const BigInt& b) {
   if (an <= kWordPathLimbs && bn >= 2 && bn <= 4 && an >= bn && a.limbs.data()[an - 1] != 0 &&
       b.limbs.data()[bn - 1] != 0) {
     divideSmall(nullptr, r.limbs, a.limbs.data(), an, b.limbs.data(), bn);
+    if (!a.negative && !b.negative) return r;  // the remainder of magnitudes is the answer
   } else {
     if (isZeroDivisor(b)) raiseDivByZeroDefect();
     divideMagnitudes(nullptr, r, a, b);

@@ -15,6 +15,8 @@
 // products; operands of up to four limbs take a straight-line form of it.
 // The product, and so every limb of the result, is the same either way.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <memory>
 
 #include "bigints/arith.h"
@@ -31,14 +33,30 @@ constexpr std::size_t kWordRowsFrom = 2;
 using arith::DoubleWord;
 using arith::Word;
 
+// The low and the high word of 1 to 4 limbs, the first with one load when
+// there are two limbs or more.
+inline Word lowWords(const uint32_t* x, std::size_t n) {
+  if (n == 1) return x[0];
+  Word w;
+  std::memcpy(&w, x, sizeof(w));
+  if constexpr (std::endian::native != std::endian::little) w = arith::join(x[1], x[0]);
+  return w;
+}
+
+inline Word highWords(const uint32_t* x, std::size_t n) {
+  if (n <= 2) return 0;
+  if (n == 3) return x[2];
+  return arith::join(x[3], x[2]);
+}
+
 // out := x·y for operands of up to four limbs each: two 64-bit words each,
 // four hardware products, summed column by column in 128-bit accumulators.
 // Every operand word is read before out is written, so out may be the
 // storage of an operand. Normalised for any operands.
 void multiplySmall(LimbVector& out, const uint32_t* x, std::size_t lx, const uint32_t* y,
                    std::size_t ly) {
-  Word a0 = arith::wordAt(x, lx, 0), a1 = arith::wordAt(x, lx, 1);
-  Word b0 = arith::wordAt(y, ly, 0), b1 = arith::wordAt(y, ly, 1);
+  Word a0 = lowWords(x, lx), a1 = highWords(x, lx);
+  Word b0 = lowWords(y, ly), b1 = highWords(y, ly);
   DoubleWord p00 = DoubleWord{a0} * b0, p01 = DoubleWord{a0} * b1;
   DoubleWord p10 = DoubleWord{a1} * b0, p11 = DoubleWord{a1} * b1;
   DoubleWord column1 = (p00 >> 64) + static_cast<Word>(p01) + static_cast<Word>(p10);
@@ -95,7 +113,7 @@ void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y) {
     result.limbs = LimbVector(0);
     return;
   }
-  if (lb <= 4 && lc <= 4) {
+  if (lb <= 4 && lc <= 4 && lb != 0 && lc != 0) {
     multiplySmall(result.limbs, b, lb, c, lc);
     return;
   }
@@ -121,7 +139,7 @@ void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y) {
 void multiplication(BigInt& result, const BigInt& x, const BigInt& y) {
   bool negative = x.negative != y.negative;
   std::size_t lx = x.limbs.size(), ly = y.limbs.size();
-  if (lx <= 4 && ly <= 4) {
+  if (lx <= 4 && ly <= 4 && lx != 0 && ly != 0) {
     // The small product is normalised, and [0] for a zero operand.
     multiplySmall(result.limbs, x.limbs.data(), lx, y.limbs.data(), ly);
     result.negative = negative && !isZero(result);

@@ -58,25 +58,6 @@ void LimbVector::grow(std::size_t n, bool keep) {
   capacity_ = newCapacity;
 }
 
-// The two's-complement negation is taken in unsigned arithmetic, so the most
-// negative value yields the magnitude 2^63 without overflow.
-BigInt initBigInt(int64_t value) {
-  uint64_t m = static_cast<uint64_t>(value);
-  bool negative = value < 0;
-  if (negative) m = ~m + 1;
-  if (m > 0xFFFFFFFFu) {
-    return BigInt(LimbVector(static_cast<uint32_t>(m), static_cast<uint32_t>(m >> 32)), negative);
-  }
-  return BigInt(LimbVector(static_cast<uint32_t>(m)), negative);
-}
-
-BigInt initBigInt(int32_t value) {
-  if (value < 0) return BigInt(LimbVector(~static_cast<uint32_t>(value) + 1), true);
-  return BigInt(LimbVector(static_cast<uint32_t>(value)), false);
-}
-
-BigInt initBigInt(uint32_t value) { return BigInt(LimbVector(value), false); }
-
 const BigInt zero = initBigInt(uint32_t{0});
 const BigInt one = initBigInt(uint32_t{1});
 
