@@ -10,7 +10,8 @@
 //   BIGINTS_DIFFERENTIAL_CASES      random cases per test [100000]
 //   BIGINTS_DIFFERENTIAL_MAX_LIMBS  the largest operand in limbs [40]
 //   BIGINTS_DIFFERENTIAL_SEED       the base seed [fixed]
-// A failure names the seed, the test and the case, which reproduce it.
+// A failure names the case and the settings and filter that reproduce it:
+// each test draws its cases from its own stream of the seed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,13 +35,13 @@ using oracle::Snapshot;
 
 constexpr uint64_t kDefaultSeed = 0x5EED'B161'2024'0001;
 
-uint64_t caseCount() { return oracle::seedFromEnvironment("BIGINTS_DIFFERENTIAL_CASES", 100000); }
+uint64_t caseCount() { return oracle::numberFromEnvironment("BIGINTS_DIFFERENTIAL_CASES", 100000); }
 std::size_t maxLimbs() {
   return static_cast<std::size_t>(
-      oracle::seedFromEnvironment("BIGINTS_DIFFERENTIAL_MAX_LIMBS", 40));
+      oracle::numberFromEnvironment("BIGINTS_DIFFERENTIAL_MAX_LIMBS", 40));
 }
 uint64_t baseSeed() {
-  return oracle::seedFromEnvironment("BIGINTS_DIFFERENTIAL_SEED", kDefaultSeed);
+  return oracle::numberFromEnvironment("BIGINTS_DIFFERENTIAL_SEED", kDefaultSeed);
 }
 
 // Each test draws from its own stream, so adding a test or changing one
@@ -138,14 +139,14 @@ class Differential : public ::testing::Test {
   }
 
   bool fail(const std::string& what, const Inputs& in) {
-    char header[160];
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    char header[200];
     std::snprintf(header, sizeof header,
-                  "seed 0x%llx, case %llu: ", static_cast<unsigned long long>(seed_),
-                  static_cast<unsigned long long>(index_));
-    ADD_FAILURE() << header << what << in.describe()
-                  << "\n  reproduce with BIGINTS_DIFFERENTIAL_SEED=" << seed_ << " --gtest_filter="
-                  << ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()
-                  << "." << ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                  "case %llu of BIGINTS_DIFFERENTIAL_SEED=0x%llx BIGINTS_DIFFERENTIAL_MAX_LIMBS=%zu"
+                  " --gtest_filter=%s.%s\n  ",
+                  static_cast<unsigned long long>(index_), static_cast<unsigned long long>(seed_),
+                  gen_.maxLimbs(), test->test_suite_name(), test->name());
+    ADD_FAILURE() << header << what << in.describe();
     failed_ = true;
     return false;
   }

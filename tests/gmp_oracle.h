@@ -266,9 +266,9 @@ class ValueGenerator {
   std::size_t maxLimbs_;
 };
 
-// A seed from the environment variable name (decimal or 0x-hex), or
-// fallback when it is unset or empty.
-inline uint64_t seedFromEnvironment(const char* name, uint64_t fallback) {
+// The number in the environment variable name (decimal, or hex with 0x), or
+// fallback when it is unset or empty: seeds and sizes of a test run.
+inline uint64_t numberFromEnvironment(const char* name, uint64_t fallback) {
   const char* text = std::getenv(name);
   if (text == nullptr || *text == '\0') return fallback;
   return std::strtoull(text, nullptr, 0);
