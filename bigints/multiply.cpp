@@ -49,6 +49,20 @@ inline Word highWords(const uint32_t* x, std::size_t n) {
   return arith::join(x[3], x[2]);
 }
 
+// The full product of two words: returns the low word, high receives the
+// high one.
+inline Word mulWide(Word a, Word b, Word& high) {
+  DoubleWord p = DoubleWord{a} * b;
+  high = static_cast<Word>(p >> 64);
+  return static_cast<Word>(p);
+}
+
+// sum := a + b; returns the carry out, 0 or 1.
+inline Word addCarry(Word a, Word b, Word& sum) {
+  sum = a + b;
+  return sum < a ? 1 : 0;
+}
+
 // out := x·y for operands of up to four limbs each: two 64-bit words each,
 // four hardware products, summed column by column in 128-bit accumulators.
 // Every operand word is read before out is written, so out may be the
@@ -57,12 +71,20 @@ void multiplySmall(LimbVector& out, const uint32_t* x, std::size_t lx, const uin
                    std::size_t ly) {
   Word a0 = lowWords(x, lx), a1 = highWords(x, lx);
   Word b0 = lowWords(y, ly), b1 = highWords(y, ly);
-  DoubleWord p00 = DoubleWord{a0} * b0, p01 = DoubleWord{a0} * b1;
-  DoubleWord p10 = DoubleWord{a1} * b0, p11 = DoubleWord{a1} * b1;
-  DoubleWord column1 = (p00 >> 64) + static_cast<Word>(p01) + static_cast<Word>(p10);
-  DoubleWord column2 = (column1 >> 64) + (p01 >> 64) + (p10 >> 64) + static_cast<Word>(p11);
-  Word w0 = static_cast<Word>(p00), w1 = static_cast<Word>(column1);
-  Word w2 = static_cast<Word>(column2), w3 = static_cast<Word>((column2 >> 64) + (p11 >> 64));
+  // The four products as word pairs, summed column by column with explicit
+  // carries: the compiler keeps this in registers, where 128-bit sums of
+  // zero-extended words would be spilled.
+  Word h00, l00 = mulWide(a0, b0, h00);
+  Word h01, l01 = mulWide(a0, b1, h01);
+  Word h10, l10 = mulWide(a1, b0, h10);
+  Word h11, l11 = mulWide(a1, b1, h11);
+  Word w0 = l00, w1, w2, w3;
+  Word carry1 = addCarry(h00, l01, w1);
+  carry1 += addCarry(w1, l10, w1);
+  Word carry2 = addCarry(h01, h10, w2);
+  carry2 += addCarry(w2, l11, w2);
+  carry2 += addCarry(w2, carry1, w2);
+  w3 = h11 + carry2;  // the product fits in four words, so this cannot wrap
   // A LimbVector always has room for kInlineLimbs = 8 limbs, so all four
   // words are stored, one 64-bit store each, before the length is set to
   // the significant limbs (never more than lx + ly).
