@@ -21,6 +21,7 @@
 // values, and so the result, is exactly that of the limb loop.
 #include <algorithm>
 #include <bit>
+#include <memory>
 #include <utility>
 
 #include "bigints/arith.h"
@@ -153,32 +154,107 @@ int countTrailingZeros128(u128 x) {
   return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(x >> 64));
 }
 
-// A working magnitude: n significant limbs in a buffer owned by the call.
-struct Work {
-  LimbVector buffer;
+// Operands wider than 127 bits run the passes over arrays of 64-bit words,
+// two limbs each. A working magnitude is n significant words (the top one
+// not zero) in a buffer owned by the call.
+using arith::Word;
+
+struct Magnitude {
+  Word* w;
   std::size_t n;
-  Limb* data() { return buffer.data(); }
 };
 
-// Shifts w right by its trailing-zero count, in place; w is not zero.
-void stripTwos(Work& w) {
-  std::size_t words = 0;
-  while (w.data()[words] == 0) ++words;
-  unsigned b = static_cast<unsigned>(std::countr_zero(w.data()[words]));
-  arith::shrBits(w.data(), w.data() + words, w.n - words, b);
-  w.n = arith::significantLimbs(w.data(), w.n - words);
+bool fitsWordLoop(const Magnitude& x) { return x.n < 2 || (x.n == 2 && (x.w[1] >> 63) == 0); }
+
+void trim(Magnitude& x) {
+  while (x.n > 0 && x.w[x.n - 1] == 0) --x.n;
 }
 
-int64_t compare(const Work& x, const Work& y) {
+int compare(const Magnitude& x, const Magnitude& y) {
   if (x.n != y.n) return x.n < y.n ? -1 : 1;
-  return arith::cmpN(x.buffer.data(), y.buffer.data(), x.n);
+  for (std::size_t i = x.n; i-- > 0;) {
+    if (x.w[i] != y.w[i]) return x.w[i] < y.w[i] ? -1 : 1;
+  }
+  return 0;
 }
 
-Work copyMagnitude(const BigInt& a, std::size_t n) {
-  Work w{LimbVector(), n};
-  w.buffer.resizeForOverwrite(n);
-  std::copy_n(a.limbs.data(), n, w.buffer.data());
-  return w;
+// x := x >> count, for a count below x's bit length.
+void shiftRightInPlace(Magnitude& x, int64_t count) {
+  std::size_t words = static_cast<std::size_t>(count / 64);
+  int bits = static_cast<int>(count % 64);
+  std::size_t n = x.n - words;
+  for (std::size_t i = 0; i < n; ++i) {
+    Word high = i + 1 < n ? x.w[i + words + 1] : 0;
+    x.w[i] = bits == 0 ? x.w[i + words] : (x.w[i + words] >> bits) | (high << (64 - bits));
+  }
+  x.n = n;
+  trim(x);
+}
+
+// v := (v - u) >> (its trailing zeros), for odd v > u. The difference of
+// two odd numbers is even; when its low word is not zero, the shift is 1 to
+// 63 bits and is done in the same pass as the subtraction, each difference
+// word shifted into place as soon as the next one is known.
+void subtractAndStrip(Magnitude& v, const Magnitude& u) {
+  Word* x = v.w;
+  const Word* y = u.w;
+  std::size_t n = v.n, m = u.n;
+  Word low = x[0] - y[0];
+  if (low == 0) [[unlikely]] {
+    Word borrow = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      arith::DoubleWord t = arith::DoubleWord{x[i]} - (i < m ? y[i] : 0) - borrow;
+      x[i] = static_cast<Word>(t);
+      borrow = static_cast<Word>(t >> 64) & 1;
+    }
+    trim(v);
+    std::size_t zeroWords = 0;
+    while (x[zeroWords] == 0) ++zeroWords;
+    shiftRightInPlace(v, 64 * static_cast<int64_t>(zeroWords) + std::countr_zero(x[zeroWords]));
+    return;
+  }
+  int zeros = std::countr_zero(low);
+  Word borrow = x[0] < y[0] ? 1 : 0;
+  Word previous = low;
+  for (std::size_t i = 1; i < n; ++i) {
+    arith::DoubleWord t = arith::DoubleWord{x[i]} - (i < m ? y[i] : 0) - borrow;
+    Word difference = static_cast<Word>(t);
+    borrow = static_cast<Word>(t >> 64) & 1;
+    x[i - 1] = (previous >> zeros) | (difference << (64 - zeros));
+    previous = difference;
+  }
+  x[n - 1] = previous >> zeros;
+  trim(v);
+}
+
+// The odd part of the gcd of two odd magnitudes, at least one of them wider
+// than the word loop: the passes on word arrays until both fit, then the
+// word loop. The result goes to out as limbs.
+BigInt oddGcdOfWords(Magnitude u, Magnitude v) {
+  Magnitude* pu = &u;
+  Magnitude* pv = &v;
+  while (!fitsWordLoop(*pu) || !fitsWordLoop(*pv)) {
+    int order = compare(*pv, *pu);
+    if (order == 0) {
+      // The loop ends on equal values: the result is u itself.
+      BigInt result;
+      result.limbs.resizeForOverwrite(2 * pu->n);
+      arith::storeWords(result.limbs.data(), pu->w, 2 * pu->n);
+      normalize(result);
+      return result;
+    }
+    if (order < 0) std::swap(pu, pv);
+    subtractAndStrip(*pv, *pu);
+  }
+  auto value = [](const Magnitude& x) {
+    u128 high = x.n > 1 ? x.w[1] : 0;
+    return (high << 64) | x.w[0];
+  };
+  u128 odd = oddGcd127(value(*pu), value(*pv));
+  BigInt result;
+  result.limbs.resizeForOverwrite(4);
+  result.limbs.resize(arith::storeDoubleWord(result.limbs.data(), odd));
+  return result;
 }
 
 BigInt fromLimbs(const Limb* x, std::size_t n) {
@@ -215,24 +291,27 @@ BigInt gcdOfMagnitudes(const BigInt& a, std::size_t an, const BigInt& b, std::si
     int i = countTrailingZeros128(u), j = countTrailingZeros128(v);
     return withPowerOfTwo(oddGcd127(u >> i, v >> j), std::min(i, j));
   }
-  int64_t k = std::min(countTrailingZeroBits(a), countTrailingZeroBits(b));
-  Work u = copyMagnitude(a, an), v = copyMagnitude(b, bn);
-  stripTwos(u);
-  stripTwos(v);
-  Work* pu = &u;
-  Work* pv = &v;
-  // The loop can also end while a value is still too wide for the word
-  // loop: then the two were equal and the result is that value itself.
-  while (!fitsWordLoop(pu->data(), pu->n) || !fitsWordLoop(pv->data(), pv->n)) {
-    if (compare(*pv, *pu) < 0) std::swap(pu, pv);
-    Limb borrow = arith::subN(pv->data(), pv->data(), pu->data(), pu->n);
-    arith::subWord(pv->data() + pu->n, pv->data() + pu->n, pv->n - pu->n, borrow);
-    pv->n = arith::significantLimbs(pv->data(), pv->n);
-    if (pv->n == 0) return shl(fromLimbs(pu->data(), pu->n), k);
-    stripTwos(*pv);
+  int64_t i = countTrailingZeroBits(a), j = countTrailingZeroBits(b);
+  // One block for both working values: on the stack up to kStackWords,
+  // else one heap allocation.
+  constexpr std::size_t kStackWords = 128;
+  std::size_t aw = (an + 1) / 2, bw = (bn + 1) / 2;
+  Word stack[kStackWords];
+  std::unique_ptr<Word[]> heap;
+  Word* block = stack;
+  if (aw + bw > kStackWords) {
+    heap.reset(new Word[aw + bw]);
+    block = heap.get();
   }
-  u128 odd = oddGcd127(load128(pu->data(), pu->n), load128(pv->data(), pv->n));
-  return withPowerOfTwo(odd, k);
+  Magnitude u{block, arith::loadWords(block, a.limbs.data(), an)};
+  Magnitude v{block + aw, arith::loadWords(block + aw, b.limbs.data(), bn)};
+  trim(u);
+  trim(v);
+  shiftRightInPlace(u, i);
+  shiftRightInPlace(v, j);
+  BigInt odd = oddGcdOfWords(u, v);
+  int64_t k = std::min(i, j);
+  return k == 0 ? odd : shl(odd, k);
 }
 
 }  // namespace
