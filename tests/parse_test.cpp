@@ -92,14 +92,9 @@ std::string randomText(std::mt19937& rng) {
       "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0000011111-+_.";
   std::string text;
   switch (rng() % 4) {
-    case 0:
-      text = "-";
-      break;
-    case 1:
-      text = "+";
-      break;
-    default:
-      break;
+    case 0: text = "-"; break;
+    case 1: text = "+"; break;
+    default: break;
   }
   std::size_t length = rng() % 60;
   // Mostly digits of a small base, so that the valid share is large.
