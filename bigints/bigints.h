@@ -49,6 +49,7 @@ class Defect : public std::exception {
   std::string message_;
 };
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): Name is a class name.
 #define BIGINTS_DEFECT_KIND(Name)                                      \
   class Name : public Defect {                                         \
    public:                                                             \
@@ -274,6 +275,7 @@ inline void normalize(BigInt& a) {
   a.limbs.resize(n == 0 ? 1 : n);
 }
 inline void negate(BigInt& a) noexcept { a.negative = !a.negative; }
+// A copy of a with the flag cleared.
 BigInt abs(const BigInt& a);
 
 // ----- Comparison ----------------------------------------------------------
@@ -303,10 +305,14 @@ bool operator==(int32_t, const BigInt&) = delete;
 // The in-place forms overwrite the whole result, which must be a different
 // variable from each operand.
 
+// |x| + |y| (and |x| + k), flag clear.
 void unsignedAddition(BigInt& result, const BigInt& x, const BigInt& y);
 void unsignedAdditionInt(BigInt& result, const BigInt& x, uint32_t k);
+// |x| - |y| (and |x| - k): negative when the second magnitude is larger,
+// `zero` when they are equal.
 void unsignedSubtraction(BigInt& result, const BigInt& x, const BigInt& y);
 void unsignedSubtractionInt(BigInt& result, const BigInt& x, uint32_t k);
+// x + y, x - y, x - k; equal magnitudes subtract to `zero`.
 void addition(BigInt& result, const BigInt& x, const BigInt& y);
 void subtraction(BigInt& result, const BigInt& x, const BigInt& y);
 void subtractionInt(BigInt& result, const BigInt& x, int32_t k);
@@ -321,6 +327,7 @@ void dec(BigInt& value, int64_t amount = 1);
 
 // result's limbs := |x|·|y|, normalised; x is the operand with more limbs.
 void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y);
+// x·y; a zero factor gives zero with a clear flag.
 void multiplication(BigInt& result, const BigInt& x, const BigInt& y);
 BigInt operator*(const BigInt& x, const BigInt& y);
 
@@ -375,6 +382,7 @@ uint32_t power(uint32_t x, int64_t y) noexcept;
 // no prefix. Zero is "0" in any base; otherwise a base outside 2..36 raises
 // IndexDefect.
 std::string toString(const BigInt& a, int64_t base = 10);
+// Writes toString(a), in decimal.
 std::ostream& operator<<(std::ostream& out, const BigInt& a);
 
 }  // namespace bigints
