@@ -59,6 +59,8 @@ struct Search {
   int64_t iterations;
 };
 
+void PrintTo(const Search& s, std::ostream* out) { *out << "n = " << s.n; }
+
 class PollardRho : public ::testing::TestWithParam<Search> {};
 
 TEST_P(PollardRho, FindsTheKnownResultInTheKnownNumberOfIterations) {

@@ -57,6 +57,8 @@ struct Unwritable {
   Output output;
 };
 
+void PrintTo(const Unwritable& c, std::ostream* out) { *out << c.name; }
+
 class UnwritableOutput : public ::testing::TestWithParam<Unwritable> {};
 
 TEST_P(UnwritableOutput, BothProgramsStillExitWithZero) {

@@ -77,6 +77,9 @@ struct DefectCase {
   const char* kind;
 };
 
+// Shown by GoogleTest in place of the parameter's bytes.
+void PrintTo(const DefectCase& c, std::ostream* out) { *out << c.probeCase; }
+
 class DefectReport : public ::testing::TestWithParam<DefectCase> {};
 
 TEST_P(DefectReport, ListsTheActiveCallsThenTheError) {
@@ -232,6 +235,8 @@ struct SignalCase {
   const char* message;
   const char* innermost;  // the probe's procedure where the signal arrived
 };
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.probeCase; }
 
 class SignalReport : public ::testing::TestWithParam<SignalCase> {};
 

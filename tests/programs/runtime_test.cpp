@@ -18,6 +18,8 @@ struct DoubleText {
   const char* text;
 };
 
+void PrintTo(const DoubleText& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+
 class DoubleToString : public ::testing::TestWithParam<DoubleText> {};
 
 TEST_P(DoubleToString, MatchesTheTable) {
