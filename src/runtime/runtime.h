@@ -71,7 +71,8 @@ inline constexpr int kCallDepthLimit = 2000;
 #ifdef BIGINTS_RUNTIME_NO_CALL_TRACKING
 // Built without the guard (and without the raise hook), to measure what the
 // mechanism costs.
-class CallDepthGuard {};
+// Nothing to count; [[maybe_unused]] since the guards are otherwise unused.
+class [[maybe_unused]] CallDepthGuard {};
 #else
 class CallDepthGuard {
  public:
