@@ -272,6 +272,248 @@ inline Word divWide(Word hi, Word lo, Word d, Word& rem) {
 #endif
 }
 
+// ---------------------------------------------------------------------------
+// Limb pairs. The long multiplications and divisions work on the limb
+// arrays themselves, read and written two limbs at a time as 64-bit words,
+// so that even-length operands need no conversion. Counts are in words
+// (pairs of limbs) unless a kernel says otherwise. Loops are unrolled by
+// two words, which lets the carries of neighbouring words overlap.
+// ---------------------------------------------------------------------------
+
+// The word made of the limbs x[0] (low) and x[1].
+inline Word loadPair(const Limb* x) {
+  if constexpr (std::endian::native == std::endian::little) {
+    Word w;
+    std::memcpy(&w, x, sizeof(w));
+    return w;
+  }
+  return join(x[1], x[0]);
+}
+
+// r[0..n) = x[0..n) * y, in words; returns the top word.
+inline Word mulPairs(Limb* r, const Limb* x, std::size_t n, Word y) {
+  Word carry = 0;
+  std::size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    DoubleWord t0 = DoubleWord{loadPair(x + 2 * i)} * y + carry;
+    DoubleWord t1 = DoubleWord{loadPair(x + 2 * i + 2)} * y + static_cast<Word>(t0 >> 64);
+    storeWord(r + 2 * i, static_cast<Word>(t0));
+    storeWord(r + 2 * i + 2, static_cast<Word>(t1));
+    carry = static_cast<Word>(t1 >> 64);
+  }
+  if (i < n) {
+    DoubleWord t = DoubleWord{loadPair(x + 2 * i)} * y + carry;
+    storeWord(r + 2 * i, static_cast<Word>(t));
+    carry = static_cast<Word>(t >> 64);
+  }
+  return carry;
+}
+
+// r[0..n) += x[0..n) * y, in words; returns the carry word, which cannot
+// overflow: (2^64-1)^2 + 2·(2^64-1) = 2^128 - 1.
+inline Word addMulPairs(Limb* r, const Limb* x, std::size_t n, Word y) {
+  Word carry = 0;
+  std::size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    DoubleWord p0 = DoubleWord{loadPair(x + 2 * i)} * y;
+    DoubleWord p1 = DoubleWord{loadPair(x + 2 * i + 2)} * y;
+    DoubleWord t0 = p0 + loadPair(r + 2 * i) + carry;
+    DoubleWord t1 = p1 + loadPair(r + 2 * i + 2) + static_cast<Word>(t0 >> 64);
+    storeWord(r + 2 * i, static_cast<Word>(t0));
+    storeWord(r + 2 * i + 2, static_cast<Word>(t1));
+    carry = static_cast<Word>(t1 >> 64);
+  }
+  if (i < n) {
+    DoubleWord t = DoubleWord{loadPair(x + 2 * i)} * y + loadPair(r + 2 * i) + carry;
+    storeWord(r + 2 * i, static_cast<Word>(t));
+    carry = static_cast<Word>(t >> 64);
+  }
+  return carry;
+}
+
+// r[0..n) = x[0..n) + y[0..n) + carry, in words; returns the carry out.
+inline Word addPairs(Limb* r, const Limb* x, const Limb* y, std::size_t n, Word carry = 0) {
+  for (std::size_t i = 0; i < n; ++i) {
+    DoubleWord t = DoubleWord{loadPair(x + 2 * i)} + loadPair(y + 2 * i) + carry;
+    storeWord(r + 2 * i, static_cast<Word>(t));
+    carry = static_cast<Word>(t >> 64);
+  }
+  return carry;
+}
+
+// r[0..n) = x[0..n) - y[0..n) - borrow, in words; returns the borrow out.
+inline Word subPairs(Limb* r, const Limb* x, const Limb* y, std::size_t n, Word borrow = 0) {
+  for (std::size_t i = 0; i < n; ++i) {
+    Word a = loadPair(x + 2 * i), b = loadPair(y + 2 * i);
+    Word d = a - b;
+    Word out = (a < b) | (d < borrow);
+    storeWord(r + 2 * i, d - borrow);
+    borrow = out;
+  }
+  return borrow;
+}
+
+// r[0..n) += carry, in words, stopping once the carry is spent; returns
+// what is left of it, 0 or 1 past the first word.
+inline Word addCarryPairs(Limb* r, std::size_t n, Word carry) {
+  for (std::size_t i = 0; i < n && carry != 0; ++i) {
+    Word sum = loadPair(r + 2 * i) + carry;
+    carry = sum < carry;
+    storeWord(r + 2 * i, sum);
+  }
+  return carry;
+}
+
+// r[0..n) -= borrow, in words, stopping once the borrow is spent; returns
+// what is left of it.
+inline Word subBorrowPairs(Limb* r, std::size_t n, Word borrow) {
+  for (std::size_t i = 0; i < n && borrow != 0; ++i) {
+    Word w = loadPair(r + 2 * i);
+    storeWord(r + 2 * i, w - borrow);
+    borrow = w < borrow;
+  }
+  return borrow;
+}
+
+// r[0..n) -= x[0..n) * y for n limbs (not words) and a one-limb y: the
+// multiply-and-subtract of the long division. It computes what subMulWord
+// does, the window r - x·y modulo 2^(32n) and the part of x·y still to be
+// taken from the limb above (at most 2^32 - 1), but two limbs per product
+// and per borrow.
+inline Limb subMulLimbPairs(Limb* r, const Limb* x, std::size_t n, Limb y) {
+  Word carry = 0;  // below 2^32 + 1 throughout
+  std::size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    DoubleWord p = DoubleWord{loadPair(x + i)} * y + carry;
+    Word w = loadPair(r + i), lowProduct = static_cast<Word>(p);
+    storeWord(r + i, w - lowProduct);
+    carry = static_cast<Word>(p >> 64) + (w < lowProduct);
+  }
+  if (i < n) {
+    Word p = Word{x[i]} * y + carry;
+    Limb w = r[i];
+    r[i] = w - low(p);
+    carry = high(p) + (w < low(p));
+  }
+  return low(carry);
+}
+
+// ---------------------------------------------------------------------------
+// Word loops for addition, subtraction and the shifts: the same results as
+// the limb loops above, two limbs per step. Limbs are read and written in
+// 64-bit pairs at any limb offset; an odd limb is handled alone.
+// ---------------------------------------------------------------------------
+
+// a + b + carry; carry (0 or 1) becomes the carry out.
+inline Word addWithCarry(Word a, Word b, Word& carry) {
+  DoubleWord t = DoubleWord{a} + b + carry;
+  carry = static_cast<Word>(t >> 64);
+  return static_cast<Word>(t);
+}
+
+// a - b - borrow; borrow (0 or 1) becomes the borrow out.
+inline Word subWithBorrow(Word a, Word b, Word& borrow) {
+  DoubleWord t = DoubleWord{a} - b - borrow;
+  borrow = static_cast<Word>(t >> 64) & 1;
+  return static_cast<Word>(t);
+}
+
+// r[0..n) = x[0..n) + y[0..m) for m <= n, the carry run through every limb
+// of x above y; returns the carry out of the top limb (0 or 1).
+inline Limb addLongShort(Limb* r, const Limb* x, std::size_t n, const Limb* y, std::size_t m) {
+  Word carry = 0;
+  std::size_t i = 0;
+  for (; i + 2 <= m; i += 2)
+    storeWord(r + i, addWithCarry(loadPair(x + i), loadPair(y + i), carry));
+  if (i < m) {
+    Word t = Word{x[i]} + y[i] + carry;
+    r[i++] = low(t);
+    carry = t >> kLimbBits;
+  }
+  for (; i + 2 <= n; i += 2) storeWord(r + i, addWithCarry(loadPair(x + i), 0, carry));
+  if (i < n) {
+    Word t = Word{x[i]} + carry;
+    r[i] = low(t);
+    carry = t >> kLimbBits;
+  }
+  return low(carry);
+}
+
+// r[0..n) = x[0..n) - y[0..m) for m <= n, the borrow run through every limb
+// of x above y; returns the borrow out of the top limb (0 or 1).
+inline Limb subLongShort(Limb* r, const Limb* x, std::size_t n, const Limb* y, std::size_t m) {
+  Word borrow = 0;
+  std::size_t i = 0;
+  for (; i + 2 <= m; i += 2) {
+    storeWord(r + i, subWithBorrow(loadPair(x + i), loadPair(y + i), borrow));
+  }
+  if (i < m) {
+    Word t = Word{x[i]} - y[i] - borrow;
+    r[i++] = low(t);
+    borrow = high(t) & 1;
+  }
+  for (; i + 2 <= n; i += 2) storeWord(r + i, subWithBorrow(loadPair(x + i), 0, borrow));
+  if (i < n) {
+    Word t = Word{x[i]} - borrow;
+    r[i] = low(t);
+    borrow = high(t) & 1;
+  }
+  return low(borrow);
+}
+
+// shlBits two limbs per step, from the bottom up: r[0..n) = x[0..n) << s
+// for 0 <= s < 32; returns the bits shifted out at the top. r may equal x
+// or sit below it, but not above.
+inline Limb shlBitsUp(Limb* r, const Limb* x, std::size_t n, unsigned s) {
+  if (n == 0) return 0;
+  if (s == 0) {
+    std::memmove(r, x, n * sizeof(Limb));
+    return 0;
+  }
+  // below holds the limbs under the pair in hand: their top s bits move up
+  // into it.
+  Word below = 0;
+  std::size_t i = 0;
+  if (n % 2 != 0) {
+    below = Word{x[0]} << kLimbBits;
+    r[0] = x[0] << s;
+    i = 1;
+  }
+  for (; i < n; i += 2) {
+    Word w = loadPair(x + i);
+    storeWord(r + i, (w << s) | (below >> (64 - s)));
+    below = w;
+  }
+  return static_cast<Limb>(below >> (64 - s));
+}
+
+// shrBits two limbs per step: r[0..n) = x[0..n) >> s for 0 <= s < 32;
+// returns the bits shifted out at the bottom, in the low s bits. r may
+// equal x or sit below it.
+inline Limb shrBitsUp(Limb* r, const Limb* x, std::size_t n, unsigned s) {
+  if (n == 0) return 0;
+  if (s == 0) {
+    std::memmove(r, x, n * sizeof(Limb));
+    return 0;
+  }
+  Limb out = x[0] & ((Limb{1} << s) - 1);
+  std::size_t i = 0;
+  for (; i + 3 < n; i += 2) {
+    Word above = loadPair(x + i + 2);
+    storeWord(r + i, (loadPair(x + i) >> s) | (above << (64 - s)));
+  }
+  // Two or three limbs remain: the top limb has nothing above it.
+  if (n - i == 3) {
+    storeWord(r + i, (loadPair(x + i) >> s) | (Word{x[i + 2]} << (64 - s)));
+    i += 2;
+  } else if (n - i == 2) {
+    storeWord(r + i, loadPair(x + i) >> s);
+    return out;
+  }
+  r[i] = x[i] >> s;
+  return out;
+}
+
 }  // namespace bigints::arith
 
 #endif  // BIGINTS_ARITH_H

@@ -26,10 +26,6 @@ namespace bigints {
 
 namespace {
 
-// From this many limbs in the shorter operand on, the rows run over 64-bit
-// words; below it, converting to words costs more than it saves.
-constexpr std::size_t kWordRowsFrom = 2;
-
 using arith::DoubleWord;
 using arith::Word;
 
@@ -99,30 +95,242 @@ void multiplySmall(LimbVector& out, const uint32_t* x, std::size_t lx, const uin
   out.resize(2 * topWord + (arith::high(top) != 0 ? 2 : 1));
 }
 
-// Operands too long for multiplySmall: the schoolbook rows over 64-bit words,
-// a quarter of the products of the limb rows. The words live on the stack
-// up to kStackWords, else in one heap block.
-constexpr std::size_t kStackWords = 96;
+// ---------------------------------------------------------------------------
+// Longer operands: words read and written in place
+// ---------------------------------------------------------------------------
+//
+// From here on the operands and the product are handled as arrays of 64-bit
+// words, two limbs each, read and written straight in the limb storage (an
+// operand of odd length is copied once, with a zero limb on top). Sizes are
+// in words. Every function writes a product of exactly xn + yn words to r,
+// which must not overlap an operand or the scratch.
 
-void multiplyWords(uint32_t* r, const uint32_t* x, std::size_t lx, const uint32_t* y,
-                   std::size_t ly) {
-  std::size_t wx = (lx + 1) / 2, wy = (ly + 1) / 2, total = 2 * (wx + wy);
-  Word stack[kStackWords];
-  std::unique_ptr<Word[]> heap;
-  Word* words = stack;
-  if (total > kStackWords) {
-    heap.reset(new Word[total]);
-    words = heap.get();
+using arith::Limb;
+
+inline Limb* words(Limb* p, std::size_t n) { return p + 2 * n; }
+inline const Limb* words(const Limb* p, std::size_t n) { return p + 2 * n; }
+
+// From this many words in the shorter operand on, Karatsuba's three half
+// products beat the four of the schoolbook rows; below it the rows' lower
+// overhead wins (measured with the micro-benchmarks). Squares have cheaper
+// rows, so they split later.
+constexpr std::size_t kKaratsubaWords = 16;
+constexpr std::size_t kKaratsubaSquareWords = 24;
+
+// The scratch words the recursion below may use for operands of at most n
+// words. A split of n words needs 4h (h = ceil(n/2)) at its own level and
+// hands its parts at most h words, an uneven product 2·yn with yn <= h; so
+// 5n + 64 covers every level as long as splits start at 9 words or more.
+constexpr std::size_t scratchWords(std::size_t n) { return 5 * n + 64; }
+static_assert(kKaratsubaWords >= 9 && kKaratsubaSquareWords >= 9);
+
+// r = x·y by the schoolbook rows, xn >= yn >= 1.
+void multiplyRows(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn) {
+  arith::storeWord(words(r, xn), arith::mulPairs(r, x, xn, arith::loadPair(y)));
+  for (std::size_t j = 1; j < yn; ++j) {
+    Word carry = arith::addMulPairs(words(r, j), x, xn, arith::loadPair(words(y, j)));
+    arith::storeWord(words(r, xn + j), carry);
   }
-  Word* a = words;
-  Word* b = a + wx;
-  Word* p = b + wy;
-  arith::loadWords(a, x, lx);
-  arith::loadWords(b, y, ly);
-  p[wx] = arith::mulWordWide(p, a, wx, b[0]);
-  for (std::size_t j = 1; j < wy; ++j) p[j + wx] = arith::addMulWordWide(p + j, a, wx, b[j]);
-  // The product is below 2^(32·(lx + ly)), so the words past that are zero.
-  arith::storeWords(r, p, lx + ly);
+}
+
+// r = x·x by the schoolbook rows: each cross product x[i]·x[j], i < j, is
+// formed once, the sum doubled, and the squares x[i]^2 added on the
+// diagonal; about half the hardware products of multiplyRows.
+void squareRows(Limb* r, const Limb* x, std::size_t n) {
+  arith::storeWord(r, 0);
+  arith::storeWord(words(r, 2 * n - 1), 0);
+  if (n > 1) {
+    arith::storeWord(words(r, n),
+                     arith::mulPairs(words(r, 1), words(x, 1), n - 1, arith::loadPair(x)));
+  }
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    Word carry = arith::addMulPairs(words(r, 2 * i + 1), words(x, i + 1), n - 1 - i,
+                                    arith::loadPair(words(x, i)));
+    arith::storeWord(words(r, n + i), carry);
+  }
+  // Doubling shifts in the bit from the word below; the squares come in with
+  // a carry of at most 1 a column pair. The square fits in 2n words, so
+  // neither the last bit nor the last carry is lost.
+  Word shiftedIn = 0, carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Word a = arith::loadPair(words(r, 2 * i)), b = arith::loadPair(words(r, 2 * i + 1));
+    Word x0 = arith::loadPair(words(x, i));
+    DoubleWord square = DoubleWord{x0} * x0;
+    DoubleWord low = DoubleWord{(a << 1) | shiftedIn} + static_cast<Word>(square) + carry;
+    DoubleWord high = DoubleWord{(b << 1) | (a >> 63)} + static_cast<Word>(square >> 64) +
+                      static_cast<Word>(low >> 64);
+    shiftedIn = b >> 63;
+    arith::storeWord(words(r, 2 * i), static_cast<Word>(low));
+    arith::storeWord(words(r, 2 * i + 1), static_cast<Word>(high));
+    carry = static_cast<Word>(high >> 64);
+  }
+}
+
+// r = |a - b| over an words, b of bn <= an words taken as zero above;
+// returns whether a < b.
+bool absoluteDifference(Limb* r, const Limb* a, std::size_t an, const Limb* b, std::size_t bn) {
+  bool below = false;
+  bool above = false;
+  for (std::size_t i = an; i-- > bn && !above;) above = arith::loadPair(words(a, i)) != 0;
+  for (std::size_t i = bn; i-- > 0 && !above && !below;) {
+    Word wa = arith::loadPair(words(a, i)), wb = arith::loadPair(words(b, i));
+    above = wa > wb;
+    below = wa < wb;
+  }
+  if (below) {  // then a is zero above bn, and so is the difference
+    arith::subPairs(r, b, a, bn);
+    std::fill_n(words(r, bn), 2 * (an - bn), Limb{0});
+    return true;
+  }
+  Word borrow = arith::subPairs(r, a, b, bn);
+  for (std::size_t i = bn; i < an; ++i) arith::storeWord(words(r, i), arith::loadPair(words(a, i)));
+  arith::subBorrowPairs(words(r, bn), an - bn, borrow);
+  return false;
+}
+
+// r[h .. xn+yn) += z0 + z2 - sign·p, the middle term of a split at h
+// words: z0 = r[0..2h), z2 = r[2h .. 2h+zn), p the product of the
+// differences (2h words), subtracted when subtractP. t receives 2h words.
+void addMiddleTerm(Limb* r, std::size_t h, std::size_t zn, std::size_t total, const Limb* p,
+                   bool subtractP, Limb* t) {
+  Word carry = arith::addPairs(t, r, words(r, 2 * h), zn);
+  for (std::size_t i = zn; i < 2 * h; ++i)
+    arith::storeWord(words(t, i), arith::loadPair(words(r, i)));
+  carry = arith::addCarryPairs(words(t, zn), 2 * h - zn, carry);
+  // The middle term is never negative, so a borrow here only eats the carry.
+  if (subtractP) {
+    carry -= arith::subPairs(t, t, p, 2 * h);
+  } else {
+    carry += arith::addPairs(t, t, p, 2 * h);
+  }
+  carry += arith::addPairs(words(r, h), words(r, h), t, 2 * h);
+  arith::addCarryPairs(words(r, 3 * h), total - 3 * h, carry);
+}
+
+void multiplyLong(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                  Limb* scratch);
+
+// r = x·y for yn <= ceil(xn/2): x in slices of yn words, each product added
+// in where the previous one's top half lies.
+void multiplyUneven(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                    Limb* scratch) {
+  multiplyLong(r, x, yn, y, yn, scratch);
+  for (std::size_t i = yn; i < xn; i += yn) {
+    std::size_t c = std::min(yn, xn - i);
+    Limb* t = scratch;
+    multiplyLong(t, y, yn, words(x, i), c, words(scratch, yn + c));
+    for (std::size_t k = yn; k < yn + c; ++k) {
+      arith::storeWord(words(r, i + k), arith::loadPair(words(t, k)));
+    }
+    Word carry = arith::addPairs(words(r, i), words(r, i), t, yn);
+    arith::addCarryPairs(words(r, i + yn), c, carry);
+  }
+}
+
+// r = x·y, xn >= yn >= 1. Karatsuba: with x = x1·B^h + x0 and y alike,
+// x·y = z2·B^2h + (z0 + z2 - (x0 - x1)(y0 - y1))·B^h + z0, three products
+// of h words where the rows would take four. The differences are taken as
+// magnitudes with a sign, so no part grows by a carry word.
+void multiplyLong(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                  Limb* scratch) {
+  if (yn < kKaratsubaWords) {
+    multiplyRows(r, x, xn, y, yn);
+    return;
+  }
+  std::size_t h = (xn + 1) / 2;
+  if (yn <= h) {
+    multiplyUneven(r, x, xn, y, yn, scratch);
+    return;
+  }
+  std::size_t xh = xn - h, yh = yn - h;
+  Limb* dx = scratch;
+  Limb* dy = words(scratch, h);
+  Limb* p = words(scratch, 2 * h);
+  Limb* rest = words(scratch, 4 * h);
+  bool xBelow = absoluteDifference(dx, x, h, words(x, h), xh);
+  bool yBelow = absoluteDifference(dy, y, h, words(y, h), yh);
+  multiplyLong(p, dx, h, dy, h, rest);
+  multiplyLong(r, x, h, y, h, rest);
+  multiplyLong(words(r, 2 * h), words(x, h), xh, words(y, h), yh, rest);
+  addMiddleTerm(r, h, xh + yh, xn + yn, p, xBelow == yBelow, scratch);
+}
+
+// r = x·x: Karatsuba's split with both operands the same, where the
+// product of the differences is a square and always subtracted.
+void squareLong(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
+  if (n < kKaratsubaSquareWords) {
+    squareRows(r, x, n);
+    return;
+  }
+  std::size_t h = (n + 1) / 2, xh = n - h;
+  Limb* dx = scratch;
+  Limb* p = words(scratch, 2 * h);
+  Limb* rest = words(scratch, 4 * h);
+  absoluteDifference(dx, x, h, words(x, h), xh);
+  squareLong(p, dx, h, rest);
+  squareLong(r, x, h, rest);
+  squareLong(words(r, 2 * h), words(x, h), xh, rest);
+  addMiddleTerm(r, h, 2 * xh, 2 * n, p, true, scratch);
+}
+
+// Working storage of one product: the padded copies of odd-length
+// operands and the recursion's scratch, on the stack when it fits (any
+// product of operands up to 512 limbs), else in one heap block.
+class ProductScratch {
+ public:
+  explicit ProductScratch(std::size_t limbs) {
+    if (limbs > kStackLimbs) {
+      heap_.reset(new Limb[limbs]);
+      base_ = heap_.get();
+    }
+  }
+  Limb* take(std::size_t limbs) {
+    Limb* p = base_ + used_;
+    used_ += limbs;
+    return p;
+  }
+
+ private:
+  static constexpr std::size_t kStackLimbs = 4096;
+  Limb stack_[kStackLimbs];
+  std::unique_ptr<Limb[]> heap_;
+  Limb* base_ = stack_;
+  std::size_t used_ = 0;
+};
+
+// The limbs of an operand as whole words: in place when their count is
+// even, else copied with a zero limb on top.
+const Limb* asWords(const Limb* x, std::size_t n, ProductScratch& scratch) {
+  if (n % 2 == 0) return x;
+  Limb* copy = scratch.take(n + 1);
+  std::copy_n(x, n, copy);
+  copy[n] = 0;
+  return copy;
+}
+
+// out := x·y, not normalised, for operands too long for multiplySmall; out
+// must not share storage with an operand.
+void multiplyMagnitudes(LimbVector& out, const Limb* x, std::size_t lx, const Limb* y,
+                        std::size_t ly) {
+  if (lx < ly) {
+    std::swap(x, y);
+    std::swap(lx, ly);
+  }
+  bool square = x == y && lx == ly;
+  std::size_t xn = (lx + 1) / 2, yn = (ly + 1) / 2;
+  std::size_t need = (lx % 2) * (lx + 1) + (square ? 0 : (ly % 2) * (ly + 1));
+  if (yn >= std::min(kKaratsubaWords, kKaratsubaSquareWords)) need += 2 * scratchWords(xn);
+  ProductScratch scratch(need);
+  const Limb* xw = asWords(x, lx, scratch);
+  const Limb* yw = square ? xw : asWords(y, ly, scratch);
+  Limb* rest = scratch.take(0);
+  // An odd total leaves one limb more than lx + ly, zero, for normalize.
+  out.resizeForOverwrite(2 * (xn + yn));
+  if (square) {
+    squareLong(out.data(), xw, xn, rest);
+  } else {
+    multiplyLong(out.data(), xw, xn, yw, yn, rest);
+  }
 }
 
 }  // namespace
@@ -147,14 +355,7 @@ void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y) {
     result.limbs = std::move(product.limbs);
     return;
   }
-  result.limbs.resizeForOverwrite(lb + lc);
-  uint32_t* r = result.limbs.data();
-  if (lc >= kWordRowsFrom) {
-    multiplyWords(r, b, lb, c, lc);
-  } else {
-    r[lb] = arith::mulWord(r, b, lb, c[0]);
-    for (std::size_t j = 1; j < lc; ++j) r[j + lb] = arith::addMulWord(r + j, b, lb, c[j]);
-  }
+  multiplyMagnitudes(result.limbs, b, lb, c, lc);
   normalize(result);
 }
 
