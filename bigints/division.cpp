@@ -37,6 +37,7 @@
 // every flag it carries noted, before an output is written.
 #include <algorithm>
 #include <bit>
+#include <memory>
 
 #include "bigints/arith.h"
 #include "bigints/assert.h"
@@ -73,27 +74,46 @@ namespace {
 
 constexpr uint64_t kLimbMax = 0xFFFFFFFFu;
 
-// The long division proper; see the essay above. quot and rem receive the
-// quotient (k limbs) and the remainder (dn limbs, de-normalised), neither
-// normalised. n and d are only read.
-void longDivision(LimbVector& quot, LimbVector& rem, const uint32_t* n, std::size_t nLimbs,
-                  const uint32_t* d, std::size_t dLimbs) {
+// The working limbs of one long division, work and dnorm, in one block:
+// on the stack when it fits (a dividend of up to 1,024 limbs by a divisor
+// of 512), else in a single heap allocation.
+class DivisionScratch {
+ public:
+  explicit DivisionScratch(std::size_t limbs) {
+    if (limbs > kStackLimbs) {
+      heap_.reset(new uint32_t[limbs]);
+      base_ = heap_.get();
+    }
+  }
+  uint32_t* data() { return base_; }
+
+ private:
+  static constexpr std::size_t kStackLimbs = 1600;
+  uint32_t stack_[kStackLimbs];
+  std::unique_ptr<uint32_t[]> heap_;
+  uint32_t* base_ = stack_;
+};
+
+// The long division proper; see the essay above. The quotient (k limbs)
+// goes to *quot unless quot is null, the remainder (dn limbs,
+// de-normalised) to rem; neither is normalised. n and d are read in full
+// before an output is touched, so the outputs may share storage with them.
+// Kept out of line, so that its stack block never weighs on the frames of
+// the small divisions.
+[[gnu::noinline]] void longDivision(LimbVector* quot, LimbVector& rem, const uint32_t* n,
+                                    std::size_t nLimbs, const uint32_t* d, std::size_t dLimbs) {
   int64_t nn = static_cast<int64_t>(nLimbs);
   int64_t dn = static_cast<int64_t>(dLimbs);
   BIGINTS_ASSERT(nn >= dn and dn >= 2);
   unsigned shift = static_cast<unsigned>(32 - bits(d[dn - 1]));
 
-  LimbVector dnorm;
-  dnorm.resizeForOverwrite(static_cast<std::size_t>(dn));
-  arith::shlBits(dnorm.data(), d, static_cast<std::size_t>(dn), shift);
-
   // work has room for the carry out of the shift in limb nn, and for one
-  // more limb above it that no window reads.
-  LimbVector work;
-  work.resizeForOverwrite(static_cast<std::size_t>(nn) + 1);
-  uint32_t* w = work.data();
+  // more limb above it that no window reads; dnorm follows it.
+  DivisionScratch scratch(nLimbs + 2 + dLimbs);
+  uint32_t* w = scratch.data();
+  uint32_t* v = w + nn + 2;
+  arith::shlBits(v, d, static_cast<std::size_t>(dn), shift);
   w[nn] = arith::shlBits(w, n, static_cast<std::size_t>(nn), shift);
-  const uint32_t* v = dnorm.data();
   uint64_t wm1 = v[dn - 1];
   uint64_t wm2 = v[dn - 2];
   // The top window must start below the divisor: if the shifted dividend
@@ -103,7 +123,11 @@ void longDivision(LimbVector& quot, LimbVector& rem, const uint32_t* n, std::siz
 
   int64_t k = nn - dn;
   BIGINTS_ASSERT(k >= 0);
-  quot.resize(static_cast<std::size_t>(k));
+  uint32_t* digits = nullptr;
+  if (quot != nullptr) {
+    quot->resizeForOverwrite(static_cast<std::size_t>(k));
+    digits = quot->data();
+  }
 
   for (int64_t j = k - 1; j >= 0; --j) {
     uint64_t vtop = w[j + dn];
@@ -118,13 +142,13 @@ void longDivision(LimbVector& quot, LimbVector& rem, const uint32_t* n, std::siz
     }
     BIGINTS_ASSERT_TEXT(q1 <= kLimbMax, "q1 <= uint32.high");
     uint32_t borrow =
-        arith::subMulWord(w + j, v, static_cast<std::size_t>(dn), static_cast<uint32_t>(q1));
+        arith::subMulLimbPairs(w + j, v, static_cast<std::size_t>(dn), static_cast<uint32_t>(q1));
     if (borrow > vtop) {
       arith::addN(w + j, w + j, v, static_cast<std::size_t>(dn));
       --q1;
     }
     BIGINTS_ASSERT_TEXT(q1 <= kLimbMax, "q1 <= uint32.high");
-    quot.data()[j] = static_cast<uint32_t>(q1);
+    if (digits != nullptr) digits[j] = static_cast<uint32_t>(q1);
   }
 
   rem.resizeForOverwrite(static_cast<std::size_t>(dn));
@@ -263,14 +287,10 @@ void divideMagnitudes(BigInt* quot, BigInt& rem, const BigInt& n, const BigInt& 
     divideSmall(quot != nullptr ? &quot->limbs : nullptr, rem.limbs, n.limbs.data(), nn,
                 d.limbs.data(), dn);
   } else {
-    LimbVector q, r;
-    longDivision(q, r, n.limbs.data(), nn, d.limbs.data(), dn);
-    rem.limbs = std::move(r);
+    longDivision(quot != nullptr ? &quot->limbs : nullptr, rem.limbs, n.limbs.data(), nn,
+                 d.limbs.data(), dn);
     normalize(rem);
-    if (quot != nullptr) {
-      quot->limbs = std::move(q);
-      normalize(*quot);
-    }
+    if (quot != nullptr) normalize(*quot);
   }
 }
 

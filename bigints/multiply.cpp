@@ -309,9 +309,10 @@ const Limb* asWords(const Limb* x, std::size_t n, ProductScratch& scratch) {
 }
 
 // out := x·y, not normalised, for operands too long for multiplySmall; out
-// must not share storage with an operand.
-void multiplyMagnitudes(LimbVector& out, const Limb* x, std::size_t lx, const Limb* y,
-                        std::size_t ly) {
+// must not share storage with an operand. Kept out of line, so that the
+// stack block of its scratch never weighs on the frames of small products.
+[[gnu::noinline]] void multiplyMagnitudes(LimbVector& out, const Limb* x, std::size_t lx,
+                                          const Limb* y, std::size_t ly) {
   if (lx < ly) {
     std::swap(x, y);
     std::swap(lx, ly);
