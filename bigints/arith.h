@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace bigints::arith {
 
 using Limb = uint32_t;
@@ -312,6 +316,33 @@ inline Word mulPairs(Limb* r, const Limb* x, std::size_t n, Word y) {
 // r[0..n) += x[0..n) * y, in words; returns the carry word, which cannot
 // overflow: (2^64-1)^2 + 2·(2^64-1) = 2^128 - 1.
 inline Word addMulPairs(Limb* r, const Limb* x, std::size_t n, Word y) {
+#if defined(__x86_64__)
+  // One product, two carry additions and one store per word, where the
+  // compiler spells the 128-bit sums with twice the instructions. The index
+  // counts up from -n to 0, so the loop needs no separate compare.
+  if (n == 0) return 0;
+  Word carry = 0, t;
+  auto i = -static_cast<std::ptrdiff_t>(n);
+  const Limb* xEnd = x + 2 * n;
+  Limb* rEnd = r + 2 * n;
+  __asm__(
+      "1:\n\t"
+      "movq (%[x],%[i],8), %%rax\n\t"
+      "mulq %[y]\n\t"
+      "movq (%[r],%[i],8), %[t]\n\t"
+      "addq %[c], %%rax\n\t"
+      "adcq $0, %%rdx\n\t"
+      "addq %%rax, %[t]\n\t"
+      "adcq $0, %%rdx\n\t"
+      "movq %[t], (%[r],%[i],8)\n\t"
+      "movq %%rdx, %[c]\n\t"
+      "incq %[i]\n\t"
+      "jnz 1b"
+      : [c] "+&r"(carry), [i] "+&r"(i), [t] "=&r"(t)
+      : [x] "r"(xEnd), [r] "r"(rEnd), [y] "r"(y)
+      : "rax", "rdx", "cc", "memory");
+  return carry;
+#else
   Word carry = 0;
   std::size_t i = 0;
   for (; i + 2 <= n; i += 2) {
@@ -329,6 +360,7 @@ inline Word addMulPairs(Limb* r, const Limb* x, std::size_t n, Word y) {
     carry = static_cast<Word>(t >> 64);
   }
   return carry;
+#endif
 }
 
 // r[0..n) = x[0..n) + y[0..n) + carry, in words; returns the carry out.
@@ -381,8 +413,35 @@ inline Word subBorrowPairs(Limb* r, std::size_t n, Word borrow) {
 // taken from the limb above (at most 2^32 - 1), but two limbs per product
 // and per borrow.
 inline Limb subMulLimbPairs(Limb* r, const Limb* x, std::size_t n, Limb y) {
-  Word carry = 0;  // below 2^32 + 1 throughout
+  Word carry = 0;  // below 2^32 throughout
   std::size_t i = 0;
+#if defined(__x86_64__)
+  // As addMulPairs: the borrow of the subtraction goes straight into the
+  // high word of the product.
+  if (n >= 2) {
+    Word t;
+    i = n & ~std::size_t{1};
+    auto k = -static_cast<std::ptrdiff_t>(i / 2);
+    const Limb* xEnd = x + i;
+    Limb* rEnd = r + i;
+    __asm__(
+        "1:\n\t"
+        "movq (%[x],%[k],8), %%rax\n\t"
+        "mulq %[y]\n\t"
+        "movq (%[r],%[k],8), %[t]\n\t"
+        "addq %[c], %%rax\n\t"
+        "adcq $0, %%rdx\n\t"
+        "subq %%rax, %[t]\n\t"
+        "adcq $0, %%rdx\n\t"
+        "movq %[t], (%[r],%[k],8)\n\t"
+        "movq %%rdx, %[c]\n\t"
+        "incq %[k]\n\t"
+        "jnz 1b"
+        : [c] "+&r"(carry), [k] "+&r"(k), [t] "=&r"(t)
+        : [x] "r"(xEnd), [r] "r"(rEnd), [y] "r"(Word{y})
+        : "rax", "rdx", "cc", "memory");
+  }
+#endif
   for (; i + 2 <= n; i += 2) {
     DoubleWord p = DoubleWord{loadPair(x + i)} * y + carry;
     Word w = loadPair(r + i), lowProduct = static_cast<Word>(p);
@@ -404,18 +463,31 @@ inline Limb subMulLimbPairs(Limb* r, const Limb* x, std::size_t n, Limb y) {
 // 64-bit pairs at any limb offset; an odd limb is handled alone.
 // ---------------------------------------------------------------------------
 
-// a + b + carry; carry (0 or 1) becomes the carry out.
+// a + b + carry; carry (0 or 1) becomes the carry out. On x86-64 the
+// intrinsics keep the carry in the flag, one add-with-carry per word.
 inline Word addWithCarry(Word a, Word b, Word& carry) {
+#if defined(__x86_64__)
+  unsigned long long sum;
+  carry = _addcarry_u64(static_cast<unsigned char>(carry), a, b, &sum);
+  return sum;
+#else
   DoubleWord t = DoubleWord{a} + b + carry;
   carry = static_cast<Word>(t >> 64);
   return static_cast<Word>(t);
+#endif
 }
 
 // a - b - borrow; borrow (0 or 1) becomes the borrow out.
 inline Word subWithBorrow(Word a, Word b, Word& borrow) {
+#if defined(__x86_64__)
+  unsigned long long difference;
+  borrow = _subborrow_u64(static_cast<unsigned char>(borrow), a, b, &difference);
+  return difference;
+#else
   DoubleWord t = DoubleWord{a} - b - borrow;
   borrow = static_cast<Word>(t >> 64) & 1;
   return static_cast<Word>(t);
+#endif
 }
 
 // r[0..n) = x[0..n) + y[0..m) for m <= n, the carry run through every limb
@@ -512,6 +584,22 @@ inline Limb shrBitsUp(Limb* r, const Limb* x, std::size_t n, unsigned s) {
   }
   r[i] = x[i] >> s;
   return out;
+}
+
+// (hi·2^32 + lo) div d, with the remainder in rem; requires hi < d, so the
+// quotient fits in one limb. The same quotient and remainder as the 64-bit
+// division, from the hardware's 64-by-32-bit divide, which takes a fraction
+// of the time of the full 64-bit one on most x86-64 cores.
+inline Limb divTwoLimbs(Limb hi, Limb lo, Limb d, Limb& rem) {
+#if defined(__x86_64__)
+  Limb q;
+  __asm__("divl %4" : "=a"(q), "=d"(rem) : "a"(lo), "d"(hi), "rm"(d) : "cc");
+  return q;
+#else
+  Wide n = join(hi, lo);
+  rem = low(n % d);
+  return low(n / d);
+#endif
 }
 
 }  // namespace bigints::arith

@@ -132,9 +132,17 @@ class DivisionScratch {
   for (int64_t j = k - 1; j >= 0; --j) {
     uint64_t vtop = w[j + dn];
     BIGINTS_ASSERT(vtop <= wm1);
-    uint64_t top = (vtop << 32) | w[j + dn - 1];
-    uint64_t q1 = top / wm1;
-    uint64_t r1 = top % wm1;
+    uint64_t q1, r1;
+    if (vtop < wm1) [[likely]] {  // the quotient fits in a limb
+      uint32_t rest;
+      q1 = arith::divTwoLimbs(static_cast<uint32_t>(vtop), w[j + dn - 1],
+                              static_cast<uint32_t>(wm1), rest);
+      r1 = rest;
+    } else {
+      uint64_t top = (vtop << 32) | w[j + dn - 1];
+      q1 = top / wm1;
+      r1 = top % wm1;
+    }
     while (q1 > kLimbMax || wm2 * q1 > ((r1 << 32) | w[j + dn - 2])) {
       --q1;
       r1 += wm1;
