@@ -308,5 +308,44 @@ TEST(UnsignedDivRem, OneLimbQuotientMayBeTheDividend) {
   EXPECT_EQ(r, wr);
 }
 
+// The long division's working limbs live on the stack up to a dividend of
+// about 1,600 limbs with its divisor, and in one heap block beyond; the
+// digits and the remainder go straight to the outputs, or the quotient not
+// at all for mod. Sizes on both sides of that bound, odd and even divisor
+// lengths (the multiply-and-subtract takes limbs in pairs), divisors whose
+// top limb needs no shift, and dividends one below a multiple, whose digit
+// steps need the most correction.
+TEST(Division, LongDivisionsAcrossTheWorkingBlockSize) {
+  struct Shape {
+    std::size_t n, d;
+  };
+  const Shape shapes[] = {{9, 5},      {16, 8},     {64, 32},    {65, 33},    {200, 7},
+                          {1024, 512}, {1025, 513}, {1100, 520}, {2000, 999}, {1601, 2}};
+  oracle::ValueGenerator gen(0x6c6f6e67646976ULL);
+  for (const Shape& shape : shapes) {
+    for (int round = 0; round < 3; ++round) {
+      BigInt d = gen.magnitude(shape.d);
+      if (round == 1) d.limbs.data()[shape.d - 1] |= 0x80000000u;
+      BigInt n = round == 2 ? d * gen.magnitude(shape.n - shape.d) - one : gen.magnitude(shape.n);
+      if (round == 0) n = -n;
+      Mpz wq, wr;
+      mpz_fdiv_qr(wq.get(), wr.get(), Mpz(n).get(), Mpz(d).get());
+      BigInt q, r;
+      division(q, r, n, d);
+      EXPECT_TRUE(oracle::sameValue(q, wq)) << shape.n << " / " << shape.d << " round " << round;
+      EXPECT_TRUE(oracle::sameValue(r, wr)) << shape.n << " / " << shape.d << " round " << round;
+      EXPECT_TRUE(oracle::isNormalised(q) && oracle::isNormalised(r));
+      BigInt m = mod(n, d);
+      EXPECT_TRUE(oracle::sameValue(m, wr)) << shape.n << " mod " << shape.d;
+      // The outputs may be the dividend's variable.
+      BigInt nq = n, nr = n, other;
+      division(nq, other, nq, d);
+      EXPECT_TRUE(oracle::sameValue(nq, wq)) << shape.n << " / " << shape.d;
+      division(other, nr, nr, d);
+      EXPECT_TRUE(oracle::sameValue(nr, wr)) << shape.n << " / " << shape.d;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bigints

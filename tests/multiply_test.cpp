@@ -109,5 +109,57 @@ TEST(Multiply, SquaresAValuePassedAsBothOperands) {
   }
 }
 
+// Long products switch from the rows to Karatsuba's split at 32 limbs
+// (squares at 48), split odd word counts unevenly and treat operands of less
+// than half the other's length in slices. Sizes on both sides of each
+// switch, odd limb counts (a padded top word), and all-ones operands, whose
+// middle terms carry the furthest.
+TEST(Multiply, LongProductsAtTheSplitPointsMatchTheReference) {
+  struct Shape {
+    std::size_t x, y;
+  };
+  const Shape shapes[] = {{5, 5},    {8, 3},     {31, 31},   {32, 32},   {33, 33},    {34, 31},
+                          {35, 33},  {47, 47},   {48, 48},   {49, 49},   {63, 32},    {64, 32},
+                          {65, 32},  {97, 33},   {100, 64},  {129, 65},  {128, 128},  {255, 254},
+                          {257, 33}, {512, 512}, {513, 511}, {700, 300}, {1100, 1100}};
+  oracle::ValueGenerator gen(0x6b61726174737562ULL);
+  for (const Shape& shape : shapes) {
+    for (int round = 0; round < 4; ++round) {
+      BigInt x = gen.magnitude(shape.x), y = gen.magnitude(shape.y);
+      if (round == 0) {
+        x = oracle::powerOfTwo(32 * static_cast<int64_t>(shape.x)) - one;
+        y = oracle::powerOfTwo(32 * static_cast<int64_t>(shape.y)) - one;
+      }
+      if (round == 1) y = -y;
+      BigInt p = x * y, q = y * x;
+      EXPECT_TRUE(oracle::sameValue(p, product(x, y))) << shape.x << "x" << shape.y;
+      EXPECT_EQ(limbsOf(p), limbsOf(q)) << shape.x << "x" << shape.y;
+      EXPECT_TRUE(oracle::isNormalised(p));
+      BigInt square = x * x;
+      EXPECT_TRUE(oracle::sameValue(square, product(x, x))) << shape.x << " squared";
+      EXPECT_TRUE(oracle::isNormalised(square));
+    }
+  }
+}
+
+// The in-place form with its result the same variable as an operand, or
+// as both, on products long enough for the word rows and the split.
+TEST(Multiply, ResultMayBeAnOperandOfALongProduct) {
+  oracle::ValueGenerator gen(0x616c696173ULL);
+  for (std::size_t n : {std::size_t{9}, std::size_t{40}, std::size_t{97}}) {
+    const BigInt x = gen.magnitude(n), y = -gen.magnitude(n + 3);
+    const Mpz xy = product(x, y), xx = product(x, x);
+    BigInt a = x, b = y;
+    multiplication(a, a, b);
+    EXPECT_TRUE(oracle::sameValue(a, xy)) << n;
+    a = x;
+    multiplication(b, a, b);
+    EXPECT_TRUE(oracle::sameValue(b, xy)) << n;
+    a = x;
+    multiplication(a, a, a);
+    EXPECT_TRUE(oracle::sameValue(a, xx)) << n;
+  }
+}
+
 }  // namespace
 }  // namespace bigints
