@@ -21,9 +21,17 @@
 // 4. The low dn limbs of work hold the remainder times 2^s; shifting back
 //    is exact since those s bits are zero.
 //
-// Every digit step costs O(dn) word operations and the working values live
-// in limb buffers local to the call, inline for small operands, so a
-// division of numbers up to 256 bits never touches the heap.
+// Every digit step costs O(dn) word operations. The estimate comes from the
+// 64-by-32-bit hardware divide whenever vtop < wm1 (its quotient then fits
+// a limb; it is the same quotient and remainder as the 64-bit division),
+// and the multiply-and-subtract takes the window and dnorm two limbs at a
+// time, one 64-by-32-bit product and one borrow per pair: the window and
+// the final borrow come out exactly as limb by limb. work and dnorm share
+// one block, on the stack up to a 1,024-limb dividend by a 512-limb
+// divisor, else one heap allocation; the digits are written straight into
+// the quotient (not at all when only the remainder is wanted, as for mod)
+// and the remainder straight into its output, so mod allocates at most
+// its result.
 //
 // The four assertions state the invariants above; none can fail for
 // normalised operands.

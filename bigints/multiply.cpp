@@ -13,7 +13,13 @@
 // The same rows run over 64-bit words (two limbs each, 128-bit accumulator)
 // wherever both operands have two limbs or more, a quarter of the hardware
 // products; operands of up to four limbs take a straight-line form of it.
-// The product, and so every limb of the result, is the same either way.
+// Longer operands are read and written as words in their own storage, and
+// from 16 words in the shorter operand on the product is split after
+// Karatsuba (three half-size products instead of four), recursively. A value
+// times itself takes squaring rows, which form each cross product once. The
+// working words live on the stack up to 512-limb operands, so a product
+// allocates only its result. The product, and so every limb of the result,
+// is the same whichever way it is formed.
 #include <algorithm>
 #include <bit>
 #include <cstring>
