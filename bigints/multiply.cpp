@@ -14,7 +14,7 @@
 // wherever both operands have two limbs or more, a quarter of the hardware
 // products; operands of up to four limbs take a straight-line form of it.
 // Longer operands are read and written as words in their own storage, and
-// from 16 words in the shorter operand on the product is split after
+// from 24 words (48 limbs) in the shorter operand on the product is split after
 // Karatsuba (three half-size products instead of four), recursively. A value
 // times itself takes squaring rows, which form each cross product once. The
 // working words live on the stack up to 512-limb operands, so a product
@@ -120,8 +120,8 @@ inline const Limb* words(const Limb* p, std::size_t n) { return p + 2 * n; }
 // products beat the four of the schoolbook rows; below it the rows' lower
 // overhead wins (measured with the micro-benchmarks). Squares have cheaper
 // rows, so they split later.
-constexpr std::size_t kKaratsubaWords = 16;
-constexpr std::size_t kKaratsubaSquareWords = 24;
+constexpr std::size_t kKaratsubaWords = 24;
+constexpr std::size_t kKaratsubaSquareWords = 32;
 
 // The scratch words the recursion below may use for operands of at most n
 // words. A split of n words needs 4h (h = ceil(n/2)) at its own level and

@@ -109,8 +109,8 @@ TEST(Multiply, SquaresAValuePassedAsBothOperands) {
   }
 }
 
-// Long products switch from the rows to Karatsuba's split at 32 limbs
-// (squares at 48), split odd word counts unevenly and treat operands of less
+// Long products switch from the rows to Karatsuba's split at 48 limbs
+// (squares at 64), split odd word counts unevenly and treat operands of less
 // than half the other's length in slices. Sizes on both sides of each
 // switch, odd limb counts (a padded top word), and all-ones operands, whose
 // middle terms carry the furthest.
