@@ -1,10 +1,14 @@
 // Addition and subtraction.
 //
 // Two layers. The magnitude forms (unsigned...) run one pass of a word
-// kernel over the limbs: a 64-bit carry for addition, a borrow for
-// subtraction, where the comparison first puts the larger magnitude on top so
-// the kernel never borrows out of the top limb. The signed forms pick the
-// magnitude form and the operand order from the two flags.
+// kernel over the limbs, two limbs per step: a carry for addition, a borrow
+// for subtraction, where the comparison first puts the larger magnitude on
+// top so the kernel never borrows out of the top limb. Sums of one-word
+// operands and differences of up to four limbs are taken in one machine
+// operation on 64- and 128-bit words instead, which yields the same limbs
+// and the same final borrow. A sum's storage is sized once with room for
+// the carry limb. The signed forms pick the magnitude form and the operand
+// order from the two flags.
 //
 // Invariants: the addition kernels clear the flag and leave a normalised sum
 // for normalised operands, so they skip normalisation; the subtraction kernels
@@ -24,27 +28,53 @@ namespace bigints {
 
 namespace {
 
-// result := u - v for magnitudes with |u| >= |v| and at least as many limbs;
-// returns the final borrow, after normalising.
+using arith::DoubleWord;
+
+// The storage to ask for before a sum of n limbs: n + 1, so that a carry
+// out of the top limb is written in place, unless the storage holds exactly
+// n limbs already (a full inline block), where a carry is rare and a larger
+// block would cost every sum an allocation.
+[[gnu::always_inline]] inline std::size_t roomForCarry(const LimbVector& storage, std::size_t n) {
+  return storage.capacity() == n ? n : n + 1;
+}
+
+// The sum's length: n limbs, and one more holding the carry when there is
+// one. Both lengths are within the room asked for, so nothing is zeroed.
+[[gnu::always_inline]] inline void setLengthWithCarry(LimbVector& limbs, std::size_t n,
+                                                      uint32_t carry) {
+  if (carry == 0) {
+    limbs.resizeForOverwrite(n);
+  } else if (limbs.size() > n) {
+    limbs.data()[n] = carry;
+  } else {
+    limbs.push_back(carry);
+  }
+}
+
+// Up to four limbs, a magnitude is one double word.
+[[gnu::always_inline]] inline DoubleWord doubleWordOf(const BigInt& a) {
+  const uint32_t* x = a.limbs.data();
+  std::size_t n = a.limbs.size();
+  return (DoubleWord{arith::wordAt(x, n, 1)} << 64) | arith::wordAt(x, n, 0);
+}
+
+// result := a - b for magnitudes of up to four limbs, normalised; returns
+// the borrow out of the top, which is that of the limb loop.
+uint32_t subtractDoubleWords(BigInt& result, DoubleWord a, DoubleWord b) {
+  result.limbs.resizeForOverwrite(4);
+  result.limbs.resize(arith::storeDoubleWord(result.limbs.data(), a - b));
+  result.negative = false;
+  return a < b ? 1 : 0;
+}
+
+// result := u - v for magnitudes with |u| >= |v| and at least as many limbs,
+// of which u has more than four; returns the final borrow, after
+// normalising.
 uint32_t subtractMagnitudes(BigInt& result, const BigInt& u, const BigInt& v) {
   std::size_t lu = u.limbs.size(), lv = v.limbs.size();
-  if (lu <= 4) {
-    // Up to 128 bits: one subtraction of two double words, whose borrow out
-    // is that of the limb loop.
-    using arith::DoubleWord;
-    const uint32_t* x = u.limbs.data();
-    const uint32_t* y = v.limbs.data();
-    DoubleWord a = (DoubleWord{arith::wordAt(x, lu, 1)} << 64) | arith::wordAt(x, lu, 0);
-    DoubleWord b = (DoubleWord{arith::wordAt(y, lv, 1)} << 64) | arith::wordAt(y, lv, 0);
-    result.limbs.resizeForOverwrite(4);
-    result.limbs.resize(arith::storeDoubleWord(result.limbs.data(), a - b));
-    result.negative = false;
-    return a < b ? 1 : 0;
-  }
   result.limbs.resizeForOverwrite(lu);
   uint32_t* r = result.limbs.data();
-  uint32_t borrow = arith::subN(r, u.limbs.data(), v.limbs.data(), lv);
-  borrow = arith::subWord(r + lv, u.limbs.data() + lv, lu - lv, borrow);
+  uint32_t borrow = arith::subLongShort(r, u.limbs.data(), lu, v.limbs.data(), lv);
   result.negative = false;
   normalize(result);
   return borrow;
@@ -56,29 +86,53 @@ void unsignedAddition(BigInt& result, const BigInt& x, const BigInt& y) {
   const BigInt& longer = x.limbs.size() >= y.limbs.size() ? x : y;
   const BigInt& shorter = x.limbs.size() >= y.limbs.size() ? y : x;
   std::size_t ll = longer.limbs.size(), ls = shorter.limbs.size();
-  result.limbs.resizeForOverwrite(ll);
-  uint32_t* r = result.limbs.data();
-  uint32_t carry = arith::addN(r, longer.limbs.data(), shorter.limbs.data(), ls);
-  carry = arith::addWord(r + ls, longer.limbs.data() + ls, ll - ls, carry);
-  if (carry != 0) result.limbs.push_back(carry);
   result.negative = false;
+  if (ll <= 2) {
+    // One word each: the sum and its carry in one double word, stored as
+    // three limbs, of which the loop's length keeps ll or ll + 1.
+    arith::Word a = arith::wordAt(longer.limbs.data(), ll, 0);
+    arith::Word b = arith::wordAt(shorter.limbs.data(), ls, 0);
+    DoubleWord sum = DoubleWord{a} + b;
+    result.limbs.resizeForOverwrite(4);
+    uint32_t* r = result.limbs.data();
+    arith::storeWord(r, static_cast<arith::Word>(sum));
+    r[2] = static_cast<uint32_t>(sum >> 64);
+    result.limbs.resizeForOverwrite(ll + (r[ll] != 0 ? 1 : 0));
+    return;
+  }
+  result.limbs.resizeForOverwrite(roomForCarry(result.limbs, ll));
+  uint32_t* r = result.limbs.data();
+  uint32_t carry = arith::addLongShort(r, longer.limbs.data(), ll, shorter.limbs.data(), ls);
+  setLengthWithCarry(result.limbs, ll, carry);
 }
 
 void unsignedAdditionInt(BigInt& result, const BigInt& x, uint32_t k) {
   std::size_t lx = x.limbs.size();
-  result.limbs.resizeForOverwrite(lx);
+  result.limbs.resizeForOverwrite(roomForCarry(result.limbs, lx));
   uint32_t carry = arith::addWord(result.limbs.data(), x.limbs.data(), lx, k);
-  if (carry != 0) result.limbs.push_back(carry);
+  setLengthWithCarry(result.limbs, lx, carry);
   result.negative = false;
 }
 
 void unsignedSubtraction(BigInt& result, const BigInt& x, const BigInt& y) {
-  int64_t r = unsignedCmp(x, y);
+  std::size_t lx = x.limbs.size(), ly = y.limbs.size();
+  int64_t r;
+  uint32_t borrow = 0;
+  if (lx <= 4 && ly <= 4) {
+    // The order of unsignedCmp: limb counts first, then the magnitudes,
+    // which for equal counts order as their double words do.
+    DoubleWord a = doubleWordOf(x), b = doubleWordOf(y);
+    r = lx != ly ? static_cast<int64_t>(lx) - static_cast<int64_t>(ly) : (a > b) - (a < b);
+    if (r > 0) borrow = subtractDoubleWords(result, a, b);
+    if (r < 0) borrow = subtractDoubleWords(result, b, a);
+  } else {
+    r = unsignedCmp(x, y);
+    if (r > 0) borrow = subtractMagnitudes(result, x, y);
+    if (r < 0) borrow = subtractMagnitudes(result, y, x);
+  }
   if (r > 0) {
-    uint32_t borrow = subtractMagnitudes(result, x, y);
     BIGINTS_ASSERT(borrow == 0);
   } else if (r < 0) {
-    uint32_t borrow = subtractMagnitudes(result, y, x);
     BIGINTS_ASSERT(borrow == 0);
     negate(result);
   } else {

@@ -490,6 +490,11 @@ inline Word subWithBorrow(Word a, Word b, Word& borrow) {
 #endif
 }
 
+// Pairs are always taken at even limb offsets: the limbs of a result just
+// written by a pair kernel are then read back as the words that were
+// stored, where a word straddling two stores could not be forwarded from
+// them and would wait for both to reach the cache.
+
 // r[0..n) = x[0..n) + y[0..m) for m <= n, the carry run through every limb
 // of x above y; returns the carry out of the top limb (0 or 1).
 inline Limb addLongShort(Limb* r, const Limb* x, std::size_t n, const Limb* y, std::size_t m) {
@@ -497,14 +502,13 @@ inline Limb addLongShort(Limb* r, const Limb* x, std::size_t n, const Limb* y, s
   std::size_t i = 0;
   for (; i + 2 <= m; i += 2)
     storeWord(r + i, addWithCarry(loadPair(x + i), loadPair(y + i), carry));
-  if (i < m) {
-    Word t = Word{x[i]} + y[i] + carry;
-    r[i++] = low(t);
-    carry = t >> kLimbBits;
+  // An odd top limb of y is a pair with a zero high half.
+  Word yPair = i < m ? y[i] : 0;
+  for (; i + 2 <= n; i += 2, yPair = 0) {
+    storeWord(r + i, addWithCarry(loadPair(x + i), yPair, carry));
   }
-  for (; i + 2 <= n; i += 2) storeWord(r + i, addWithCarry(loadPair(x + i), 0, carry));
   if (i < n) {
-    Word t = Word{x[i]} + carry;
+    Word t = Word{x[i]} + yPair + carry;
     r[i] = low(t);
     carry = t >> kLimbBits;
   }
@@ -519,14 +523,12 @@ inline Limb subLongShort(Limb* r, const Limb* x, std::size_t n, const Limb* y, s
   for (; i + 2 <= m; i += 2) {
     storeWord(r + i, subWithBorrow(loadPair(x + i), loadPair(y + i), borrow));
   }
-  if (i < m) {
-    Word t = Word{x[i]} - y[i] - borrow;
-    r[i++] = low(t);
-    borrow = high(t) & 1;
+  Word yPair = i < m ? y[i] : 0;
+  for (; i + 2 <= n; i += 2, yPair = 0) {
+    storeWord(r + i, subWithBorrow(loadPair(x + i), yPair, borrow));
   }
-  for (; i + 2 <= n; i += 2) storeWord(r + i, subWithBorrow(loadPair(x + i), 0, borrow));
   if (i < n) {
-    Word t = Word{x[i]} - borrow;
+    Word t = Word{x[i]} - yPair - borrow;
     r[i] = low(t);
     borrow = high(t) & 1;
   }
@@ -542,19 +544,20 @@ inline Limb shlBitsUp(Limb* r, const Limb* x, std::size_t n, unsigned s) {
     std::memmove(r, x, n * sizeof(Limb));
     return 0;
   }
-  // below holds the limbs under the pair in hand: their top s bits move up
-  // into it.
+  // below holds the pair under the one in hand: its top s bits move up.
   Word below = 0;
   std::size_t i = 0;
-  if (n % 2 != 0) {
-    below = Word{x[0]} << kLimbBits;
-    r[0] = x[0] << s;
-    i = 1;
-  }
-  for (; i < n; i += 2) {
+  for (; i + 2 <= n; i += 2) {
     Word w = loadPair(x + i);
     storeWord(r + i, (w << s) | (below >> (64 - s)));
     below = w;
+  }
+  if (i < n) {
+    // An odd top limb, shifted in 64 bits: the low half is the result
+    // limb, the high half what leaves the top.
+    Word top = (Word{x[i]} << s) | (below >> (64 - s));
+    r[i] = low(top);
+    return high(top);
   }
   return static_cast<Limb>(below >> (64 - s));
 }

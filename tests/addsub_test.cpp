@@ -264,5 +264,43 @@ TEST(InPlaceForms, OverwriteEveryLimbAndTheFlagOfTheResult) {
   EXPECT_FALSE(r.negative);
 }
 
+// n limbs of one repeated word, or no limbs for n = 0.
+BigInt repeatedLimbs(std::size_t n, uint32_t word) {
+  LimbVector limbs;
+  for (std::size_t i = 0; i < n; ++i) limbs.push_back(word);
+  return BigInt(std::move(limbs), false);
+}
+
+// Every pair of lengths through the one-word sums, the double-word
+// differences and the loops over limb pairs, odd and even, and on both sides
+// of a full inline block: all-ones limbs carry or borrow through every limb,
+// the others through none. The in-place forms also write into a copy of the
+// longer operand, whose storage has no room left for a carry limb at 16.
+TEST(AddSub, AgreeWithGmpAtEveryPairOfLengths) {
+  const std::size_t lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 17};
+  for (std::size_t lx : lengths) {
+    for (std::size_t ly : lengths) {
+      for (uint32_t word : {0xFFFFFFFFu, 0x12345678u}) {
+        BigInt x = repeatedLimbs(lx, word), y = repeatedLimbs(ly, 0xFFFFFFFFu);
+        oracle::Mpz sum, difference;
+        mpz_add(sum.get(), oracle::Mpz(x).get(), oracle::Mpz(y).get());
+        mpz_sub(difference.get(), oracle::Mpz(x).get(), oracle::Mpz(y).get());
+        BigInt s = x + y, d = x - y;
+        EXPECT_TRUE(oracle::sameValue(s, sum)) << dump(x) << " + " << dump(y) << " = " << dump(s);
+        EXPECT_TRUE(oracle::sameValue(d, difference))
+            << dump(x) << " - " << dump(y) << " = " << dump(d);
+        if (lx == 0 && ly == 0) continue;  // no limbs stay no limbs
+        EXPECT_TRUE(oracle::isNormalised(s) && oracle::isNormalised(d)) << dump(s) << dump(d);
+        BigInt r = lx >= ly ? x : y;
+        addition(r, x, y);
+        EXPECT_EQ(limbsOf(r), limbsOf(s)) << dump(x) << " + " << dump(y);
+        r = lx >= ly ? x : y;
+        subtraction(r, x, y);
+        EXPECT_EQ(limbsOf(r), limbsOf(d)) << dump(x) << " - " << dump(y);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bigints
