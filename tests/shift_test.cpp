@@ -133,5 +133,30 @@ TEST(Shifts, AgreeWithGmpAroundLimbBoundaries) {
   }
 }
 
+// Every limb count from 1 to 10, odd and even, by bit parts with and
+// without a carry out of the top limb: the shifts walk limb pairs, with one
+// limb left over at odd counts.
+TEST(Shifts, AgreeWithGmpAtEveryLimbCount) {
+  for (std::size_t n = 1; n <= 10; ++n) {
+    for (uint32_t word : {0xFFFFFFFFu, 0x00012345u, 0x80000001u}) {
+      LimbVector limbs;
+      for (std::size_t i = 0; i < n; ++i) limbs.push_back(word ^ static_cast<uint32_t>(i));
+      for (bool negative : {false, true}) {
+        BigInt x(limbs, negative);
+        for (int64_t count : {0, 1, 13, 31, 32, 33, 45, 64, 77}) {
+          Mpz left, right;
+          mpz_mul_2exp(left.get(), Mpz(x).get(), static_cast<mp_bitcnt_t>(count));
+          mpz_fdiv_q_2exp(right.get(), Mpz(x).get(), static_cast<mp_bitcnt_t>(count));
+          BigInt l = shl(x, count), r = shr(x, count);
+          EXPECT_TRUE(oracle::sameValue(l, left) && oracle::isNormalised(l))
+              << dump(x) << " shl " << count << " gave " << dump(l);
+          EXPECT_TRUE(oracle::sameValue(r, right) && oracle::isNormalised(r))
+              << dump(x) << " shr " << count << " gave " << dump(r);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bigints
