@@ -11,11 +11,18 @@
 //   d = base^sizes[base], the largest power of the base that fits in a
 //   limb, and each remainder is spelled out as exactly sizes[base] digits,
 //   zeros included, so zeros inside the number survive. One one-limb
-//   division per chunk, never one per digit.
-// Either way every chunk or limb yields all its digits, so the zeros above
-// the top set digit come out too, and the trim removes them.
+//   division per chunk, never one per digit. Base 10 takes two chunks per
+//   division, by 10^18 in 64-bit words, spells them two digits at a time
+//   and writes the text in its final order from the end of a string sized
+//   once from the bit length, with no trim or reversal (decimalText).
+// Otherwise every chunk or limb yields all its digits, so the zeros above
+// the top set digit come out too, and the trim removes them; decimalText
+// writes its top chunk without them instead.
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstring>
+#include <memory>
 #include <ostream>
 
 #include "bigints/arith.h"
@@ -111,6 +118,103 @@ void appendChunkDigits(std::string& out, const uint32_t* x, std::size_t n, int64
   }
 }
 
+// The two-digit strings "00" to "99", for spelling a chunk out two digits
+// per division by a constant.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+constexpr uint32_t kDecimalChunk = 1000000000;  // 10^sizes[10]
+constexpr uint64_t kDecimalChunkPair = uint64_t{kDecimalChunk} * kDecimalChunk;
+
+// Writes c < 10^9 as exactly nine digits, zeros included, ending before end.
+char* writeNineDigits(char* end, uint32_t c) {
+  for (int i = 0; i < 4; ++i) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * (c % 100)], 2);
+    c /= 100;
+  }
+  *--end = static_cast<char>('0' + c);
+  return end;
+}
+
+// Writes the digits of c without leading zeros (at least one digit), ending
+// before end: the top chunk, whose leading zeros the trim would remove.
+char* writeSignificantDigits(char* end, uint32_t c) {
+  while (c >= 100) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * (c % 100)], 2);
+    c /= 100;
+  }
+  if (c >= 10) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * c], 2);
+    return end;
+  }
+  *--end = static_cast<char>('0' + c);
+  return end;
+}
+
+// At least the number of decimal digits of a value of bitLength bits:
+// floor(bitLength · log10 2) + 1, with log10 2 rounded up in 32 fraction bits.
+std::size_t decimalDigitsBound(uint64_t bitLength) {
+  constexpr arith::DoubleWord kLog10Of2 = 1292913987;  // ceil(log10(2) · 2^32)
+  return static_cast<std::size_t>((bitLength * kLog10Of2) >> 32) + 1;
+}
+
+// t[0..words) := t div 10^18; returns t mod 10^18, the next two chunks.
+uint64_t divideByChunkPair(arith::Word* t, std::size_t words) {
+  arith::Word rem = 0;
+  for (std::size_t i = words; i-- > 0;) t[i] = arith::divWide(rem, t[i], kDecimalChunkPair, rem);
+  return rem;
+}
+
+// Path B for base 10, two chunks per division. Dividing by 10^18 =
+// (10^9)^2 in 64-bit words leaves the remainder hi·10^9 + lo, where lo and
+// hi are exactly the chunks two divisions by 10^9 would give, so the digits
+// are those of the chunk loop. They are written from the end of a string
+// sized for the most digits the bit length allows, the top chunk without
+// its leading zeros, and the sign before them; what is left unused at the
+// front is cut off.
+std::string decimalText(const uint32_t* x, std::size_t n, bool negative) {
+  constexpr std::size_t kInlineWords = 8;
+  std::size_t words = (n + 1) / 2;
+  arith::Word inlineWords[kInlineWords];
+  std::unique_ptr<arith::Word[]> heapWords;
+  arith::Word* t = inlineWords;
+  if (words > kInlineWords) {
+    heapWords = std::make_unique_for_overwrite<arith::Word[]>(words);
+    t = heapWords.get();
+  }
+  arith::loadWords(t, x, n);
+  uint64_t bitLength = 32 * uint64_t{n} - static_cast<uint64_t>(countLeadingZeroBits(x[n - 1]));
+  std::string out(decimalDigitsBound(bitLength) + (negative ? 1 : 0), '\0');
+  char* p = out.data() + out.size();
+  for (;;) {
+    uint64_t rem = divideByChunkPair(t, words);
+    while (words > 0 && t[words - 1] == 0) --words;
+    auto lo = static_cast<uint32_t>(rem % kDecimalChunk);
+    auto hi = static_cast<uint32_t>(rem / kDecimalChunk);
+    if (words > 0) {
+      p = writeNineDigits(writeNineDigits(p, lo), hi);
+    } else if (hi != 0) {
+      p = writeSignificantDigits(writeNineDigits(p, lo), hi);
+      break;
+    } else {
+      p = writeSignificantDigits(p, lo);
+      break;
+    }
+  }
+  if (negative) *--p = '-';
+  out.erase(0, static_cast<std::size_t>(p - out.data()));
+  return out;
+}
+
 }  // namespace
 
 std::string toString(const BigInt& a, int64_t base) {
@@ -121,6 +225,7 @@ std::string toString(const BigInt& a, int64_t base) {
   if (n == 0) return "0";
   if (base < 2 || base > 36) raiseIndexDefect(base, 2, 36);
   int64_t size = sizes[base];
+  if (base == 10) return decimalText(a.limbs.data(), n, a.negative);
   std::string out;
   if (isPowerOfTwoBase(base)) {
     appendBitDigits(out, a.limbs.data(), n, base);

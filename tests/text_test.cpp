@@ -127,5 +127,40 @@ TEST(CountLeadingZeroBits, OfANonZeroLimb) {
   EXPECT_EQ(countLeadingZeroBits(0x0000FFFF), 16);
 }
 
+// Base 10 takes its chunks two at a time, so the top pair may hold one
+// chunk or two, and its digit count is bounded from the bit length: powers
+// of ten and their neighbours up to 400 digits, and 2^b - 1, 2^b and
+// 2^b + 1 up to 1100 bits, past the values whose words live on the stack.
+TEST(ToString, DecimalAtChunkPairAndBitLengthBoundaries) {
+  auto expectDecimal = [](const Mpz& value) {
+    for (bool negative : {false, true}) {
+      Mpz v = value;
+      if (negative) mpz_neg(v.get(), v.get());
+      BigInt a = oracle::fromMpz(v);
+      EXPECT_EQ(toString(a), v.str(10)) << dump(a);
+    }
+  };
+  for (unsigned long k = 1; k <= 400; ++k) {
+    Mpz power;
+    mpz_ui_pow_ui(power.get(), 10, k);
+    for (long delta : {-1L, 0L, 1L}) {
+      Mpz value;
+      if (delta < 0) mpz_sub_ui(value.get(), power.get(), 1);
+      if (delta >= 0) mpz_add_ui(value.get(), power.get(), static_cast<unsigned long>(delta));
+      expectDecimal(value);
+    }
+  }
+  for (unsigned long b = 1; b <= 1100; ++b) {
+    Mpz power;
+    mpz_setbit(power.get(), b);
+    for (long delta : {-1L, 0L, 1L}) {
+      Mpz value;
+      if (delta < 0) mpz_sub_ui(value.get(), power.get(), 1);
+      if (delta >= 0) mpz_add_ui(value.get(), power.get(), static_cast<unsigned long>(delta));
+      expectDecimal(value);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bigints
