@@ -29,11 +29,11 @@ inline Option some(bigints::BigInt v) {
 inline bool isSome(const Option& o) { return o.has; }
 inline bool isNone(const Option& o) { return !o.has; }
 
-// Raises UnpackDefect for an absent value.
-inline const bigints::BigInt& get(const Option& o) {
-  if (isNone(o)) throw bigints::UnpackDefect("Can't obtain a value from a `none`");
-  return o.value;
-}
+// Raises UnpackDefect for an absent value. Defined out of line, in the
+// search's source: the failure report reads each call's file and line from
+// the debug information, which the toolchain's reader cannot find for the
+// out-of-line copies of header functions that an unoptimised build emits.
+const bigints::BigInt& get(const Option& o);
 
 }  // namespace factorbench
 

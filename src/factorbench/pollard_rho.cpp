@@ -1,4 +1,4 @@
-// The iteration polynomial and the factor search.
+// The iteration polynomial, the factor search and the reading of its result.
 //
 // Tests that check how many iterations a search takes compile this file into
 // their own executable with FACTORBENCH_COUNT_ITERATIONS defined, and provide
@@ -11,6 +11,11 @@
 #include "src/runtime/runtime.h"
 
 namespace factorbench {
+
+const bigints::BigInt& get(const Option& o) {
+  if (isNone(o)) throw bigints::UnpackDefect("Can't obtain a value from a `none`");
+  return o.value;
+}
 
 #ifdef FACTORBENCH_COUNT_ITERATIONS
 extern int64_t searchIterations;

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "AssertionDefect"},
         DefectCase{
             "unpack",
-            {{kProbeFile, "main"}, {kProbeFile, "unpackNone"}, {"src/factorbench/option.h", "get"}},
+            {{kProbeFile, "main"}, {kProbeFile, "unpackNone"}, {"src/factorbench/pollard_rho.cpp", "get"}},
             "Can't obtain a value from a `none`",
             "UnpackDefect"},
         DefectCase{"search-zero",
