@@ -49,13 +49,15 @@ class Defect : public std::exception {
   std::string message_;
 };
 
-// NOLINTNEXTLINE(bugprone-macro-parentheses): Name is a class name.
+// Name is a class name, which parentheses cannot enclose.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define BIGINTS_DEFECT_KIND(Name)                                      \
   class Name : public Defect {                                         \
    public:                                                             \
     explicit Name(std::string message) : Defect(std::move(message)) {} \
     const char* kind() const noexcept override { return #Name; }       \
   };
+// NOLINTEND(bugprone-macro-parentheses)
 BIGINTS_DEFECT_KIND(IndexDefect)
 BIGINTS_DEFECT_KIND(OverflowDefect)
 BIGINTS_DEFECT_KIND(RangeDefect)

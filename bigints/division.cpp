@@ -341,8 +341,9 @@ void unsignedDivRem(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d) {
 void division(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d) {
   if (isZeroDivisor(d)) raiseDivByZeroDefect();
   if (&q == &d || &r == &d) {
-    // The divisor is needed after the outputs are written.
-    BigInt divisor = d;
+    // The divisor is needed after the outputs are written, and writing them
+    // changes d: the copy is the point.
+    BigInt divisor = d;  // NOLINT(performance-unnecessary-copy-initialization)
     division(q, r, n, divisor);
     return;
   }
