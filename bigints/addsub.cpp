@@ -158,34 +158,29 @@ void unsignedSubtractionInt(BigInt& result, const BigInt& x, uint32_t k) {
   }
 }
 
-void addition(BigInt& result, const BigInt& x, const BigInt& y) {
-  if (!x.negative) {
-    if (!y.negative) {
-      unsignedAddition(result, x, y);
-    } else {
-      unsignedSubtraction(result, x, y);
-    }
-  } else if (!y.negative) {
-    unsignedSubtraction(result, y, x);
-  } else {
+// x + y', where y' is y's magnitude with the flag yNegative: equal flags add
+// the magnitudes and keep the flag; different ones take the negative
+// operand's magnitude from the positive one's. Each magnitude form is called
+// from one place only, so that the debug information gives every call its
+// line (a compiler may merge two calls of one function into a single call
+// without one).
+void signedSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNegative) {
+  if (x.negative == yNegative) {
     unsignedAddition(result, x, y);
-    result.negative = true;
+    result.negative = x.negative;
+  } else {
+    const BigInt& positive = x.negative ? y : x;
+    const BigInt& negative = x.negative ? x : y;
+    unsignedSubtraction(result, positive, negative);
   }
 }
 
+void addition(BigInt& result, const BigInt& x, const BigInt& y) {
+  signedSum(result, x, y, y.negative);
+}
+
 void subtraction(BigInt& result, const BigInt& x, const BigInt& y) {
-  if (!x.negative) {
-    if (!y.negative) {
-      unsignedSubtraction(result, x, y);
-    } else {
-      unsignedAddition(result, x, y);
-    }
-  } else if (!y.negative) {
-    unsignedAddition(result, x, y);
-    result.negative = true;
-  } else {
-    unsignedSubtraction(result, y, x);
-  }
+  signedSum(result, x, y, !y.negative);
 }
 
 // m is |k| as a word, so k = -2^31 is in range.
@@ -205,18 +200,6 @@ void subtractionInt(BigInt& result, const BigInt& x, int32_t k) {
   } else {
     unsignedSubtractionInt(result, x, static_cast<uint32_t>(k));
   }
-}
-
-BigInt operator+(const BigInt& x, const BigInt& y) {
-  BigInt result;
-  addition(result, x, y);
-  return result;
-}
-
-BigInt operator-(const BigInt& x, const BigInt& y) {
-  BigInt result;
-  subtraction(result, x, y);
-  return result;
 }
 
 BigInt operator-(const BigInt& x) {

@@ -318,8 +318,71 @@ void unsignedSubtractionInt(BigInt& result, const BigInt& x, uint32_t k);
 void addition(BigInt& result, const BigInt& x, const BigInt& y);
 void subtraction(BigInt& result, const BigInt& x, const BigInt& y);
 void subtractionInt(BigInt& result, const BigInt& x, int32_t k);
-BigInt operator+(const BigInt& x, const BigInt& y);
-BigInt operator-(const BigInt& x, const BigInt& y);
+
+// The value forms of small operands, inline: for values of up to four limbs
+// the arithmetic is a few machine instructions, and the call into the
+// general forms would cost more than the work. The results are those of the
+// general forms, which every other operand goes through.
+namespace detail {
+
+__extension__ using Word128 = unsigned __int128;
+
+// |a| as a 128-bit word when a is normalised and has at most four limbs.
+inline bool smallMagnitude(const BigInt& a, Word128& m) noexcept {
+  std::size_t n = a.limbs.size();
+  const uint32_t* w = a.limbs.data();
+  if (n - 1 >= 4 || (n > 1 && w[n - 1] == 0)) return false;
+  uint64_t low = w[0] | (n > 1 ? uint64_t{w[1]} << 32 : 0);
+  uint64_t high = n > 2 ? (w[2] | (n > 3 ? uint64_t{w[3]} << 32 : 0)) : 0;
+  m = (Word128{high} << 64) | low;
+  return true;
+}
+
+// result := m + carry·2^128 with the given flag, normalised. Every value
+// has room for eight limbs, so all five are written first.
+inline void assignSmall(BigInt& result, Word128 m, bool carry, bool negative) {
+  result.limbs.resizeForOverwrite(5);
+  uint32_t* r = result.limbs.data();
+  for (int i = 0; i < 4; ++i) r[i] = static_cast<uint32_t>(m >> (32 * i));
+  r[4] = carry ? 1 : 0;
+  std::size_t n = carry ? 5 : (m >> 96) != 0 ? 4 : (m >> 64) != 0 ? 3 : (m >> 32) != 0 ? 2 : 1;
+  result.limbs.resize(n);
+  result.negative = negative;
+}
+
+// result := x + y', where y' is y's magnitude with the flag yNegative, by the
+// sign rules of the general forms: equal flags add the magnitudes and keep
+// the flag; otherwise the smaller magnitude is taken from the larger, and
+// equal magnitudes give zero with a clear flag. False when an operand is
+// not small.
+inline bool smallSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNegative) {
+  Word128 a, b;
+  if (!smallMagnitude(x, a) || !smallMagnitude(y, b)) return false;
+  if (x.negative == yNegative) {
+    Word128 sum = a + b;
+    assignSmall(result, sum, sum < a, x.negative);
+  } else if (b < a) {
+    assignSmall(result, a - b, false, x.negative);
+  } else if (a < b) {
+    assignSmall(result, b - a, false, yNegative);
+  } else {
+    assignSmall(result, 0, false, false);
+  }
+  return true;
+}
+
+}  // namespace detail
+
+inline BigInt operator+(const BigInt& x, const BigInt& y) {
+  BigInt result;
+  if (!detail::smallSum(result, x, y, y.negative)) addition(result, x, y);
+  return result;
+}
+inline BigInt operator-(const BigInt& x, const BigInt& y) {
+  BigInt result;
+  if (!detail::smallSum(result, x, y, !y.negative)) subtraction(result, x, y);
+  return result;
+}
 // x with its sign flag inverted, with no zero test.
 BigInt operator-(const BigInt& x);
 // value := value - amount.
@@ -331,7 +394,23 @@ void dec(BigInt& value, int64_t amount = 1);
 void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y);
 // x·y; a zero factor gives zero with a clear flag.
 void multiplication(BigInt& result, const BigInt& x, const BigInt& y);
-BigInt operator*(const BigInt& x, const BigInt& y);
+// Operands of up to two limbs multiply inline in one hardware product; a
+// zero product has a clear flag, as in multiplication.
+inline BigInt operator*(const BigInt& x, const BigInt& y) {
+  BigInt result;
+  std::size_t lx = x.limbs.size(), ly = y.limbs.size();
+  if (lx - 1 < 2 && ly - 1 < 2) {
+    const uint32_t* a = x.limbs.data();
+    const uint32_t* b = y.limbs.data();
+    uint64_t u = a[0] | (lx > 1 ? uint64_t{a[1]} << 32 : 0);
+    uint64_t v = b[0] | (ly > 1 ? uint64_t{b[1]} << 32 : 0);
+    detail::Word128 product = detail::Word128{u} * v;
+    detail::assignSmall(result, product, false, x.negative != y.negative && product != 0);
+  } else {
+    multiplication(result, x, y);
+  }
+  return result;
+}
 
 // ----- Division ------------------------------------------------------------
 

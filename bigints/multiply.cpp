@@ -387,10 +387,4 @@ void multiplication(BigInt& result, const BigInt& x, const BigInt& y) {
   result.negative = negative;
 }
 
-BigInt operator*(const BigInt& x, const BigInt& y) {
-  BigInt result;
-  multiplication(result, x, y);
-  return result;
-}
-
 }  // namespace bigints
