@@ -371,16 +371,25 @@ inline bool smallSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNeg
   return true;
 }
 
+// Tested at the call site, so that a long operand goes straight to the
+// general form.
+inline bool bothShort(const BigInt& x, const BigInt& y) {
+  return x.limbs.size() <= 4 && y.limbs.size() <= 4;
+}
+
 }  // namespace detail
 
 inline BigInt operator+(const BigInt& x, const BigInt& y) {
   BigInt result;
-  if (!detail::smallSum(result, x, y, y.negative)) addition(result, x, y);
+  if (!detail::bothShort(x, y) || !detail::smallSum(result, x, y, y.negative))
+    addition(result, x, y);
   return result;
 }
 inline BigInt operator-(const BigInt& x, const BigInt& y) {
   BigInt result;
-  if (!detail::smallSum(result, x, y, !y.negative)) subtraction(result, x, y);
+  if (!detail::bothShort(x, y) || !detail::smallSum(result, x, y, !y.negative)) {
+    subtraction(result, x, y);
+  }
   return result;
 }
 // x with its sign flag inverted, with no zero test.
