@@ -377,12 +377,38 @@ inline bool bothShort(const BigInt& x, const BigInt& y) {
   return x.limbs.size() <= 4 && y.limbs.size() <= 4;
 }
 
+// result := x + w for non-negative x and w, x normalised with at most seven
+// limbs and w a single limb: x's limbs with w added at the bottom and the
+// carry run up, as the general addition would give them. False otherwise.
+inline bool wordSum(BigInt& result, const BigInt& x, const BigInt& w) {
+  std::size_t n = x.limbs.size();
+  const uint32_t* a = x.limbs.data();
+  if (w.limbs.size() != 1 || x.negative || w.negative || n - 1 >= 7 || (n > 1 && a[n - 1] == 0)) {
+    return false;
+  }
+  result.limbs.resizeForOverwrite(n + 1);
+  uint32_t* r = result.limbs.data();
+  uint64_t carry = w.limbs.data()[0];
+  for (std::size_t i = 0; i < n; ++i) {
+    carry += a[i];
+    r[i] = static_cast<uint32_t>(carry);
+    carry >>= 32;
+  }
+  r[n] = static_cast<uint32_t>(carry);
+  result.limbs.resize(carry != 0 ? n + 1 : n);
+  result.negative = false;
+  return true;
+}
+
 }  // namespace detail
 
 inline BigInt operator+(const BigInt& x, const BigInt& y) {
   BigInt result;
-  if (!detail::bothShort(x, y) || !detail::smallSum(result, x, y, y.negative))
-    addition(result, x, y);
+  if (detail::bothShort(x, y) ? detail::smallSum(result, x, y, y.negative)
+                              : detail::wordSum(result, x, y) || detail::wordSum(result, y, x)) {
+    return result;
+  }
+  addition(result, x, y);
   return result;
 }
 inline BigInt operator-(const BigInt& x, const BigInt& y) {
