@@ -137,6 +137,10 @@ page without writing it.
 - Compiler: $("$compiler" --version | head -n 1), release preset: \`${flags}\`
 - GMP ${gmp_version}, Google Benchmark ${benchmark_version}
 
+On a shared virtual machine the absolute times move by as much as half
+between runs, as the host's load changes; both sides move together, so the
+ratios, taken side by side in one process, move by a few hundredths.
+
 ## The factor search, side by side
 
 \`search_bench $rounds\`: the search of \`factorbench\` (Pollard rho with
