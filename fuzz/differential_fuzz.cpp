@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bigints/bigints.h"
+#include "tests/gmp_oracle.h"
 
 namespace {
 
@@ -65,28 +66,8 @@ class Input {
 
 // ----- The reference -------------------------------------------------------
 
-// An mpz_t with a destructor.
-class Ref {
- public:
-  Ref() { mpz_init(z_); }
-  explicit Ref(const BigInt& a) : Ref() {
-    mpz_import(z_, a.limbs.size(), -1, sizeof(uint32_t), 0, 0, a.limbs.data());
-    if (a.negative) mpz_neg(z_, z_);
-  }
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  ~Ref() { mpz_clear(z_); }
-  mpz_ptr get() { return z_; }
-  mpz_srcptr get() const { return z_; }
-  std::string text(int base = 10) const {
-    std::vector<char> buffer(mpz_sizeinbase(z_, base) + 2);
-    mpz_get_str(buffer.data(), base, z_);
-    return buffer.data();
-  }
-
- private:
-  mpz_t z_;
-};
+// The reference value of a BigInt, read limb by limb.
+using Ref = oracle::Mpz;
 
 int sign(int64_t r) { return (r > 0) - (r < 0); }
 
@@ -98,9 +79,9 @@ bool isNormalised(const BigInt& a) {
 }
 
 void expectValue(const char* op, const BigInt& got, const Ref& want) {
-  if (!isNormalised(got)) fail(op, "result not normalised, value " + Ref(got).text());
+  if (!isNormalised(got)) fail(op, "result not normalised, value " + Ref(got).str());
   if (mpz_cmp(Ref(got).get(), want.get()) != 0) {
-    fail(op, "got " + Ref(got).text() + ", want " + want.text());
+    fail(op, "got " + Ref(got).str() + ", want " + want.str());
   }
 }
 
@@ -122,7 +103,7 @@ class Snapshot {
   explicit Snapshot(const BigInt& a) : value_(a), seen_(&a) {}
   void check(const char* op) const {
     if (!(seen_->limbs == value_.limbs) || seen_->negative != value_.negative) {
-      fail(op, "operand changed from " + Ref(value_).text() + " to " + Ref(*seen_).text());
+      fail(op, "operand changed from " + Ref(value_).str() + " to " + Ref(*seen_).str());
     }
   }
 
@@ -422,7 +403,7 @@ class Program {
     }
     std::string got = toString(a, b);
     sa.check("toString");
-    std::string want = Ref(a).text(static_cast<int>(b));
+    std::string want = Ref(a).str(static_cast<int>(b));
     expectTrue("toString", got == want,
                "base " + std::to_string(b) + ": got " + got + ", want " + want);
     BigInt back = initBigInt(got, b);

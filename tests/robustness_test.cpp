@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bigints/bigints.h"
+#include "gmp_oracle.h"
 
 namespace bigints {
 namespace {
@@ -25,30 +26,10 @@ namespace {
 constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
 constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
 
-// An mpz_t holding the value a BigInt's limbs and flag denote.
-class Ref {
- public:
-  Ref() { mpz_init(z_); }
-  explicit Ref(const BigInt& a) : Ref() {
-    mpz_import(z_, a.limbs.size(), -1, sizeof(uint32_t), 0, 0, a.limbs.data());
-    if (a.negative) mpz_neg(z_, z_);
-  }
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  ~Ref() { mpz_clear(z_); }
-  mpz_ptr get() { return z_; }
-  mpz_srcptr get() const { return z_; }
-  std::string text(int base = 10) const {
-    std::vector<char> buffer(mpz_sizeinbase(z_, base) + 2);
-    mpz_get_str(buffer.data(), base, z_);
-    return buffer.data();
-  }
+// The reference value of a BigInt, read limb by limb.
+using Ref = oracle::Mpz;
 
- private:
-  mpz_t z_;
-};
-
-std::string valueText(const BigInt& a) { return Ref(a).text(); }
+std::string valueText(const BigInt& a) { return Ref(a).str(); }
 
 BigInt raw(std::vector<uint32_t> limbs, bool negative = false) {
   BigInt a;
@@ -110,7 +91,7 @@ void checkBinary(const char* name, const Binary& op, RefBinary ref, bool asserti
     ref(want.get(), Ref(x).get(), Ref(y).get());
     try {
       BigInt got = op(x, y);
-      EXPECT_EQ(valueText(got), want.text());
+      EXPECT_EQ(valueText(got), want.str());
     } catch (const AssertionDefect& defect) {
       EXPECT_TRUE(assertionAllowed) << defect.what();
     }
@@ -171,9 +152,9 @@ TEST(NonNormalised, DivisionGivesTheFloorOrDivByZero) {
     } else {
       mpz_fdiv_qr(wantQ.get(), wantR.get(), Ref(n).get(), rd.get());
       division(q, r, n, d);
-      EXPECT_EQ(valueText(q), wantQ.text());
-      EXPECT_EQ(valueText(r), wantR.text());
-      EXPECT_EQ(valueText(mod(n, d)), wantR.text());
+      EXPECT_EQ(valueText(q), wantQ.str());
+      EXPECT_EQ(valueText(r), wantR.str());
+      EXPECT_EQ(valueText(mod(n, d)), wantR.str());
     }
     EXPECT_TRUE(sameRepresentation(n, n0));
     EXPECT_TRUE(sameRepresentation(d, d0));
@@ -188,13 +169,13 @@ TEST(NonNormalised, ShiftsGiveTheFloorAndANormalisedResult) {
       Ref wantR;
       mpz_fdiv_q_2exp(wantR.get(), Ref(x).get(), static_cast<mp_bitcnt_t>(y));
       BigInt right = shr(x, y);
-      EXPECT_EQ(valueText(right), wantR.text());
+      EXPECT_EQ(valueText(right), wantR.str());
       EXPECT_TRUE(right.limbs.size() == 1 || right.limbs.back() != 0) << describe(right);
       if (y <= 1000 || mpz_sgn(Ref(x).get()) == 0) {
         Ref wantL;
         mpz_mul_2exp(wantL.get(), Ref(x).get(), static_cast<mp_bitcnt_t>(y));
         BigInt left = shl(x, y);
-        EXPECT_EQ(valueText(left), wantL.text());
+        EXPECT_EQ(valueText(left), wantL.str());
         EXPECT_TRUE(left.limbs.size() == 1 || left.limbs.back() != 0) << describe(left);
       }
       EXPECT_TRUE(sameRepresentation(x, x0));
@@ -207,7 +188,7 @@ TEST(NonNormalised, TextIsTheValuesText) {
     BigInt x0 = x;
     Ref ref(x);
     for (int64_t base : {2, 8, 10, 16, 32, 36}) {
-      EXPECT_EQ(toString(x, base), ref.text(static_cast<int>(base))) << describe(x);
+      EXPECT_EQ(toString(x, base), ref.str(static_cast<int>(base))) << describe(x);
     }
     // A zero is "0" in any base, also when it has several limbs.
     if (mpz_sgn(ref.get()) == 0) {
@@ -230,7 +211,7 @@ TEST(NonNormalised, DecGivesTheValueOrAnAssertionDefect) {
       BigInt value = x;
       try {
         dec(value, amount);
-        EXPECT_EQ(valueText(value), want.text());
+        EXPECT_EQ(valueText(value), want.str());
       } catch (const AssertionDefect&) {
       }
     }
@@ -290,16 +271,16 @@ TEST(HugeRequests, TextOfAMillionLimbs) {
   x.limbs[x.limbs.size() - 1] |= 1;
   x.negative = true;
   Ref ref(x);
-  for (int64_t base : {8, 16}) EXPECT_EQ(toString(x, base), ref.text(static_cast<int>(base)));
+  for (int64_t base : {8, 16}) EXPECT_EQ(toString(x, base), ref.str(static_cast<int>(base)));
 }
 
 // The chunked bases divide the whole value once per chunk, quadratic work, so
 // the case is a few thousand limbs.
 TEST(HugeRequests, DecimalTextOfThousandsOfLimbs) {
   BigInt x = shl(one, 32 * 5000) - one;
-  EXPECT_EQ(toString(x, 10), Ref(x).text(10));
+  EXPECT_EQ(toString(x, 10), Ref(x).str(10));
   dec(x, -1);
-  EXPECT_EQ(toString(x, 10), Ref(x).text(10));
+  EXPECT_EQ(toString(x, 10), Ref(x).str(10));
 }
 
 TEST(ExtremeIntegers, DecByTheInt64Limits) {
@@ -319,7 +300,7 @@ TEST(ExtremeIntegers, DecByTheInt64Limits) {
       mpz_sub(want.get(), want.get(), k.get());
       BigInt value = v;
       dec(value, amount);
-      EXPECT_EQ(valueText(value), want.text()) << valueText(v) << " - " << amount;
+      EXPECT_EQ(valueText(value), want.str()) << valueText(v) << " - " << amount;
       EXPECT_TRUE(value.limbs.size() == 1 || value.limbs.back() != 0);
     }
   }
