@@ -429,8 +429,15 @@ void dec(BigInt& value, int64_t amount = 1);
 void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y);
 // x·y; a zero factor gives zero with a clear flag.
 void multiplication(BigInt& result, const BigInt& x, const BigInt& y);
-// Operands of up to two limbs multiply inline in one hardware product; a
-// zero product has a clear flag, as in multiplication.
+namespace detail {
+// out := |x|·|y| for operands of one to four limbs, normalised.
+void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx, const uint32_t* y,
+                  std::size_t ly);
+}  // namespace detail
+
+// Operands of up to two limbs multiply inline in one hardware product, of up
+// to four straight into the small kernel; a zero product has a clear flag, as
+// in multiplication.
 inline BigInt operator*(const BigInt& x, const BigInt& y) {
   BigInt result;
   std::size_t lx = x.limbs.size(), ly = y.limbs.size();
@@ -441,6 +448,9 @@ inline BigInt operator*(const BigInt& x, const BigInt& y) {
     uint64_t v = b[0] | (ly > 1 ? uint64_t{b[1]} << 32 : 0);
     detail::Word128 product = detail::Word128{u} * v;
     detail::assignSmall(result, product, false, x.negative != y.negative && product != 0);
+  } else if (lx - 1 < 4 && ly - 1 < 4) {
+    detail::smallProduct(result.limbs, x.limbs.data(), lx, y.limbs.data(), ly);
+    result.negative = x.negative != y.negative && !isZero(result);
   } else {
     multiplication(result, x, y);
   }

@@ -342,6 +342,15 @@ const Limb* asWords(const Limb* x, std::size_t n, ProductScratch& scratch) {
 
 }  // namespace
 
+namespace detail {
+
+void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx, const uint32_t* y,
+                  std::size_t ly) {
+  multiplySmall(out, x, lx, y, ly);
+}
+
+}  // namespace detail
+
 void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y) {
   std::size_t lb = x.limbs.size(), lc = y.limbs.size();
   const uint32_t* b = x.limbs.data();
