@@ -371,12 +371,6 @@ inline bool smallSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNeg
   return true;
 }
 
-// Tested at the call site, so that a long operand goes straight to the
-// general form.
-inline bool bothShort(const BigInt& x, const BigInt& y) {
-  return x.limbs.size() <= 4 && y.limbs.size() <= 4;
-}
-
 // result := x + w for non-negative x and w, x normalised with at most seven
 // limbs and w a single limb: x's limbs with w added at the bottom and the
 // carry run up, as the general addition would give them. False otherwise.
@@ -404,18 +398,16 @@ inline bool wordSum(BigInt& result, const BigInt& x, const BigInt& w) {
 
 inline BigInt operator+(const BigInt& x, const BigInt& y) {
   BigInt result;
-  if (detail::bothShort(x, y) ? detail::smallSum(result, x, y, y.negative)
-                              : detail::wordSum(result, x, y) || detail::wordSum(result, y, x)) {
-    return result;
+  // A one-limb addend first: that is the shape of the factor search's x·x + 1.
+  if (!detail::wordSum(result, x, y) && !detail::smallSum(result, x, y, y.negative) &&
+      !detail::wordSum(result, y, x)) {
+    addition(result, x, y);
   }
-  addition(result, x, y);
   return result;
 }
 inline BigInt operator-(const BigInt& x, const BigInt& y) {
   BigInt result;
-  if (!detail::bothShort(x, y) || !detail::smallSum(result, x, y, !y.negative)) {
-    subtraction(result, x, y);
-  }
+  if (!detail::smallSum(result, x, y, !y.negative)) subtraction(result, x, y);
   return result;
 }
 // x with its sign flag inverted, with no zero test.
