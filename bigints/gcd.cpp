@@ -14,11 +14,12 @@
 // stripping factors of two from the odd-paired v loses none, which is why
 // the loop keeps the gcd of the odd parts.
 //
-// The passes run in place on two limb buffers owned by the call; the
+// The passes run in place on two arrays of 64-bit words owned by the call
+// (two limbs a word), the subtraction and the shift fused into one pass; the
 // operands are only read. Once both working values fit in 127 bits, the
 // same passes run on machine words (unsigned __int128 below 2^127, then
-// uint64_t), where one pass is a handful of instructions: the sequence of
-// values, and so the result, is exactly that of the limb loop.
+// uint64_t), where one pass is a handful of instructions. The sequence of
+// values, and so the result, is exactly that of passes over limbs.
 #include <algorithm>
 #include <bit>
 #include <memory>
@@ -229,7 +230,7 @@ void subtractAndStrip(Magnitude& v, const Magnitude& u) {
 
 // The odd part of the gcd of two odd magnitudes, at least one of them wider
 // than the word loop: the passes on word arrays until both fit, then the
-// word loop. The result goes to out as limbs.
+// word loop; returns it as a normalised value.
 BigInt oddGcdOfWords(Magnitude u, Magnitude v) {
   Magnitude* pu = &u;
   Magnitude* pv = &v;
