@@ -49,16 +49,6 @@ inline Limb addWord(Limb* r, const Limb* x, std::size_t n, Wide carry) {
   return low(carry);
 }
 
-// r[0..n) = x[0..n) - y[0..n) - borrow; returns the borrow out (0 or 1).
-inline Limb subN(Limb* r, const Limb* x, const Limb* y, std::size_t n, Limb borrow = 0) {
-  for (std::size_t i = 0; i < n; ++i) {
-    Wide t = Wide{x[i]} - y[i] - borrow;
-    r[i] = low(t);
-    borrow = high(t) & 1;
-  }
-  return borrow;
-}
-
 // r[0..n) = x[0..n) - borrow, where borrow may be any 32-bit word; returns the
 // borrow out of the top limb (0 or 1).
 inline Limb subWord(Limb* r, const Limb* x, std::size_t n, Limb borrow) {
@@ -88,31 +78,6 @@ inline Limb mulWord(Limb* r, const Limb* x, std::size_t n, Limb y) {
     t >>= kLimbBits;
   }
   return low(t);
-}
-
-// r[0..n) += x[0..n) * y; returns the carry limb. t never overflows:
-// (2^32-1) + (2^32-1) + (2^32-1)^2 = 2^64-1.
-inline Limb addMulWord(Limb* r, const Limb* x, std::size_t n, Limb y) {
-  Wide t = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    t += Wide{r[i]} + Wide{x[i]} * y;
-    r[i] = low(t);
-    t >>= kLimbBits;
-  }
-  return low(t);
-}
-
-// r[0..n) -= x[0..n) * y; returns what is still to be taken from the limb
-// above (at most 2^32 - 1).
-inline Limb subMulWord(Limb* r, const Limb* x, std::size_t n, Limb y) {
-  Wide carry = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    Wide p = Wide{x[i]} * y + carry;
-    Limb w = r[i];
-    r[i] = w - low(p);
-    carry = high(p) + (w < low(p));
-  }
-  return low(carry);
 }
 
 // r[0..n) = x[0..n) << s for 0 <= s < 32; returns the bits shifted out at the
@@ -201,29 +166,6 @@ inline void storeWords(Limb* x, const Word* w, std::size_t n) {
     x[2 * i + 1] = high(w[i]);
   }
   if (n % 2 != 0) x[n - 1] = low(w[n / 2]);
-}
-
-// r[0..n) = x[0..n) * y over 64-bit words; returns the top word.
-inline Word mulWordWide(Word* r, const Word* x, std::size_t n, Word y) {
-  Word carry = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    DoubleWord t = DoubleWord{x[i]} * y + carry;
-    r[i] = static_cast<Word>(t);
-    carry = static_cast<Word>(t >> 64);
-  }
-  return carry;
-}
-
-// r[0..n) += x[0..n) * y over 64-bit words; returns the carry word. As with
-// limbs, (2^64-1)^2 + 2·(2^64-1) = 2^128 - 1 never overflows.
-inline Word addMulWordWide(Word* r, const Word* x, std::size_t n, Word y) {
-  Word carry = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    DoubleWord t = DoubleWord{x[i]} * y + r[i] + carry;
-    r[i] = static_cast<Word>(t);
-    carry = static_cast<Word>(t >> 64);
-  }
-  return carry;
 }
 
 // Word i of the limbs x[0..n), zero past the end. For the short operands of
@@ -408,10 +350,9 @@ inline Word subBorrowPairs(Limb* r, std::size_t n, Word borrow) {
 }
 
 // r[0..n) -= x[0..n) * y for n limbs (not words) and a one-limb y: the
-// multiply-and-subtract of the long division. It computes what subMulWord
-// does, the window r - x·y modulo 2^(32n) and the part of x·y still to be
-// taken from the limb above (at most 2^32 - 1), but two limbs per product
-// and per borrow.
+// multiply-and-subtract of the long division. It computes the window
+// r - x·y modulo 2^(32n) and the part of x·y still to be taken from the limb
+// above (at most 2^32 - 1), two limbs per product and per borrow.
 inline Limb subMulLimbPairs(Limb* r, const Limb* x, std::size_t n, Limb y) {
   Word carry = 0;  // below 2^32 throughout
   std::size_t i = 0;
