@@ -113,6 +113,11 @@ class Differential : public ::testing::Test {
     }
   }
 
+  // A shift of a random value by a count near multiples of 32, against the
+  // reference's shift of the same meaning; defined after shiftCount.
+  template <typename Shift, typename Reference>
+  void checkShift(const char* name, Shift shift, Reference reference);
+
   // One library result against the reference: the same value, normalised,
   // and the operands untouched.
   bool same(const char* operation, const BigInt& got, const Mpz& want, const Inputs& in) {
@@ -512,32 +517,25 @@ int64_t shiftCount(oracle::ValueGenerator& gen, const BigInt& a) {
   }
 }
 
+template <typename Shift, typename Reference>
+void Differential::checkShift(const char* name, Shift shift, Reference reference) {
+  BigInt a = gen_.value();
+  int64_t count = shiftCount(gen_, a);
+  Mpz want;
+  reference(want.get(), Mpz(a).get(), static_cast<mp_bitcnt_t>(count));
+  Inputs in{&a};
+  BigInt r = shift(a, count);
+  char what[48];
+  std::snprintf(what, sizeof what, "%s(a, %lld)", name, static_cast<long long>(count));
+  same(what, r, want, in);
+}
+
 TEST_F(Differential, ShiftLeft) {
-  run([&] {
-    BigInt a = gen_.value();
-    int64_t count = shiftCount(gen_, a);
-    Mpz want;
-    mpz_mul_2exp(want.get(), Mpz(a).get(), static_cast<mp_bitcnt_t>(count));
-    Inputs in{&a};
-    BigInt r = shl(a, count);
-    char what[48];
-    std::snprintf(what, sizeof what, "shl(a, %lld)", static_cast<long long>(count));
-    same(what, r, want, in);
-  });
+  run([&] { checkShift("shl", shl, mpz_mul_2exp); });
 }
 
 TEST_F(Differential, ShiftRight) {
-  run([&] {
-    BigInt a = gen_.value();
-    int64_t count = shiftCount(gen_, a);
-    Mpz want;
-    mpz_fdiv_q_2exp(want.get(), Mpz(a).get(), static_cast<mp_bitcnt_t>(count));
-    Inputs in{&a};
-    BigInt r = shr(a, count);
-    char what[48];
-    std::snprintf(what, sizeof what, "shr(a, %lld)", static_cast<long long>(count));
-    same(what, r, want, in);
-  });
+  run([&] { checkShift("shr", shr, mpz_fdiv_q_2exp); });
 }
 
 // ---------------------------------------------------------------------------

@@ -210,90 +210,62 @@ void expectAliasSafe(const char* pattern, const DivisionCall& call, bool floored
   }
 }
 
-TEST(Division, OutputsMayBeTheInputVariables) {
-  expectAliasSafe(
-      "q is n",
-      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
-        division(n, r, n, d);
-        q = n;
-      },
-      true);
-  expectAliasSafe(
-      "r is n",
-      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
-        division(q, n, n, d);
-        r = n;
-      },
-      true);
-  expectAliasSafe(
-      "q is d",
-      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
-        division(d, r, n, d);
-        q = d;
-      },
-      true);
-  expectAliasSafe(
-      "r is d",
-      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
-        division(q, d, n, d);
-        r = d;
-      },
-      true);
-  expectAliasSafe(
-      "q is n, r is d",
-      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
-        division(n, d, n, d);
-        q = n;
-        r = d;
-      },
-      true);
-  expectAliasSafe(
-      "q is d, r is n",
-      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
-        division(d, n, n, d);
-        q = d;
-        r = n;
-      },
-      true);
+using Divide = void (*)(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d);
+
+// Every way the two outputs can be input variables, for one division form:
+// the call writes into the aliased variables, then the results are copied
+// out to q and r for checking.
+void expectEveryAliasSafe(Divide divide, bool floored) {
+  struct Pattern {
+    const char* name;
+    void (*run)(Divide divide, BigInt& n, BigInt& d, BigInt& q, BigInt& r);
+  };
+  static constexpr Pattern kPatterns[] = {
+      {"q is n",
+       [](Divide f, BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+         f(n, r, n, d);
+         q = n;
+       }},
+      {"r is n",
+       [](Divide f, BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+         f(q, n, n, d);
+         r = n;
+       }},
+      {"q is d",
+       [](Divide f, BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+         f(d, r, n, d);
+         q = d;
+       }},
+      {"r is d",
+       [](Divide f, BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+         f(q, d, n, d);
+         r = d;
+       }},
+      {"q is n, r is d",
+       [](Divide f, BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+         f(n, d, n, d);
+         q = n;
+         r = d;
+       }},
+      {"q is d, r is n",
+       [](Divide f, BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
+         f(d, n, n, d);
+         q = d;
+         r = n;
+       }},
+  };
+  for (const Pattern& pattern : kPatterns) {
+    expectAliasSafe(
+        pattern.name,
+        [&](BigInt& n, BigInt& d, BigInt& q, BigInt& r) { pattern.run(divide, n, d, q, r); },
+        floored);
+  }
 }
 
+TEST(Division, OutputsMayBeTheInputVariables) { expectEveryAliasSafe(division, true); }
+
 TEST(UnsignedDivRem, OutputsMayBeTheInputVariables) {
-  expectAliasSafe(
-      "q is n",
-      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
-        unsignedDivRem(n, r, n, d);
-        q = n;
-      },
-      false);
-  expectAliasSafe(
-      "r is n",
-      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
-        unsignedDivRem(q, n, n, d);
-        r = n;
-      },
-      false);
-  expectAliasSafe(
-      "q is d",
-      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
-        unsignedDivRem(d, r, n, d);
-        q = d;
-      },
-      false);
-  expectAliasSafe(
-      "r is d",
-      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
-        unsignedDivRem(q, d, n, d);
-        r = d;
-      },
-      false);
-  expectAliasSafe(
-      "q is n, r is d",
-      [](BigInt& n, BigInt& d, BigInt& q, BigInt& r) {
-        unsignedDivRem(n, d, n, d);
-        q = n;
-        r = d;
-      },
-      false);
+  expectEveryAliasSafe(static_cast<Divide>(unsignedDivRem), false);
 }
 
 TEST(UnsignedDivRem, OneLimbQuotientMayBeTheDividend) {
