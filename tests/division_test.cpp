@@ -1,8 +1,10 @@
 // Tests of division: the sign table of floored division, the dispatch
 // (zero dividend, shorter dividend, one-limb divisor, long division), the
 // windows that need the estimate correction and the add-back, the
-// normalisation shifts 0 and 31, and outputs that are the same variables as
-// the inputs.
+// normalisation shifts 0 and 31 (at these sizes all on the word fast path),
+// and outputs that are the same variables as the inputs. The word-level
+// shapes of the long division have a file of their own,
+// division_wide_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
