@@ -1,25 +1,54 @@
-// Greatest common divisor by the binary method, and trailing-zero counts.
+// Greatest common divisor: the binary method on machine words, Lehmer's
+// method above them; and trailing-zero counts.
 //
-// The binary method never divides. With u and v the magnitudes of the two
-// operands:
+// With u and v the magnitudes of the two operands:
 //   1. A zero operand gives the other's magnitude (so gcd(0, 0) = 0).
 //   2. k = the smaller of the two trailing-zero counts is the shared power of
-//      two. Both are shifted right by their own counts and are now odd.
-//   3. Repeat: order them so that u <= v, set v = v - u (even, or zero), and
-//      stop at zero; otherwise strip all of v's trailing zeros in one shift.
-//      The larger of the two falls in every pass, so the loop ends, at the
-//      pass where u = v.
-//   4. The result is u·2^k.
-// The subtraction of two odd numbers preserves the odd common divisors, and
-// stripping factors of two from the odd-paired v loses none, which is why
-// the loop keeps the gcd of the odd parts.
+//      two. Both are shifted right by their own counts and are now odd; the
+//      gcd g of what is left is odd, and the result is g·2^k.
+//   3. Below 2^127 the binary method finds g: order the two so that u <= v,
+//      set v = v - u (even, or zero), stop at zero with g = u, else strip all
+//      of v's trailing zeros in one shift. Subtracting one odd value from
+//      another keeps the odd common divisors, and stripping twos from v
+//      while u is odd loses none. The larger value falls in every pass, so
+//      the loop ends, at the pass where u = v. It runs on machine words
+//      (unsigned __int128 below 2^127, then uint64_t), a handful of
+//      instructions a pass.
+//   4. Wider values go through Lehmer rounds until they fit in 127 bits.
 //
-// The passes run in place on two arrays of 64-bit words owned by the call
-// (two limbs a word), the subtraction and the shift fused into one pass; the
-// operands are only read. Once both working values fit in 127 bits, the
-// same passes run on machine words (unsigned __int128 below 2^127, then
-// uint64_t), where one pass is a handful of instructions. The sequence of
-// values, and so the result, is exactly that of passes over limbs.
+// A Lehmer round, for u >= v > 0 with u wider than 127 bits. Let h be u's
+// bit length less 64 and û = floor(u / 2^h), v̂ = floor(v / 2^h): the leading
+// 64 bits of both, at the same shift, so u = 2^h·û + u' and v = 2^h·v̂ + v'
+// with 0 <= u', v' < 2^h. Euclid's steps a = q·b + r run on the words from
+// (a, b) = (û, v̂), each step moving to (b, r), while the matrix
+// M = [q1 1; 1 0]·[q2 1; 1 0]··· collects them: (û, v̂) = M·(a, b). M has
+// entries of at least zero and determinant ±1, so M⁻¹ is an integer matrix,
+// and the new full values (x, y) = M⁻¹·(u, v) have the same gcd as (u, v).
+// They are also (x, y) = 2^h·(a, b) + M⁻¹·(u', v'). With M = [m11 m12; m21
+// m22] and an even number of steps, x = m22·u - m12·v >= 2^h·a - m12·(2^h - 1),
+// which is not negative as long as a >= m12; likewise y >= 0 while b >= m21.
+// With an odd number of steps the signs of M⁻¹ flip and the conditions are
+// a >= m22 and b >= m11. The steps go on while the pair they reach meets
+// these conditions, and all of them are then applied to the full arrays in
+// one pass, two multiply-accumulates per word and result. From
+// (u, v) = M·(x, y) with m11, m12 >= 1 after a step, u >= x + y, so x and y
+// fit in u's words: they are computed modulo 2^(64n) and every carry out of
+// the top is dropped. The entries of M stay below 2^64 because
+// m11·a <= û and m21·a <= v̂ with a >= 1.
+//
+// When not even the first step meets the conditions (the quotient is large,
+// or v̂ is zero because v is much shorter than u), the round is one full
+// Euclid step, u = u mod v, by the long division. Either way the larger
+// value falls strictly, or the smaller becomes zero: u >= x + y with both
+// above zero leaves each below u. So the rounds end, at v = 0 (then g = u)
+// or once u fits in 127 bits. Every round maps the pair by a matrix of
+// determinant ±1, so the gcd stays the odd g; an odd gcd also survives the
+// stripping of either value's own trailing zeros, which hands the binary
+// loop of step 3 the odd values it needs.
+//
+// The rounds run in place on two arrays of 64-bit words owned by the call
+// (two limbs a word), each with room for the longer operand; the operands
+// are only read.
 #include <algorithm>
 #include <bit>
 #include <memory>
@@ -155,9 +184,10 @@ int countTrailingZeros128(u128 x) {
   return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(x >> 64));
 }
 
-// Operands wider than 127 bits run the passes over arrays of 64-bit words,
-// two limbs each. A working magnitude is n significant words (the top one
-// not zero) in a buffer owned by the call.
+// Operands wider than 127 bits run Lehmer's method over arrays of 64-bit
+// words, two limbs each. A working magnitude is n significant words (the top
+// one not zero) in a buffer owned by the call.
+using arith::DoubleWord;
 using arith::Word;
 
 struct Magnitude {
@@ -192,66 +222,153 @@ void shiftRightInPlace(Magnitude& x, int64_t count) {
   trim(x);
 }
 
-// v := (v - u) >> (its trailing zeros), for odd v > u. The difference of
-// two odd numbers is even; when its low word is not zero, the shift is 1 to
-// 63 bits and is done in the same pass as the subtraction, each difference
-// word shifted into place as soon as the next one is known.
-void subtractAndStrip(Magnitude& v, const Magnitude& u) {
-  Word* x = v.w;
-  const Word* y = u.w;
-  std::size_t n = v.n, m = u.n;
-  Word low = x[0] - y[0];
-  if (low == 0) [[unlikely]] {
-    Word borrow = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      arith::DoubleWord t = arith::DoubleWord{x[i]} - (i < m ? y[i] : 0) - borrow;
-      x[i] = static_cast<Word>(t);
-      borrow = static_cast<Word>(t >> 64) & 1;
-    }
-    trim(v);
-    std::size_t zeroWords = 0;
-    while (x[zeroWords] == 0) ++zeroWords;
-    shiftRightInPlace(v, 64 * static_cast<int64_t>(zeroWords) + std::countr_zero(x[zeroWords]));
-    return;
+int64_t bitLength(const Magnitude& x) {
+  return 64 * static_cast<int64_t>(x.n) - std::countl_zero(x.w[x.n - 1]);
+}
+
+// floor(x / 2^h) mod 2^64: the 64 bits of x from bit h up, zeros past its top.
+Word bitsFrom(const Magnitude& x, int64_t h) {
+  std::size_t k = static_cast<std::size_t>(h / 64);
+  int s = static_cast<int>(h % 64);
+  Word low = k < x.n ? x.w[k] : 0;
+  Word high = k + 1 < x.n ? x.w[k + 1] : 0;
+  return s == 0 ? low : (low >> s) | (high << (64 - s));
+}
+
+// The cofactor matrix M of a run of Euclid steps on the leading words: with
+// (a, b) the pair the steps reached, (û, v̂) = M·(a, b). Its entries are
+// never negative and its determinant is (-1)^steps.
+struct Cofactors {
+  Word m11 = 1, m12 = 0, m21 = 0, m22 = 1;
+  int steps = 0;
+};
+
+// a = q·b + r for a >= b > 0. Most quotients are 1 or 2, which a subtraction
+// finds in a fraction of the time of the hardware divide.
+Word euclidQuotient(Word a, Word b, Word& r) {
+  r = a - b;
+  if (r < b) return 1;
+  r -= b;
+  if (r < b) return 2;
+  r = a % b;
+  return a / b;
+}
+
+// Euclid's steps on û >= v̂, for as long as each new pair (a, b) keeps the
+// cofactors below it (see the opening comment): a >= m12 and b >= m21 at an
+// even step count, a >= m22 and b >= m11 at an odd one. Every entry stays
+// below 2^64: m11·a <= û and m21·a <= v̂ with a >= 1.
+Cofactors leadingWordSteps(Word a, Word b) {
+  Cofactors m;
+  while (b != 0) {
+    Word r;
+    Word q = euclidQuotient(a, b, r);
+    // The candidate matrix M·[q 1; 1 0] and the pair (b, r) it leads to.
+    Word n11 = m.m11 * q + m.m12, n21 = m.m21 * q + m.m22;
+    bool evenAfter = (m.steps & 1) != 0;
+    bool safe = evenAfter ? (b >= m.m11 && r >= n21) : (b >= m.m21 && r >= n11);
+    if (!safe) break;
+    m = {n11, m.m11, n21, m.m21, m.steps + 1};
+    a = b;
+    b = r;
   }
-  int zeros = std::countr_zero(low);
-  Word borrow = x[0] < y[0] ? 1 : 0;
-  Word previous = low;
-  for (std::size_t i = 1; i < n; ++i) {
-    arith::DoubleWord t = arith::DoubleWord{x[i]} - (i < m ? y[i] : 0) - borrow;
-    Word difference = static_cast<Word>(t);
-    borrow = static_cast<Word>(t >> 64) & 1;
-    x[i - 1] = (previous >> zeros) | (difference << (64 - zeros));
-    previous = difference;
+  return m;
+}
+
+// (u, v) := (a·u - b·v, d·v - c·u), or the negatives of both, over the n
+// words of u and v, in place. The caller knows both results lie in
+// [0, 2^(64n)), so they are computed modulo 2^(64n) and the carries out of
+// the top word are dropped. Four product chains and two borrow chains run
+// side by side, so each word is read once and written once.
+template <bool kNegated>
+void applyInverse(Word* u, Word* v, std::size_t n, Word a, Word b, Word c, Word d) {
+  Word carryAu = 0, carryBv = 0, carryCu = 0, carryDv = 0, borrowU = 0, borrowV = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    DoubleWord au = DoubleWord{a} * u[i] + carryAu;
+    DoubleWord bv = DoubleWord{b} * v[i] + carryBv;
+    DoubleWord cu = DoubleWord{c} * u[i] + carryCu;
+    DoubleWord dv = DoubleWord{d} * v[i] + carryDv;
+    carryAu = static_cast<Word>(au >> 64);
+    carryBv = static_cast<Word>(bv >> 64);
+    carryCu = static_cast<Word>(cu >> 64);
+    carryDv = static_cast<Word>(dv >> 64);
+    Word au0 = static_cast<Word>(au), bv0 = static_cast<Word>(bv);
+    Word cu0 = static_cast<Word>(cu), dv0 = static_cast<Word>(dv);
+    u[i] = kNegated ? arith::subWithBorrow(bv0, au0, borrowU)
+                    : arith::subWithBorrow(au0, bv0, borrowU);
+    v[i] = kNegated ? arith::subWithBorrow(cu0, dv0, borrowV)
+                    : arith::subWithBorrow(dv0, cu0, borrowV);
   }
-  x[n - 1] = previous >> zeros;
+}
+
+// (u, v) := M⁻¹·(u, v) for u >= v: the full values after the steps M took on
+// their leading words.
+void applyCofactors(Magnitude& u, Magnitude& v, const Cofactors& m) {
+  std::fill(v.w + v.n, v.w + u.n, Word{0});  // v's words up to u's length
+  // M⁻¹ = det·[m22 -m12; -m21 m11], det = (-1)^steps.
+  if (m.steps % 2 == 0) {
+    applyInverse<false>(u.w, v.w, u.n, m.m22, m.m12, m.m21, m.m11);
+  } else {
+    applyInverse<true>(u.w, v.w, u.n, m.m22, m.m12, m.m21, m.m11);
+  }
+  v.n = u.n;
+  trim(u);
   trim(v);
 }
 
-// The odd part of the gcd of two odd magnitudes, at least one of them wider
-// than the word loop: the passes on word arrays until both fit, then the
-// word loop; returns it as a normalised value.
+BigInt toBigInt(const Magnitude& x) {
+  BigInt result;
+  result.limbs.resizeForOverwrite(2 * x.n);
+  arith::storeWords(result.limbs.data(), x.w, 2 * x.n);
+  normalize(result);
+  return result;
+}
+
+// u := u mod v, for u >= v > 0: the full Euclid step, for when the leading
+// words admit none (a quotient too large for them, or v far shorter).
+void reduceByDivision(Magnitude& u, const Magnitude& v) {
+  BigInt quotient, remainder;
+  unsignedDivRem(quotient, remainder, toBigInt(u), toBigInt(v));
+  std::fill(u.w, u.w + u.n, Word{0});
+  std::size_t limbs = arith::significantLimbs(remainder.limbs.data(), remainder.limbs.size());
+  u.n = arith::loadWords(u.w, remainder.limbs.data(), limbs);
+  trim(u);
+}
+
+// One round for u >= v > 0, u wider than the word loop: Euclid's steps on
+// the leading 64 bits of both, taken at u's top, applied to the full values
+// at once; a division step when the leading words make no progress.
+void lehmerRound(Magnitude& u, Magnitude& v) {
+  int64_t h = bitLength(u) - 64;
+  Cofactors m = leadingWordSteps(bitsFrom(u, h), bitsFrom(v, h));
+  if (m.steps == 0) {
+    reduceByDivision(u, v);
+  } else {
+    applyCofactors(u, v, m);
+  }
+}
+
+// The value of a magnitude below 2^127, stripped of its trailing zeros.
+u128 oddPartOf(const Magnitude& x) {
+  u128 high = x.n > 1 ? x.w[1] : 0;
+  u128 value = (high << 64) | x.w[0];
+  return value >> countTrailingZeros128(value);
+}
+
+// The gcd of two magnitudes whose gcd is odd, at least one of them wider
+// than the word loop, as a normalised value. Lehmer rounds until v is zero
+// (the gcd is then u) or both fit in 127 bits; there the odd parts go to
+// the word loop, which an odd gcd lets strip each value's own twos.
 BigInt oddGcdOfWords(Magnitude u, Magnitude v) {
   Magnitude* pu = &u;
   Magnitude* pv = &v;
-  while (!fitsWordLoop(*pu) || !fitsWordLoop(*pv)) {
-    int order = compare(*pv, *pu);
-    if (order == 0) {
-      // The loop ends on equal values: the result is u itself.
-      BigInt result;
-      result.limbs.resizeForOverwrite(2 * pu->n);
-      arith::storeWords(result.limbs.data(), pu->w, 2 * pu->n);
-      normalize(result);
-      return result;
-    }
-    if (order < 0) std::swap(pu, pv);
-    subtractAndStrip(*pv, *pu);
+  for (;;) {
+    if (compare(*pu, *pv) < 0) std::swap(pu, pv);
+    if (pv->n == 0) return toBigInt(*pu);
+    if (fitsWordLoop(*pu)) break;
+    lehmerRound(*pu, *pv);
   }
-  auto value = [](const Magnitude& x) {
-    u128 high = x.n > 1 ? x.w[1] : 0;
-    return (high << 64) | x.w[0];
-  };
-  u128 odd = oddGcd127(value(*pu), value(*pv));
+  u128 odd = oddGcd127(oddPartOf(*pu), oddPartOf(*pv));
   BigInt result;
   result.limbs.resizeForOverwrite(4);
   result.limbs.resize(arith::storeDoubleWord(result.limbs.data(), odd));
@@ -294,18 +411,19 @@ BigInt gcdOfMagnitudes(const BigInt& a, std::size_t an, const BigInt& b, std::si
   }
   int64_t i = countTrailingZeroBits(a), j = countTrailingZeroBits(b);
   // One block for both working values: on the stack up to kStackWords,
-  // else one heap allocation.
+  // else one heap allocation. Either value may come to hold the other's
+  // length, so each gets room for the longer operand.
   constexpr std::size_t kStackWords = 128;
-  std::size_t aw = (an + 1) / 2, bw = (bn + 1) / 2;
+  std::size_t width = (std::max(an, bn) + 1) / 2;
   Word stack[kStackWords];
   std::unique_ptr<Word[]> heap;
   Word* block = stack;
-  if (aw + bw > kStackWords) {
-    heap.reset(new Word[aw + bw]);
+  if (2 * width > kStackWords) {
+    heap.reset(new Word[2 * width]);
     block = heap.get();
   }
   Magnitude u{block, arith::loadWords(block, a.limbs.data(), an)};
-  Magnitude v{block + aw, arith::loadWords(block + aw, b.limbs.data(), bn)};
+  Magnitude v{block + width, arith::loadWords(block + width, b.limbs.data(), bn)};
   trim(u);
   trim(v);
   shiftRightInPlace(u, i);
