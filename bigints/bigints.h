@@ -10,6 +10,7 @@
 #ifndef BIGINTS_BIGINTS_H
 #define BIGINTS_BIGINTS_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -160,17 +161,33 @@ class LimbVector {
   void assign(const LimbVector& other) {
     if (other.size_ > capacity_) grow(other.size_, /*keep=*/false);
     if (other.data_ == other.inline_ && data_ == inline_) {
-      std::memcpy(inline_, other.inline_, sizeof(inline_));
+      copyInlineWords(other);
     } else if (other.size_ != 0) {
       std::memcpy(data_, other.data_, other.size_ * sizeof(uint32_t));
     }
     size_ = other.size_;
   }
+  // Copies the inline limbs in use: the limb pairs as 64-bit words, an odd
+  // top limb on its own. That is the width the kernels store limbs in, and
+  // a value is often copied right after a kernel wrote it. A load can take
+  // its data from a store still in flight only when the store covers it
+  // whole; a wider load, spanning two stores, waits until they reach the
+  // cache, which doubles the latency of a chain of small operations. The
+  // empty assembly statement keeps the compiler from merging the word
+  // copies into wider vector copies.
+  void copyInlineWords(const LimbVector& other) noexcept {
+    std::size_t n = other.size_;
+    for (std::size_t i = 0; i + 2 <= n; i += 2) {
+      uint64_t w;
+      std::memcpy(&w, other.inline_ + i, sizeof(w));
+      __asm__("" : "+r"(w));
+      std::memcpy(inline_ + i, &w, sizeof(w));
+    }
+    if (n % 2 != 0) inline_[n - 1] = other.inline_[n - 1];
+  }
   void take(LimbVector& other) noexcept {
     if (other.data_ == other.inline_) {
-      // The whole inline block, a fixed 32-byte copy, is cheaper than a
-      // copy of exactly size_ words.
-      std::memcpy(inline_, other.inline_, sizeof(inline_));
+      copyInlineWords(other);
       data_ = inline_;
       capacity_ = kInlineLimbs;
     } else {
@@ -241,20 +258,33 @@ struct BigInt {
 // Inline: the benchmark's search builds the constant 1 in every step. The
 // two's-complement negation is taken in unsigned arithmetic, so the most
 // negative value yields its magnitude without overflow.
+//
+// The limbs are written straight into the result's inline storage: a
+// LimbVector built aside and moved in would be copied right after it was
+// written, which stalls on the stores in flight.
+namespace detail {
+inline BigInt fromMagnitude(uint64_t m, bool negative) {
+  BigInt result;
+  bool twoLimbs = m > 0xFFFFFFFFu;
+  result.limbs.resizeForOverwrite(twoLimbs ? 2 : 1);
+  uint32_t* r = result.limbs.data();
+  r[0] = static_cast<uint32_t>(m);
+  if (twoLimbs) r[1] = static_cast<uint32_t>(m >> 32);
+  result.negative = negative;
+  return result;
+}
+}  // namespace detail
 inline BigInt initBigInt(int64_t value) {
   uint64_t m = static_cast<uint64_t>(value);
   bool negative = value < 0;
   if (negative) m = ~m + 1;
-  if (m > 0xFFFFFFFFu) {
-    return BigInt(LimbVector(static_cast<uint32_t>(m), static_cast<uint32_t>(m >> 32)), negative);
-  }
-  return BigInt(LimbVector(static_cast<uint32_t>(m)), negative);
+  return detail::fromMagnitude(m, negative);
 }
 inline BigInt initBigInt(int32_t value) {
-  if (value < 0) return BigInt(LimbVector(~static_cast<uint32_t>(value) + 1), true);
-  return BigInt(LimbVector(static_cast<uint32_t>(value)), false);
+  if (value < 0) return detail::fromMagnitude(~static_cast<uint32_t>(value) + 1, true);
+  return detail::fromMagnitude(static_cast<uint32_t>(value), false);
 }
-inline BigInt initBigInt(uint32_t value) { return BigInt(LimbVector(value), false); }
+inline BigInt initBigInt(uint32_t value) { return detail::fromMagnitude(value, false); }
 // Parses an optional sign ("-" or "+") and at least one digit of the base
 // (2..36, letters in either case). Malformed text or a base outside 2..36
 // throws std::invalid_argument naming the base, the character and its
@@ -277,8 +307,13 @@ inline void normalize(BigInt& a) {
   a.limbs.resize(n == 0 ? 1 : n);
 }
 inline void negate(BigInt& a) noexcept { a.negative = !a.negative; }
-// A copy of a with the flag cleared.
-BigInt abs(const BigInt& a);
+// A copy of a with the flag cleared. Inline: a copy of a small value is a
+// fixed copy of the inline block, cheaper than the call.
+inline BigInt abs(const BigInt& a) {
+  BigInt result = a;
+  result.negative = false;
+  return result;
+}
 
 // ----- Comparison ----------------------------------------------------------
 // Each returns an int64 whose sign orders the operands (first against second):
@@ -338,12 +373,34 @@ inline bool smallMagnitude(const BigInt& a, Word128& m) noexcept {
   return true;
 }
 
+// Stores w as the limbs r[0] and r[1]: one 64-bit store, the width in which
+// the word kernels read limbs back, so that the read can take its data
+// straight from the store.
+inline void storeLimbPair(uint32_t* r, uint64_t w) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(r, &w, sizeof(w));
+  } else {
+    r[0] = static_cast<uint32_t>(w);
+    r[1] = static_cast<uint32_t>(w >> 32);
+  }
+}
+inline uint64_t loadLimbPair(const uint32_t* x) noexcept {
+  uint64_t w;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&w, x, sizeof(w));
+  } else {
+    w = x[0] | (uint64_t{x[1]} << 32);
+  }
+  return w;
+}
+
 // result := m + carry·2^128 with the given flag, normalised. Every value
 // has room for eight limbs, so all five are written first.
 inline void assignSmall(BigInt& result, Word128 m, bool carry, bool negative) {
   result.limbs.resizeForOverwrite(5);
   uint32_t* r = result.limbs.data();
-  for (int i = 0; i < 4; ++i) r[i] = static_cast<uint32_t>(m >> (32 * i));
+  storeLimbPair(r, static_cast<uint64_t>(m));
+  storeLimbPair(r + 2, static_cast<uint64_t>(m >> 64));
   r[4] = carry ? 1 : 0;
   std::size_t n = carry ? 5 : (m >> 96) != 0 ? 4 : (m >> 64) != 0 ? 3 : (m >> 32) != 0 ? 2 : 1;
   result.limbs.resize(n);
@@ -380,16 +437,23 @@ inline bool wordSum(BigInt& result, const BigInt& x, const BigInt& w) {
   if (w.limbs.size() != 1 || x.negative || w.negative || n - 1 >= 7 || (n > 1 && a[n - 1] == 0)) {
     return false;
   }
+  // Limb pairs, read and written as 64-bit words; an odd top limb is a
+  // word of its own, whose carry lands in its upper half, limb n.
+  // The new length comes from the carry in hand, not from the limb stored
+  // above the sum, so that no read waits on that store.
   result.limbs.resizeForOverwrite(n + 1);
   uint32_t* r = result.limbs.data();
   uint64_t carry = w.limbs.data()[0];
-  for (std::size_t i = 0; i < n; ++i) {
-    carry += a[i];
-    r[i] = static_cast<uint32_t>(carry);
-    carry >>= 32;
+  uint64_t sum = 0;
+  for (std::size_t i = 0; i < n; i += 2) {
+    uint64_t word = i + 1 < n ? loadLimbPair(a + i) : a[i];
+    sum = word + carry;
+    carry = sum < word ? 1 : 0;
+    storeLimbPair(r + i, sum);
   }
-  r[n] = static_cast<uint32_t>(carry);
-  result.limbs.resize(carry != 0 ? n + 1 : n);
+  if (n % 2 == 0) r[n] = static_cast<uint32_t>(carry);
+  bool grew = n % 2 == 0 ? carry != 0 : (sum >> 32) != 0;
+  result.limbs.resize(grew ? n + 1 : n);
   result.negative = false;
   return true;
 }
@@ -422,9 +486,61 @@ void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y);
 // x·y; a zero factor gives zero with a clear flag.
 void multiplication(BigInt& result, const BigInt& x, const BigInt& y);
 namespace detail {
-// out := |x|·|y| for operands of one to four limbs, normalised.
-void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx, const uint32_t* y,
-                  std::size_t ly);
+
+// The low and the high 64-bit word of a value of 1 to 4 limbs.
+inline uint64_t lowWordOf(const uint32_t* x, std::size_t n) noexcept {
+  return n == 1 ? x[0] : loadLimbPair(x);
+}
+inline uint64_t highWordOf(const uint32_t* x, std::size_t n) noexcept {
+  return n <= 2 ? 0 : n == 3 ? x[2] : loadLimbPair(x + 2);
+}
+
+// out := w0 + w1·2^64 + w2·2^128 + w3·2^192, normalised. Every LimbVector
+// has room for eight limbs, so all four words are stored, one 64-bit store
+// each, before the length is set to the significant limbs.
+inline void assignProductWords(LimbVector& out, uint64_t w0, uint64_t w1, uint64_t w2,
+                               uint64_t w3) {
+  out.resizeForOverwrite(8);
+  uint32_t* r = out.data();
+  storeLimbPair(r, w0);
+  storeLimbPair(r + 2, w1);
+  storeLimbPair(r + 4, w2);
+  storeLimbPair(r + 6, w3);
+  uint64_t top = w3 != 0 ? w3 : w2 != 0 ? w2 : w1 != 0 ? w1 : w0;
+  std::size_t topWord = w3 != 0 ? 3 : w2 != 0 ? 2 : w1 != 0 ? 1 : 0;
+  out.resize(2 * topWord + ((top >> 32) != 0 ? 2 : 1));
+}
+
+// out := |x|·|y| for operands of one to four limbs, normalised: two 64-bit
+// words each, four hardware products (three for a value times itself, whose
+// cross product is formed once and doubled), summed column by column. Every
+// operand word is read before out is written, so out may be the storage of
+// an operand. Inline, so that the product reaches the next operation in
+// registers rather than through memory.
+inline void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx, const uint32_t* y,
+                         std::size_t ly) {
+  uint64_t a0 = lowWordOf(x, lx), a1 = highWordOf(x, lx);
+  Word128 p00, p01, p10, p11;
+  if (x == y && lx == ly) {
+    p00 = Word128{a0} * a0;
+    p01 = Word128{a0} * a1;
+    p10 = p01;
+    p11 = Word128{a1} * a1;
+  } else {
+    uint64_t b0 = lowWordOf(y, ly), b1 = highWordOf(y, ly);
+    p00 = Word128{a0} * b0;
+    p01 = Word128{a0} * b1;
+    p10 = Word128{a1} * b0;
+    p11 = Word128{a1} * b1;
+  }
+  auto low = [](Word128 v) { return Word128{static_cast<uint64_t>(v)}; };
+  Word128 column1 = (p00 >> 64) + low(p01) + low(p10);
+  Word128 column2 = (p01 >> 64) + (p10 >> 64) + low(p11) + (column1 >> 64);
+  uint64_t top = static_cast<uint64_t>(p11 >> 64) + static_cast<uint64_t>(column2 >> 64);
+  assignProductWords(out, static_cast<uint64_t>(p00), static_cast<uint64_t>(column1),
+                     static_cast<uint64_t>(column2), top);  // the product fits in four words
+}
+
 }  // namespace detail
 
 // Operands of up to two limbs multiply inline in one hardware product, of up

@@ -12,7 +12,8 @@
 //
 // The same rows run over 64-bit words (two limbs each, 128-bit accumulator)
 // wherever both operands have two limbs or more, a quarter of the hardware
-// products; operands of up to four limbs take a straight-line form of it.
+// products; operands of up to four limbs take a straight-line form of it,
+// inline in the public header (detail::smallProduct).
 // Longer operands are read and written as words in their own storage, and
 // from 24 words (48 limbs) in the shorter operand on the product is split after
 // Karatsuba (three half-size products instead of four), recursively. A value
@@ -34,72 +35,6 @@ namespace {
 
 using arith::DoubleWord;
 using arith::Word;
-
-// The low and the high word of 1 to 4 limbs, the first with one load when
-// there are two limbs or more.
-inline Word lowWords(const uint32_t* x, std::size_t n) {
-  if (n == 1) return x[0];
-  Word w;
-  std::memcpy(&w, x, sizeof(w));
-  if constexpr (std::endian::native != std::endian::little) w = arith::join(x[1], x[0]);
-  return w;
-}
-
-inline Word highWords(const uint32_t* x, std::size_t n) {
-  if (n <= 2) return 0;
-  if (n == 3) return x[2];
-  return arith::join(x[3], x[2]);
-}
-
-// The full product of two words: returns the low word, high receives the
-// high one.
-inline Word mulWide(Word a, Word b, Word& high) {
-  DoubleWord p = DoubleWord{a} * b;
-  high = static_cast<Word>(p >> 64);
-  return static_cast<Word>(p);
-}
-
-// sum := a + b; returns the carry out, 0 or 1.
-inline Word addCarry(Word a, Word b, Word& sum) {
-  sum = a + b;
-  return sum < a ? 1 : 0;
-}
-
-// out := x·y for operands of up to four limbs each: two 64-bit words each,
-// four hardware products, summed column by column in 128-bit accumulators.
-// Every operand word is read before out is written, so out may be the
-// storage of an operand. Normalised for any operands.
-void multiplySmall(LimbVector& out, const uint32_t* x, std::size_t lx, const uint32_t* y,
-                   std::size_t ly) {
-  Word a0 = lowWords(x, lx), a1 = highWords(x, lx);
-  Word b0 = lowWords(y, ly), b1 = highWords(y, ly);
-  // The four products as word pairs, summed column by column with explicit
-  // carries: the compiler keeps this in registers, where 128-bit sums of
-  // zero-extended words would be spilled.
-  Word h00, l00 = mulWide(a0, b0, h00);
-  Word h01, l01 = mulWide(a0, b1, h01);
-  Word h10, l10 = mulWide(a1, b0, h10);
-  Word h11, l11 = mulWide(a1, b1, h11);
-  Word w0 = l00, w1, w2, w3;
-  Word carry1 = addCarry(h00, l01, w1);
-  carry1 += addCarry(w1, l10, w1);
-  Word carry2 = addCarry(h01, h10, w2);
-  carry2 += addCarry(w2, l11, w2);
-  carry2 += addCarry(w2, carry1, w2);
-  w3 = h11 + carry2;  // the product fits in four words, so this cannot wrap
-  // A LimbVector always has room for kInlineLimbs = 8 limbs, so all four
-  // words are stored, one 64-bit store each, before the length is set to
-  // the significant limbs (never more than lx + ly).
-  out.resizeForOverwrite(lx + ly);
-  uint32_t* r = out.data();
-  arith::storeWord(r, w0);
-  arith::storeWord(r + 2, w1);
-  arith::storeWord(r + 4, w2);
-  arith::storeWord(r + 6, w3);
-  Word top = w3 != 0 ? w3 : w2 != 0 ? w2 : w1 != 0 ? w1 : w0;
-  std::size_t topWord = w3 != 0 ? 3 : w2 != 0 ? 2 : w1 != 0 ? 1 : 0;
-  out.resize(2 * topWord + (arith::high(top) != 0 ? 2 : 1));
-}
 
 // ---------------------------------------------------------------------------
 // Longer operands: words read and written in place
@@ -314,7 +249,7 @@ const Limb* asWords(const Limb* x, std::size_t n, ProductScratch& scratch) {
   return copy;
 }
 
-// out := x·y, not normalised, for operands too long for multiplySmall; out
+// out := x·y, not normalised, for operands too long for the small product; out
 // must not share storage with an operand. Kept out of line, so that the
 // stack block of its scratch never weighs on the frames of small products.
 [[gnu::noinline]] void multiplyMagnitudes(LimbVector& out, const Limb* x, std::size_t lx,
@@ -342,15 +277,6 @@ const Limb* asWords(const Limb* x, std::size_t n, ProductScratch& scratch) {
 
 }  // namespace
 
-namespace detail {
-
-void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx, const uint32_t* y,
-                  std::size_t ly) {
-  multiplySmall(out, x, lx, y, ly);
-}
-
-}  // namespace detail
-
 void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y) {
   std::size_t lb = x.limbs.size(), lc = y.limbs.size();
   const uint32_t* b = x.limbs.data();
@@ -360,7 +286,7 @@ void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y) {
     return;
   }
   if (lb <= 4 && lc <= 4 && lb != 0 && lc != 0) {
-    multiplySmall(result.limbs, b, lb, c, lc);
+    detail::smallProduct(result.limbs, b, lb, c, lc);
     return;
   }
   // The other kernels read the operands while writing the result, so a
@@ -380,7 +306,7 @@ void multiplication(BigInt& result, const BigInt& x, const BigInt& y) {
   std::size_t lx = x.limbs.size(), ly = y.limbs.size();
   if (lx <= 4 && ly <= 4 && lx != 0 && ly != 0) {
     // The small product is normalised, and [0] for a zero operand.
-    multiplySmall(result.limbs, x.limbs.data(), lx, y.limbs.data(), ly);
+    detail::smallProduct(result.limbs, x.limbs.data(), lx, y.limbs.data(), ly);
     result.negative = negative && !isZero(result);
     return;
   }

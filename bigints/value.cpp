@@ -1,5 +1,5 @@
 // The value type: limb storage, construction from machine integers, the two
-// constants, normalisation and the absolute value.
+// constants, and normalisation.
 //
 // Invariant kept by every constructor here: at least one limb and a non-zero
 // top limb, or the single limb 0 for zero, with a clear flag. Storage for up
@@ -60,11 +60,5 @@ void LimbVector::grow(std::size_t n, bool keep) {
 
 const BigInt zero = initBigInt(uint32_t{0});
 const BigInt one = initBigInt(uint32_t{1});
-
-BigInt abs(const BigInt& a) {
-  BigInt result = a;
-  result.negative = false;
-  return result;
-}
 
 }  // namespace bigints
