@@ -431,22 +431,154 @@ inline Word subWithBorrow(Word a, Word b, Word& borrow) {
 #endif
 }
 
+// The carry chains of the long additions and subtractions, in words. The
+// intrinsics above leave the compiler to move the carry between the flag
+// and a register at every word, which costs several times the add itself;
+// on x86-64 these loops are spelled out so that the carry stays in the flag
+// from the first word to the last: the pointer steps (lea), the count (dec)
+// and the loop tests (jrcxz, jnz) all leave it alone. The words left over
+// from a multiple of four go first, one at a time, then four per step.
+#if defined(__x86_64__)
+// clang-format off
+#define BIGINTS_CARRY_CHAIN(op)      \
+  "bt $0, %[c]\n\t"                  \
+  "jrcxz 2f\n"                       \
+  "1:\n\t"                           \
+  "movq (%[x]), %[a]\n\t"            \
+  op " (%[y]), %[a]\n\t"             \
+  "movq %[a], (%[r])\n\t"            \
+  "leaq 8(%[x]), %[x]\n\t"           \
+  "leaq 8(%[y]), %[y]\n\t"           \
+  "leaq 8(%[r]), %[r]\n\t"           \
+  "decq %%rcx\n\t"                   \
+  "jnz 1b\n"                         \
+  "2:\n\t"                           \
+  "movq %[blocks], %%rcx\n\t"        \
+  "jrcxz 4f\n"                       \
+  "3:\n\t"                           \
+  "movq (%[x]), %[a]\n\t"            \
+  "movq 8(%[x]), %[b]\n\t"           \
+  op " (%[y]), %[a]\n\t"             \
+  op " 8(%[y]), %[b]\n\t"            \
+  "movq %[a], (%[r])\n\t"            \
+  "movq %[b], 8(%[r])\n\t"           \
+  "movq 16(%[x]), %[a]\n\t"          \
+  "movq 24(%[x]), %[b]\n\t"          \
+  op " 16(%[y]), %[a]\n\t"           \
+  op " 24(%[y]), %[b]\n\t"           \
+  "movq %[a], 16(%[r])\n\t"          \
+  "movq %[b], 24(%[r])\n\t"          \
+  "leaq 32(%[x]), %[x]\n\t"          \
+  "leaq 32(%[y]), %[y]\n\t"          \
+  "leaq 32(%[r]), %[r]\n\t"          \
+  "decq %%rcx\n\t"                   \
+  "jnz 3b\n"                         \
+  "4:\n\t"                           \
+  "movl $0, %k[c]\n\t"               \
+  "adcl $0, %k[c]"
+// clang-format on
+#endif
+
+// r[0..words) = x[0..words) + y[0..words) + carry in 64-bit words, the limb
+// pairs at even offsets from each pointer; carry (0 or 1) becomes the carry
+// out. r may be x or y.
+inline Word addWordsWithCarry(Limb* r, const Limb* x, const Limb* y, std::size_t words,
+                              Word carry) {
+#if defined(__x86_64__)
+  std::size_t count = words % 4;
+  Word a, b;
+  __asm__(BIGINTS_CARRY_CHAIN("adcq")
+          : [c] "+r"(carry), [x] "+r"(x), [y] "+r"(y), [r] "+r"(r),
+            "+c"(count), [a] "=&r"(a), [b] "=&r"(b)
+          : [blocks] "r"(words / 4)
+          : "cc", "memory");
+  return carry;
+#else
+  for (std::size_t i = 0; i < words; ++i) {
+    DoubleWord t = DoubleWord{loadPair(x + 2 * i)} + loadPair(y + 2 * i) + carry;
+    storeWord(r + 2 * i, static_cast<Word>(t));
+    carry = static_cast<Word>(t >> 64);
+  }
+  return carry;
+#endif
+}
+
+// r[0..words) = x[0..words) - y[0..words) - borrow in 64-bit words, as
+// addWordsWithCarry; borrow (0 or 1) becomes the borrow out. r may be x or y.
+inline Word subWordsWithBorrow(Limb* r, const Limb* x, const Limb* y, std::size_t words,
+                               Word borrow) {
+#if defined(__x86_64__)
+  std::size_t count = words % 4;
+  Word a, b;
+  __asm__(BIGINTS_CARRY_CHAIN("sbbq")
+          : [c] "+r"(borrow), [x] "+r"(x), [y] "+r"(y), [r] "+r"(r),
+            "+c"(count), [a] "=&r"(a), [b] "=&r"(b)
+          : [blocks] "r"(words / 4)
+          : "cc", "memory");
+  return borrow;
+#else
+  for (std::size_t i = 0; i < words; ++i) {
+    DoubleWord t = DoubleWord{loadPair(x + 2 * i)} - loadPair(y + 2 * i) - borrow;
+    storeWord(r + 2 * i, static_cast<Word>(t));
+    borrow = static_cast<Word>(t >> 64) & 1;
+  }
+  return borrow;
+#endif
+}
+
+#if defined(__x86_64__)
+#undef BIGINTS_CARRY_CHAIN
+#endif
+
+// r[0..words) = x[0..words) + carry in words, for a carry of 0 or 1;
+// returns the carry out. Once the carry is spent the rest is a copy (none
+// when r is x), the same words as adding zero to each. r is x or does not
+// overlap it.
+inline Word addCarryToWords(Limb* r, const Limb* x, std::size_t words, Word carry) {
+  std::size_t i = 0;
+  for (; i < words && carry != 0; ++i) {
+    Word w = loadPair(x + 2 * i) + 1;
+    storeWord(r + 2 * i, w);
+    carry = w == 0 ? 1 : 0;
+  }
+  if (r != x && i < words) std::memcpy(r + 2 * i, x + 2 * i, (words - i) * sizeof(Word));
+  return carry;
+}
+
+// r[0..words) = x[0..words) - borrow in words, for a borrow of 0 or 1, as
+// addCarryToWords; returns the borrow out.
+inline Word subBorrowFromWords(Limb* r, const Limb* x, std::size_t words, Word borrow) {
+  std::size_t i = 0;
+  for (; i < words && borrow != 0; ++i) {
+    Word w = loadPair(x + 2 * i);
+    storeWord(r + 2 * i, w - 1);
+    borrow = w == 0 ? 1 : 0;
+  }
+  if (r != x && i < words) std::memcpy(r + 2 * i, x + 2 * i, (words - i) * sizeof(Word));
+  return borrow;
+}
+
 // Pairs are always taken at even limb offsets: the limbs of a result just
 // written by a pair kernel are then read back as the words that were
 // stored, where a word straddling two stores could not be forwarded from
 // them and would wait for both to reach the cache.
 
 // r[0..n) = x[0..n) + y[0..m) for m <= n, the carry run through every limb
-// of x above y; returns the carry out of the top limb (0 or 1).
+// of x above y; returns the carry out of the top limb (0 or 1). The pairs
+// common to both go through one carry chain; an odd top limb of y joins the
+// next pair of x as a pair with a zero high half; above it the carry runs
+// until it is spent and the rest of x is copied.
 inline Limb addLongShort(Limb* r, const Limb* x, std::size_t n, const Limb* y, std::size_t m) {
-  Word carry = 0;
-  std::size_t i = 0;
-  for (; i + 2 <= m; i += 2)
-    storeWord(r + i, addWithCarry(loadPair(x + i), loadPair(y + i), carry));
-  // An odd top limb of y is a pair with a zero high half.
+  std::size_t i = m & ~std::size_t{1};
+  Word carry = addWordsWithCarry(r, x, y, i / 2, 0);
   Word yPair = i < m ? y[i] : 0;
-  for (; i + 2 <= n; i += 2, yPair = 0) {
+  std::size_t pairsEnd = n & ~std::size_t{1};
+  if (i < pairsEnd) {
     storeWord(r + i, addWithCarry(loadPair(x + i), yPair, carry));
+    yPair = 0;
+    i += 2;
+    carry = addCarryToWords(r + i, x + i, (pairsEnd - i) / 2, carry);
+    i = pairsEnd;
   }
   if (i < n) {
     Word t = Word{x[i]} + yPair + carry;
@@ -457,16 +589,19 @@ inline Limb addLongShort(Limb* r, const Limb* x, std::size_t n, const Limb* y, s
 }
 
 // r[0..n) = x[0..n) - y[0..m) for m <= n, the borrow run through every limb
-// of x above y; returns the borrow out of the top limb (0 or 1).
+// of x above y; returns the borrow out of the top limb (0 or 1). The same
+// steps as addLongShort.
 inline Limb subLongShort(Limb* r, const Limb* x, std::size_t n, const Limb* y, std::size_t m) {
-  Word borrow = 0;
-  std::size_t i = 0;
-  for (; i + 2 <= m; i += 2) {
-    storeWord(r + i, subWithBorrow(loadPair(x + i), loadPair(y + i), borrow));
-  }
+  std::size_t i = m & ~std::size_t{1};
+  Word borrow = subWordsWithBorrow(r, x, y, i / 2, 0);
   Word yPair = i < m ? y[i] : 0;
-  for (; i + 2 <= n; i += 2, yPair = 0) {
+  std::size_t pairsEnd = n & ~std::size_t{1};
+  if (i < pairsEnd) {
     storeWord(r + i, subWithBorrow(loadPair(x + i), yPair, borrow));
+    yPair = 0;
+    i += 2;
+    borrow = subBorrowFromWords(r + i, x + i, (pairsEnd - i) / 2, borrow);
+    i = pairsEnd;
   }
   if (i < n) {
     Word t = Word{x[i]} - yPair - borrow;
@@ -527,6 +662,78 @@ inline Limb shrBitsUp(Limb* r, const Limb* x, std::size_t n, unsigned s) {
     return out;
   }
   r[i] = x[i] >> s;
+  return out;
+}
+
+// The shifts of a fresh result, two words per step in 128-bit vector
+// registers on x86-64 (SSE2 is part of every x86-64 processor). Each result
+// word joins a word of x, shifted, with the bits that cross over from its
+// neighbour, so a step reads two overlapping vectors of x: the words in
+// hand and the same words one word further along. Vector shifts by 64 give
+// zero, so a bit count of 0 needs no case of its own there; the scalar
+// words split the cross-over shift in two for the same reason. r and x must
+// not overlap: a word of x is read after the result word below or above it
+// has been written.
+
+// r[0..n) = x[0..n) << s for 0 <= s < 32 and n >= 1; returns the bits
+// shifted out of the top limb.
+inline Limb shlBitsDisjoint(Limb* r, const Limb* x, std::size_t n, unsigned s) {
+  auto spill = [s](Word w) { return (w >> 1) >> (63 - s); };  // the top s bits of w
+  std::size_t words = n / 2;
+  if (words == 0) {
+    Word t = Word{x[0]} << s;
+    r[0] = low(t);
+    return high(t);
+  }
+  storeWord(r, loadPair(x) << s);
+  std::size_t i = 1;
+#if defined(__x86_64__)
+  __m128i left = _mm_cvtsi32_si128(static_cast<int>(s));
+  __m128i right = _mm_cvtsi32_si128(static_cast<int>(64 - s));
+  for (; i + 2 <= words; i += 2) {
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 2 * i));
+    __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 2 * i - 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r + 2 * i),
+                     _mm_or_si128(_mm_sll_epi64(here, left), _mm_srl_epi64(below, right)));
+  }
+#endif
+  for (; i < words; ++i) {
+    storeWord(r + 2 * i, (loadPair(x + 2 * i) << s) | spill(loadPair(x + 2 * i - 2)));
+  }
+  Word topPair = loadPair(x + 2 * words - 2);
+  if (n % 2 == 0) return static_cast<Limb>(spill(topPair));
+  Word t = (Word{x[n - 1]} << s) | spill(topPair);
+  r[n - 1] = low(t);
+  return high(t);
+}
+
+// r[0..n) = x[0..n) >> s for 0 <= s < 32 and n >= 1; returns the bits
+// shifted out at the bottom, in the low s bits.
+inline Limb shrBitsDisjoint(Limb* r, const Limb* x, std::size_t n, unsigned s) {
+  auto spill = [s](Word w) { return (w << 1) << (63 - s); };  // the low s bits of w, on top
+  Limb out = x[0] & ((Limb{1} << s) - 1);
+  std::size_t i = 0;  // a limb index, always even
+#if defined(__x86_64__)
+  __m128i right = _mm_cvtsi32_si128(static_cast<int>(s));
+  __m128i left = _mm_cvtsi32_si128(static_cast<int>(64 - s));
+  for (; i + 6 <= n; i += 4) {
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i));
+    __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i + 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r + i),
+                     _mm_or_si128(_mm_srl_epi64(here, right), _mm_sll_epi64(above, left)));
+  }
+#endif
+  for (; i + 4 <= n; i += 2) storeWord(r + i, (loadPair(x + i) >> s) | spill(loadPair(x + i + 2)));
+  // One to three limbs remain; the top one has nothing above it.
+  if (n - i == 1) {
+    r[i] = x[i] >> s;
+  } else if (n - i == 2) {
+    storeWord(r + i, loadPair(x + i) >> s);
+  } else {
+    Limb top = x[i + 2];
+    storeWord(r + i, (loadPair(x + i) >> s) | spill(top));
+    r[i + 2] = top >> s;
+  }
   return out;
 }
 
