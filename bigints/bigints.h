@@ -580,8 +580,97 @@ void unsignedDivRem(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d);
 // Raises DivByZeroDefect for a zero d before touching q or r. The outputs
 // may be the same variables as the inputs.
 void division(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d);
-// The floored remainder of division(a, b).
-BigInt mod(const BigInt& a, const BigInt& b);
+namespace detail {
+
+// The floored remainder for every operand shape: mod's out-of-line part.
+BigInt remainder(const BigInt& a, const BigInt& b);
+
+// The quotient of hi·2^64 + lo by d, for hi < d; rem receives the remainder.
+inline uint64_t divideWide(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& rem) noexcept {
+#if defined(__x86_64__)
+  uint64_t q;
+  __asm__("divq %4" : "=a"(q), "=d"(rem) : "a"(lo), "d"(hi), "rm"(d) : "cc");
+  return q;
+#else
+  Word128 n = (Word128{hi} << 64) | lo;
+  rem = static_cast<uint64_t>(n % d);
+  return static_cast<uint64_t>(n / d);
+#endif
+}
+
+// q[0..m-1) := u[0..m) div d, returning u mod d, for 2 <= m <= 4 words and
+// a divisor of two words whose high word is not zero; q may be null. Long
+// division in base 2^64 with the divisor normalised to a set top bit: with
+// a two-word divisor the digit estimate from the top two window words,
+// corrected against the low divisor word, is exact, so there is no
+// add-back, and the running remainder is the window minus digit·divisor
+// taken modulo 2^128.
+inline Word128 divideByTwoWords(uint64_t* q, const uint64_t* u, std::size_t m, Word128 d) noexcept {
+  int s = std::countl_zero(static_cast<uint64_t>(d >> 64));
+  Word128 dn = d << s;
+  uint64_t d1 = static_cast<uint64_t>(dn >> 64), d0 = static_cast<uint64_t>(dn);
+  // Word i of u·2^s, i <= m. The bits that cross from word i - 1 come
+  // through two shifts, so that s = 0 needs no branch.
+  auto shiftedWord = [&](std::size_t i) {
+    uint64_t high = i < m ? u[i] << s : 0;
+    uint64_t low = i > 0 ? (u[i - 1] >> 1) >> (63 - s) : 0;
+    return high | low;
+  };
+  // The top word of u·2^s is below 2^s <= d1, so the first window is below dn.
+  Word128 r = (Word128{shiftedWord(m)} << 64) | shiftedWord(m - 1);
+  for (std::size_t j = m - 1; j-- > 0;) {
+    uint64_t next = shiftedWord(j);
+    uint64_t rhi = static_cast<uint64_t>(r >> 64), rlo = static_cast<uint64_t>(r);
+    uint64_t digit, rhat;
+    bool rhatFits = true;
+    if (rhi < d1) [[likely]] {
+      digit = divideWide(rhi, rlo, d1, rhat);
+    } else {  // rhi == d1: the digit is at most 2^64 - 1
+      digit = ~uint64_t{0};
+      rhat = rlo + d1;
+      rhatFits = rhat >= d1;
+    }
+    while (rhatFits && Word128{digit} * d0 > ((Word128{rhat} << 64) | next)) {
+      --digit;
+      rhat += d1;
+      rhatFits = rhat >= d1;
+    }
+    if (q != nullptr) q[j] = digit;
+    r = ((r << 64) | next) - Word128{digit} * dn;
+  }
+  return r >> s;
+}
+
+// Word i of the n limbs at x, zero above them.
+inline uint64_t limbWord(const uint32_t* x, std::size_t n, std::size_t i) noexcept {
+  return 2 * i + 1 < n ? loadLimbPair(x + 2 * i) : 2 * i < n ? x[2 * i] : 0;
+}
+
+}  // namespace detail
+
+// The floored remainder of division(a, b). Inline for the factor search's
+// shape, non-negative normalised operands of up to eight limbs by three or
+// four: the division then runs in a few machine words, and the remainder
+// reaches the next operation in registers. Every other shape goes to the
+// general form.
+inline BigInt mod(const BigInt& a, const BigInt& b) {
+  std::size_t an = a.limbs.size(), bn = b.limbs.size();
+  const uint32_t* x = a.limbs.data();
+  const uint32_t* y = b.limbs.data();
+  if (bn - 3 > 1 || an < bn || an > 8 || a.negative || b.negative || x[an - 1] == 0 ||
+      y[bn - 1] == 0) {
+    // Raised here, so that a report of the active calls ends at mod.
+    if (isZero(b)) raiseDivByZeroDefect();
+    return detail::remainder(a, b);
+  }
+  uint64_t u[4] = {detail::limbWord(x, an, 0), detail::limbWord(x, an, 1),
+                   detail::limbWord(x, an, 2), detail::limbWord(x, an, 3)};
+  detail::Word128 d = (detail::Word128{detail::highWordOf(y, bn)} << 64) | detail::loadLimbPair(y);
+  detail::Word128 r = detail::divideByTwoWords(nullptr, u, (an + 1) / 2, d);
+  BigInt result;
+  detail::assignSmall(result, r, false, false);
+  return result;
+}
 
 // ----- Shifts --------------------------------------------------------------
 // A negative count raises RangeDefect.

@@ -343,53 +343,6 @@ Word divideByWord(Word* q, const Word* u, std::size_t m, Word d) {
   return r;
 }
 
-// Word i of u[0..m)·2^s for 0 <= s < 64 and i <= m. The bits that cross
-// from word i - 1 come through two shifts, so that s = 0 needs no branch.
-inline Word shiftedWord(const Word* u, std::size_t m, std::size_t i, int s) {
-  Word high = i < m ? u[i] << s : 0;
-  Word low = i > 0 ? (u[i - 1] >> 1) >> (63 - s) : 0;
-  return high | low;
-}
-
-// q[0..m-1) = u[0..m) div d, returning u mod d, for a divisor of two words
-// (high word not zero) and m >= 2; q may be null. Long division in base
-// 2^64 with the divisor normalised to a set top bit: with a two-word
-// divisor the digit estimate from the top two window words, corrected
-// against the low divisor word, is exact, so there is no add-back and the
-// running remainder is the window minus digit·divisor taken modulo 2^128.
-// The word count is a template argument, so that each of the few sizes
-// compiles to straight-line code.
-template <std::size_t m>
-DoubleWord divideByDoubleWord(Word* q, const Word* u, DoubleWord d) {
-  static_assert(m >= 2);
-  int s = std::countl_zero(static_cast<Word>(d >> 64));
-  DoubleWord dn = d << s;
-  Word d1 = static_cast<Word>(dn >> 64), d0 = static_cast<Word>(dn);
-  // The top word of u·2^s is below 2^s <= d1, so the first window is below dn.
-  DoubleWord r = (DoubleWord{shiftedWord(u, m, m, s)} << 64) | shiftedWord(u, m, m - 1, s);
-  for (std::size_t j = m - 1; j-- > 0;) {
-    Word next = shiftedWord(u, m, j, s);
-    Word rhi = static_cast<Word>(r >> 64), rlo = static_cast<Word>(r);
-    Word digit, rhat;
-    bool rhatFits = true;
-    if (rhi < d1) [[likely]] {
-      digit = arith::divWide(rhi, rlo, d1, rhat);
-    } else {  // rhi == d1: the digit is at most 2^64 - 1
-      digit = ~Word{0};
-      rhat = rlo + d1;
-      rhatFits = rhat >= d1;
-    }
-    while (rhatFits && DoubleWord{digit} * d0 > ((DoubleWord{rhat} << 64) | next)) {
-      --digit;
-      rhat += d1;
-      rhatFits = rhat >= d1;
-    }
-    if (q != nullptr) q[j] = digit;
-    r = ((r << 64) | next) - DoubleWord{digit} * dn;
-  }
-  return r >> s;
-}
-
 // out := the value of the words w[0..words), words >= 1, normalised; one
 // 64-bit store per word.
 void assignWords(LimbVector& out, const Word* w, std::size_t words) {
@@ -414,9 +367,7 @@ void divideSmall(LimbVector* quot, LimbVector& rem, const uint32_t* n, std::size
     qWords = m;
   } else {
     DoubleWord divisor = (DoubleWord{v1} << 64) | v0;
-    r = m == 2   ? divideByDoubleWord<2>(digits, u, divisor)
-        : m == 3 ? divideByDoubleWord<3>(digits, u, divisor)
-                 : divideByDoubleWord<4>(digits, u, divisor);
+    r = detail::divideByTwoWords(digits, u, m, divisor);
     qWords = m - 1;
   }
   if (quot != nullptr) assignWords(*quot, q, qWords);
@@ -502,11 +453,13 @@ void division(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d) {
   if (floorRemainder(r, nNegative, d)) q = q - one;
 }
 
-BigInt mod(const BigInt& a, const BigInt& b) {
+// mod's general form; the header's inline part has taken the factor
+// search's shape already.
+BigInt detail::remainder(const BigInt& a, const BigInt& b) {
   std::size_t an = a.limbs.size(), bn = b.limbs.size();
   BigInt r;
-  // The shape of the benchmark's reductions, tested first: normalised
-  // operands that the word path divides, with nothing else to settle.
+  // Normalised operands that the word path divides, tested first: with
+  // non-negative operands there is nothing else to settle.
   if (an <= kWordPathLimbs && bn >= 2 && bn <= 4 && an >= bn && a.limbs.data()[an - 1] != 0 &&
       b.limbs.data()[bn - 1] != 0) {
     divideSmall(nullptr, r.limbs, a.limbs.data(), an, b.limbs.data(), bn);
