@@ -302,5 +302,64 @@ TEST(AddSub, AgreeWithGmpAtEveryPairOfLengths) {
   }
 }
 
+void expectSumAndDifferenceAgreeWithGmp(const BigInt& x, const BigInt& y) {
+  oracle::Mpz sum, difference;
+  mpz_add(sum.get(), oracle::Mpz(x).get(), oracle::Mpz(y).get());
+  mpz_sub(difference.get(), oracle::Mpz(x).get(), oracle::Mpz(y).get());
+  BigInt s = x + y, d = x - y;
+  EXPECT_TRUE(oracle::sameValue(s, sum) && oracle::isNormalised(s))
+      << dump(x) << " + " << dump(y) << " = " << dump(s);
+  EXPECT_TRUE(oracle::sameValue(d, difference) && oracle::isNormalised(d))
+      << dump(x) << " - " << dump(y) << " = " << dump(d);
+}
+
+// A long operand and a short one: the carry or borrow out of the short part
+// runs through every word of the long one's remaining limbs (all ones, or
+// 2^(32n), whose difference loses its top limb), or dies after a few of
+// them and leaves the rest to be copied, at odd and even lengths on both
+// sides and in both operand orders.
+TEST(AddSub, AgreeWithGmpOnOperandsOfVeryDifferentLengths) {
+  BigInt longOnes = repeatedLimbs(41, 0xFFFFFFFFu);
+  BigInt powerOfTwo = repeatedLimbs(41, 0);  // 2^(32·40)
+  powerOfTwo.limbs.data()[40] = 1;
+  BigInt carryDies = repeatedLimbs(40, 0xFFFFFFFFu);
+  carryDies.limbs.data()[7] = 5;  // the carry stops at the fourth word
+  const BigInt* longs[] = {&longOnes, &powerOfTwo, &carryDies};
+  for (const BigInt* x : longs) {
+    for (std::size_t m : {1, 2, 3, 5, 6, 7, 8, 9}) {
+      BigInt y = repeatedLimbs(m, 0xFFFFFFFFu);
+      for (bool xNegative : {false, true}) {
+        for (bool yNegative : {false, true}) {
+          BigInt a = *x, b = y;
+          a.negative = xNegative;
+          b.negative = yNegative;
+          expectSumAndDifferenceAgreeWithGmp(a, b);
+          expectSumAndDifferenceAgreeWithGmp(b, a);
+        }
+      }
+    }
+  }
+}
+
+// Values that share their top limbs subtract to a much shorter difference:
+// the normalisation drops every top limb the borrow cleared, down to one
+// limb, for differences of either sign.
+TEST(Subtraction, DropsEveryTopLimbThatTheDifferenceClears) {
+  for (std::size_t n : {5, 6, 9, 16, 17}) {
+    BigInt x = repeatedLimbs(n, 0x9ABCDEF0u), y = x;
+    x.limbs.data()[0] = 7;
+    y.limbs.data()[0] = 3;
+    BigInt d = x - y, e = y - x;
+    EXPECT_EQ(limbsOf(d), Limbs{4}) << n;
+    EXPECT_FALSE(d.negative);
+    EXPECT_EQ(limbsOf(e), Limbs{4}) << n;
+    EXPECT_TRUE(e.negative);
+    // A borrow out of limb 0 that clears limb 1 as well.
+    y.limbs.data()[0] = 9;
+    x.limbs.data()[1] += 1;
+    EXPECT_EQ(limbsOf(x - y), Limbs{0xFFFFFFFE}) << n;
+  }
+}
+
 }  // namespace
 }  // namespace bigints

@@ -133,28 +133,81 @@ TEST(Shifts, AgreeWithGmpAroundLimbBoundaries) {
   }
 }
 
-// Every limb count from 1 to 10, odd and even, by bit parts with and
-// without a carry out of the top limb: the shifts walk limb pairs, with one
-// limb left over at odd counts.
-TEST(Shifts, AgreeWithGmpAtEveryLimbCount) {
-  for (std::size_t n = 1; n <= 10; ++n) {
-    for (uint32_t word : {0xFFFFFFFFu, 0x00012345u, 0x80000001u}) {
-      LimbVector limbs;
-      for (std::size_t i = 0; i < n; ++i) limbs.push_back(word ^ static_cast<uint32_t>(i));
+// The limbs of a test value: n limbs from a pattern of the index, with the
+// top limb forced non-zero so the value is normalised.
+BigInt patterned(std::size_t n, uint32_t (*limb)(std::size_t i, std::size_t n), bool negative) {
+  LimbVector limbs;
+  for (std::size_t i = 0; i < n; ++i) limbs.push_back(limb(i, n));
+  if (limbs.data()[n - 1] == 0) limbs.data()[n - 1] = 1;
+  return BigInt(std::move(limbs), negative);
+}
+
+void expectShiftsAgreeWithGmp(const BigInt& x, int64_t count) {
+  Mpz left, right;
+  mpz_mul_2exp(left.get(), Mpz(x).get(), static_cast<mp_bitcnt_t>(count));
+  mpz_fdiv_q_2exp(right.get(), Mpz(x).get(), static_cast<mp_bitcnt_t>(count));
+  BigInt l = shl(x, count), r = shr(x, count);
+  EXPECT_TRUE(oracle::sameValue(l, left) && oracle::isNormalised(l))
+      << dump(x) << " shl " << count << " gave " << dump(l);
+  EXPECT_TRUE(oracle::sameValue(r, right) && oracle::isNormalised(r))
+      << dump(x) << " shr " << count << " gave " << dump(r);
+  EXPECT_EQ(l.negative, x.negative);
+  EXPECT_EQ(r.negative, x.negative);
+}
+
+// Every limb count from 1 to 12, odd and even, on both sides of the one-
+// and two-word forms (two and four limbs) and of the vector steps of two
+// words, by counts at every word boundary: bit parts with and without a
+// carry out of the top limb, word parts that move whole limbs, counts at
+// and past the 64- and 128-bit limits of the word forms. The patterns
+// carry set bits across every limb boundary (all ones), leave the bits a
+// right shift drops only in the limbs below the word part (a lone low bit
+// under zeros), or vary from limb to limb.
+TEST(Shifts, AgreeWithGmpAtEveryLimbCountAndWordBoundary) {
+  uint32_t (*patterns[])(std::size_t, std::size_t) = {
+      [](std::size_t i, std::size_t) { return 0xFFFFFFFFu ^ static_cast<uint32_t>(i); },
+      [](std::size_t i, std::size_t) { return 0x00012345u ^ static_cast<uint32_t>(i); },
+      [](std::size_t i, std::size_t) { return 0x80000001u ^ static_cast<uint32_t>(i); },
+      [](std::size_t, std::size_t) { return 0xFFFFFFFFu; },
+      [](std::size_t i, std::size_t n) { return i == 0 || i + 1 == n ? 1u : 0u; },
+  };
+  const int64_t counts[] = {0,  1,  13, 31,  32,  33,  45,  63,  64,  65,
+                            77, 95, 96, 127, 128, 129, 160, 191, 383, 1000};
+  for (std::size_t n = 1; n <= 12; ++n) {
+    for (auto pattern : patterns) {
       for (bool negative : {false, true}) {
-        BigInt x(limbs, negative);
-        for (int64_t count : {0, 1, 13, 31, 32, 33, 45, 64, 77}) {
-          Mpz left, right;
-          mpz_mul_2exp(left.get(), Mpz(x).get(), static_cast<mp_bitcnt_t>(count));
-          mpz_fdiv_q_2exp(right.get(), Mpz(x).get(), static_cast<mp_bitcnt_t>(count));
-          BigInt l = shl(x, count), r = shr(x, count);
-          EXPECT_TRUE(oracle::sameValue(l, left) && oracle::isNormalised(l))
-              << dump(x) << " shl " << count << " gave " << dump(l);
-          EXPECT_TRUE(oracle::sameValue(r, right) && oracle::isNormalised(r))
-              << dump(x) << " shr " << count << " gave " << dump(r);
-        }
+        BigInt x = patterned(n, pattern, negative);
+        for (int64_t count : counts) expectShiftsAgreeWithGmp(x, count);
       }
     }
+  }
+}
+
+// The floor of a negative value carries through every limb of the
+// truncated magnitude, into the limb a right shift drops or past the top,
+// on the word forms and on the limb loops.
+TEST(Shr, TheFloorCarriesThroughEveryLimb) {
+  const ShiftCase cases[] = {
+      {big("-0x1 ffffffff ffffffff"), 1, {0, 0, 1}, true},
+      {big("-0xffffffff ffffffff ffffffff ffffffff"), 1, {0, 0, 0, 0x80000000}, true},
+      {big("-0x1 ffffffff ffffffff ffffffff ffffffff ffffffff"), 1, {0, 0, 0, 0, 0, 1}, true},
+      {big("-0x1 ffffffff ffffffff ffffffff ffffffff 00000001"), 33, {0, 0, 0, 0, 1}, true},
+      {big("-0xffffffff ffffffff ffffffff ffffffff ffffffff ffffffff"), 64, {0, 0, 0, 0, 1}, true},
+  };
+  for (const auto& c : cases) expectShift(shr, "shr", c);
+}
+
+// Zero limbs on top of an operand are not part of its value: both shifts
+// give the normalised result of the value itself, for operands on the word
+// forms and on the limb loops.
+TEST(Shifts, IgnoreZeroLimbsOnTopOfTheOperand) {
+  const BigInt operands[] = {
+      fromLimbs({5, 0}),          fromLimbs({5, 0, 0, 0}, true),
+      fromLimbs({0, 7, 0, 0, 0}), fromLimbs({1, 2, 3, 4, 5, 0, 0}, true),
+      fromLimbs({0, 0, 0, 0, 0}), fromLimbs({0, 0, 0}, true),
+  };
+  for (const BigInt& x : operands) {
+    for (int64_t count : {0, 1, 31, 32, 33, 64, 100}) expectShiftsAgreeWithGmp(x, count);
   }
 }
 
