@@ -6,13 +6,17 @@
 // kernel writes every limb of it: nothing is zeroed but the w low limbs of
 // a left shift.
 //
-// Magnitudes of up to four limbs shifted by less than 128 bits are one
-// 128-bit machine word v instead. v·2^y fits in 256 bits, the eight limbs
-// every value holds inline, so the left shift stores the four words of the
-// product straight into the result and takes its length from the bit length
-// of v plus y. The right shift is v >> y, plus one for the floor when the
-// value is negative and the y low bits of v are not all zero; the quotient
-// is then below 2^127, so the increment cannot carry out of the word.
+// Magnitudes of up to four limbs are one or two 64-bit machine words v
+// instead, shifted in registers and stored straight into the result's
+// inline block. For a left shift by y < 128, v·2^y has fewer than 256 bits
+// and so fits the eight limbs every value holds inline: the bit part turns
+// the words into one more word, which holds the fewer than 32 bits leaving
+// the top, and the word part stores them w limbs up; the length is the bit
+// length of v plus y, in limbs. A right shift by y < 64 is v >> y, plus one
+// for the floor when the value is negative and the y low bits of v are not
+// all zero; the quotient is then below 2^(64k - 1) for a v of k words, so
+// the increment cannot carry out of the words. Longer counts and operands
+// take the limb loops.
 //
 // shl multiplies by 2^y and keeps x's flag; for a normalised non-zero x the
 // result is normalised. shr divides by 2^y with floor semantics, like an
