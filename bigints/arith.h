@@ -142,9 +142,16 @@ using DoubleWord = unsigned __int128;
 inline std::size_t loadWords(Word* w, const Limb* x, std::size_t n) {
   std::size_t words = (n + 1) / 2;
   if constexpr (std::endian::native == std::endian::little) {
-    // One fixed-size copy per word compiles to a single load, where a copy
-    // of a variable length would call the library.
-    for (std::size_t i = 0; i < n / 2; ++i) std::memcpy(w + i, x + 2 * i, sizeof(Word));
+    // One load per word. The empty assembly statement keeps the compiler
+    // from turning the loop into a call of the library's copy, whose wider
+    // loads cannot take their data from the word stores that have just
+    // written the limbs and wait for them to reach the cache.
+    for (std::size_t i = 0; i < n / 2; ++i) {
+      Word v;
+      std::memcpy(&v, x + 2 * i, sizeof(Word));
+      __asm__("" : "+r"(v));
+      w[i] = v;
+    }
     if (n % 2 != 0) w[n / 2] = x[n - 1];
     return words;
   }

@@ -111,7 +111,7 @@ class LimbVector {
     return *this;
   }
   ~LimbVector() {
-    if (data_ != inline_) ::operator delete(data_);
+    if (data_ != inline_) releaseBlock(data_, capacity_);
   }
 
   std::size_t size() const noexcept { return size_; }
@@ -176,7 +176,9 @@ class LimbVector {
   // empty assembly statement keeps the compiler from merging the word
   // copies into wider vector copies.
   void copyInlineWords(const LimbVector& other) noexcept {
-    std::size_t n = other.size_;
+    // An inline value never has more limbs than the block; the bound says
+    // so to the compiler, which cannot see it.
+    std::size_t n = other.size_ < kInlineLimbs ? other.size_ : kInlineLimbs;
     for (std::size_t i = 0; i + 2 <= n; i += 2) {
       uint64_t w;
       std::memcpy(&w, other.inline_ + i, sizeof(w));
@@ -201,11 +203,14 @@ class LimbVector {
   }
   // Inline, so that destroying a small value costs one comparison.
   void release() noexcept {
-    if (data_ != inline_) ::operator delete(data_);
+    if (data_ != inline_) releaseBlock(data_, capacity_);
     data_ = inline_;
     capacity_ = kInlineLimbs;
   }
   void grow(std::size_t n, bool keep = true);
+  // Hands a heap block back: to the calling thread's cache of freed blocks
+  // when its size is one the cache keeps, else to the allocator.
+  static void releaseBlock(uint32_t* block, std::size_t capacity) noexcept;
 
   uint32_t* data_ = inline_;
   std::size_t size_ = 0;

@@ -8,6 +8,7 @@
 #include <sys/sysinfo.h>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <new>
 
@@ -44,14 +45,135 @@ std::size_t maxLimbs() {
 
 }  // namespace
 
-// Geometric growth keeps repeated appends linear; keep = false skips copying
-// the old words when the caller overwrites them all.
+// ---------------------------------------------------------------------------
+// Heap blocks
+// ---------------------------------------------------------------------------
+//
+// A value above the inline block lives in a heap block, and a program that
+// computes with such values frees one block for every result it makes:
+// x = x + y releases the old x as the new one arrives. Each thread keeps the
+// blocks it frees, a few of each size, and takes its next block from them,
+// which costs a few instructions where the allocator costs dozens. So that
+// freed blocks fit later requests, capacities up to kLargestCachedLimbs are
+// powers of two; larger blocks have the size asked for and go straight back
+// to the allocator. At most kBlocksPerSize blocks of each size are kept, and
+// a thread's blocks are freed when the thread ends.
+//
+// Under the address sanitizer every block goes straight back, so that a use
+// of freed limbs is still caught.
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BIGINTS_BLOCK_CACHE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BIGINTS_BLOCK_CACHE 0
+#endif
+#endif
+#ifndef BIGINTS_BLOCK_CACHE
+#define BIGINTS_BLOCK_CACHE 1
+#endif
+
+namespace {
+
+constexpr std::size_t kSmallestCachedLimbs = 2 * LimbVector::kInlineLimbs;
+constexpr int kCachedSizes = 9;  // 16, 32, ..., 4096 limbs
+constexpr std::size_t kLargestCachedLimbs = kSmallestCachedLimbs << (kCachedSizes - 1);
+constexpr int kBlocksPerSize = 4;
+
+// The index of a capacity among the cached sizes, or -1.
+int cachedSizeIndex(std::size_t capacity) {
+  // A power of two has no bit in common with its predecessor.
+  if (capacity < kSmallestCachedLimbs || capacity > kLargestCachedLimbs ||
+      (capacity & (capacity - 1)) != 0) {
+    return -1;
+  }
+  return std::countr_zero(capacity) - std::countr_zero(kSmallestCachedLimbs);
+}
+
+// A freed block holds the link to the next one of its size.
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// Constant-initialised and trivially destructible, so that a thread reaches
+// it without a guard; the thread-exit drain is a separate object.
+struct BlockCache {
+  FreeBlock* first[kCachedSizes];
+  int count[kCachedSizes];
+  bool drainRegistered;
+  bool drained;
+};
+thread_local BlockCache blockCache = {};
+
+void drainBlockCache() noexcept {
+  for (int i = 0; i < kCachedSizes; ++i) {
+    while (FreeBlock* block = blockCache.first[i]) {
+      blockCache.first[i] = block->next;
+      ::operator delete(block);
+    }
+    blockCache.count[i] = 0;
+  }
+}
+
+struct BlockCacheDrain {
+  ~BlockCacheDrain() {
+    drainBlockCache();
+    blockCache.drained = true;  // blocks freed after this go to the allocator
+  }
+};
+
+// Whether the block may join the cache; registers the thread-exit drain the
+// first time.
+bool cacheAccepts(int index) {
+  if (index < 0 || blockCache.drained || blockCache.count[index] == kBlocksPerSize) return false;
+  if (!blockCache.drainRegistered) {
+    static thread_local BlockCacheDrain drain;
+    static_cast<void>(drain);
+    blockCache.drainRegistered = true;
+  }
+  return true;
+}
+
+uint32_t* takeBlock(std::size_t capacity) {
+  int index = cachedSizeIndex(capacity);
+  if (BIGINTS_BLOCK_CACHE && index >= 0 && blockCache.first[index] != nullptr) {
+    FreeBlock* block = blockCache.first[index];
+    blockCache.first[index] = block->next;
+    --blockCache.count[index];
+    return reinterpret_cast<uint32_t*>(block);
+  }
+  return static_cast<uint32_t*>(::operator new(capacity * sizeof(uint32_t)));
+}
+
+// The capacity to allocate for at least n limbs after the current one:
+// double it (geometric growth keeps repeated appends linear), at least n,
+// rounded up to a cached size when it is in their range.
+std::size_t grownCapacity(std::size_t current, std::size_t n, std::size_t limit) {
+  std::size_t capacity = current <= limit / 2 ? current * 2 : limit;
+  if (capacity < n) capacity = n;
+  if (capacity <= kLargestCachedLimbs) capacity = std::min(std::bit_ceil(capacity), limit);
+  return capacity;
+}
+
+}  // namespace
+
+void LimbVector::releaseBlock(uint32_t* block, std::size_t capacity) noexcept {
+  int index = cachedSizeIndex(capacity);
+  if (BIGINTS_BLOCK_CACHE && cacheAccepts(index)) {
+    blockCache.first[index] = new (block) FreeBlock{blockCache.first[index]};
+    ++blockCache.count[index];
+    return;
+  }
+  ::operator delete(block);
+}
+
+// keep = false skips copying the old words when the caller overwrites them
+// all.
 void LimbVector::grow(std::size_t n, bool keep) {
   std::size_t limit = maxLimbs();
   if (n > limit) throw std::bad_alloc();
-  std::size_t newCapacity = capacity_ <= limit / 2 ? capacity_ * 2 : limit;
-  if (newCapacity < n) newCapacity = n;
-  auto* fresh = static_cast<uint32_t*>(::operator new(newCapacity * sizeof(uint32_t)));
+  std::size_t newCapacity = grownCapacity(capacity_, n, limit);
+  uint32_t* fresh = takeBlock(newCapacity);
   if (keep && size_ != 0) std::memcpy(fresh, data_, size_ * sizeof(uint32_t));
   release();
   data_ = fresh;
