@@ -17,9 +17,10 @@
 //   4. Wider values go through Lehmer rounds until they fit in 127 bits.
 //
 // A Lehmer round, for u >= v > 0 with u wider than 127 bits. Let h be u's
-// bit length less 64 and û = floor(u / 2^h), v̂ = floor(v / 2^h): the leading
-// 64 bits of both, at the same shift, so u = 2^h·û + u' and v = 2^h·v̂ + v'
-// with 0 <= u', v' < 2^h. Euclid's steps a = q·b + r run on the words from
+// bit length less p, where p = 64 (a word) or, for long values, 128 (a
+// word pair), and û = floor(u / 2^h), v̂ = floor(v / 2^h): the leading p bits
+// of both, at the same shift, so u = 2^h·û + u' and v = 2^h·v̂ + v' with
+// 0 <= u', v' < 2^h. Euclid's steps a = q·b + r run on these from
 // (a, b) = (û, v̂), each step moving to (b, r), while the matrix
 // M = [q1 1; 1 0]·[q2 1; 1 0]··· collects them: (û, v̂) = M·(a, b). M has
 // entries of at least zero and determinant ±1, so M⁻¹ is an integer matrix,
@@ -33,8 +34,15 @@
 // one pass, two multiply-accumulates per word and result. From
 // (u, v) = M·(x, y) with m11, m12 >= 1 after a step, u >= x + y, so x and y
 // fit in u's words: they are computed modulo 2^(64n) and every carry out of
-// the top is dropped. The entries of M stay below 2^64 because
-// m11·a <= û and m21·a <= v̂ with a >= 1.
+// the top is dropped. The entries of M must fit in words: m11·a <= û and
+// m21·a <= v̂, and the second column is the first of the step before, so
+// they do as long as every a is at least 2^(p-64). For p = 64 that holds
+// anyway; for p = 128 a step is taken only with a divisor b >= 2^64, which
+// also keeps its quotient below 2^64. The pass over the arrays carries a
+// signed word from one word to the next, which wants entries below 2^63;
+// so a step whose largest entry (m11, as the columns only grow from step to
+// step) would reach 2^63 is not taken either. The word-pair rounds go about
+// twice as far as the word rounds, for one pass over the arrays each.
 //
 // When not even the first step meets the conditions (the quotient is large,
 // or v̂ is zero because v is much shorter than u), the round is one full
@@ -243,8 +251,8 @@ struct Cofactors {
   int steps = 0;
 };
 
-// a = q·b + r for a >= b > 0. Most quotients are 1 or 2, which a subtraction
-// finds in a fraction of the time of the hardware divide.
+// a = q·b + r for a >= b > 0. Most quotients are 1 or 2, which a
+// subtraction finds in a fraction of the time of a divide.
 Word euclidQuotient(Word a, Word b, Word& r) {
   r = a - b;
   if (r < b) return 1;
@@ -254,20 +262,48 @@ Word euclidQuotient(Word a, Word b, Word& r) {
   return a / b;
 }
 
-// Euclid's steps on û >= v̂, for as long as each new pair (a, b) keeps the
-// cofactors below it (see the opening comment): a >= m12 and b >= m21 at an
-// even step count, a >= m22 and b >= m11 at an odd one. Every entry stays
-// below 2^64: m11·a <= û and m21·a <= v̂ with a >= 1.
-Cofactors leadingWordSteps(Word a, Word b) {
+// The same for word pairs with b >= 2^64, so that q < 2^64. With d the
+// leading 63 bits of b, b = d·2^k + (less than 2^k), the hardware divide of
+// a / 2^k by d + 1 gives a q̂ <= q (as q̂·b < q̂·(d + 1)·2^k <= a), and
+// q̂ < 2^64 (a < 2^64·b). It falls short of q by a few units at most, since
+// d >= 2^62; the subtractions make it exact.
+Word euclidQuotient(u128 a, u128 b, u128& r) {
+  r = a - b;
+  if (r < b) return 1;
+  r -= b;
+  if (r < b) return 2;
+  int k = 65 - std::countl_zero(static_cast<Word>(b >> 64));
+  Word d = static_cast<Word>(b >> k) + 1;
+  u128 top = a >> k;
+  Word ignored;
+  Word q = arith::divWide(static_cast<Word>(top >> 64), static_cast<Word>(top), d, ignored);
+  r = a - u128{q} * b;
+  while (r >= b) {
+    r -= b;
+    ++q;
+  }
+  return q;
+}
+
+// Euclid's steps on leading parts û >= v̂ (one word, or a word pair), for as
+// long as each new pair (a, b) keeps the cofactors below it (see the opening
+// comment): a >= m12 and b >= m21 at an even step count, a >= m22 and
+// b >= m11 at an odd one. Steps need a divisor of at least `least`, so that
+// the new a is: then m11·a <= û and m21·a <= v̂ keep every entry below
+// 2^64, and so does every quotient. The pass over the arrays also needs
+// every entry below 2^63, which m11, the largest, tells.
+template <typename T>
+Cofactors leadingSteps(T a, T b, T least) {
   Cofactors m;
-  while (b != 0) {
-    Word r;
+  while (b >= least) {
+    T r;
     Word q = euclidQuotient(a, b, r);
     // The candidate matrix M·[q 1; 1 0] and the pair (b, r) it leads to.
     Word n11 = m.m11 * q + m.m12, n21 = m.m21 * q + m.m22;
     bool evenAfter = (m.steps & 1) != 0;
     bool safe = evenAfter ? (b >= m.m11 && r >= n21) : (b >= m.m21 && r >= n11);
-    if (!safe) break;
+    // n11 is the largest entry; the pass over the arrays needs them below 2^63.
+    if (!safe || (n11 >> 63) != 0) break;
     m = {n11, m.m11, n21, m.m21, m.steps + 1};
     a = b;
     b = r;
@@ -275,29 +311,31 @@ Cofactors leadingWordSteps(Word a, Word b) {
   return m;
 }
 
+// One word of p·s - q·t + carry, over words s and t of two arrays, for
+// p, q < 2^63: the low word, with the carry into the next word left in
+// carry. The carry out of a prefix of the arrays is the floor of its partial
+// value over 2^64 per word, whose magnitude is below max(p, q) times that
+// power, so it stays in [-2^63, 2^63); and |p·s - q·t + carry| < 2^127 fits
+// the signed double word.
+inline Word mulSubWord(Word p, Word s, Word q, Word t, int64_t& carry) {
+  __int128 value =
+      static_cast<__int128>(DoubleWord{p} * s) - static_cast<__int128>(DoubleWord{q} * t) + carry;
+  carry = static_cast<int64_t>(value >> 64);
+  return static_cast<Word>(value);
+}
+
 // (u, v) := (a·u - b·v, d·v - c·u), or the negatives of both, over the n
-// words of u and v, in place. The caller knows both results lie in
-// [0, 2^(64n)), so they are computed modulo 2^(64n) and the carries out of
-// the top word are dropped. Four product chains and two borrow chains run
-// side by side, so each word is read once and written once.
+// words of u and v, in place, for a, b, c, d < 2^63. The caller knows both
+// results lie in [0, 2^(64n)), so they are computed modulo 2^(64n) and the
+// carries out of the top word are dropped. Both chains run side by side, so
+// each word is read once and written once.
 template <bool kNegated>
 void applyInverse(Word* u, Word* v, std::size_t n, Word a, Word b, Word c, Word d) {
-  Word carryAu = 0, carryBv = 0, carryCu = 0, carryDv = 0, borrowU = 0, borrowV = 0;
+  int64_t carryU = 0, carryV = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    DoubleWord au = DoubleWord{a} * u[i] + carryAu;
-    DoubleWord bv = DoubleWord{b} * v[i] + carryBv;
-    DoubleWord cu = DoubleWord{c} * u[i] + carryCu;
-    DoubleWord dv = DoubleWord{d} * v[i] + carryDv;
-    carryAu = static_cast<Word>(au >> 64);
-    carryBv = static_cast<Word>(bv >> 64);
-    carryCu = static_cast<Word>(cu >> 64);
-    carryDv = static_cast<Word>(dv >> 64);
-    Word au0 = static_cast<Word>(au), bv0 = static_cast<Word>(bv);
-    Word cu0 = static_cast<Word>(cu), dv0 = static_cast<Word>(dv);
-    u[i] = kNegated ? arith::subWithBorrow(bv0, au0, borrowU)
-                    : arith::subWithBorrow(au0, bv0, borrowU);
-    v[i] = kNegated ? arith::subWithBorrow(cu0, dv0, borrowV)
-                    : arith::subWithBorrow(dv0, cu0, borrowV);
+    Word ui = u[i], vi = v[i];
+    u[i] = kNegated ? mulSubWord(b, vi, a, ui, carryU) : mulSubWord(a, ui, b, vi, carryU);
+    v[i] = kNegated ? mulSubWord(c, ui, d, vi, carryV) : mulSubWord(d, vi, c, ui, carryV);
   }
 }
 
@@ -335,12 +373,26 @@ void reduceByDivision(Magnitude& u, const Magnitude& v) {
   trim(u);
 }
 
+// From this many words on, a round takes the leading 128 bits: it goes
+// about twice as far as one on 64 bits, for twice the work on the leading
+// parts and the same one pass over the arrays.
+constexpr std::size_t kWordPairRounds = 24;
+
 // One round for u >= v > 0, u wider than the word loop: Euclid's steps on
 // the leading 64 bits of both, taken at u's top, applied to the full values
 // at once; a division step when the leading words make no progress.
 void lehmerRound(Magnitude& u, Magnitude& v) {
-  int64_t h = bitLength(u) - 64;
-  Cofactors m = leadingWordSteps(bitsFrom(u, h), bitsFrom(v, h));
+  Cofactors m;
+  if (u.n >= kWordPairRounds) {
+    int64_t h = bitLength(u) - 128;
+    auto pairFrom = [h](const Magnitude& x) {
+      return (u128{bitsFrom(x, h + 64)} << 64) | bitsFrom(x, h);
+    };
+    m = leadingSteps<u128>(pairFrom(u), pairFrom(v), u128{1} << 64);
+  } else {
+    int64_t h = bitLength(u) - 64;
+    m = leadingSteps<Word>(bitsFrom(u, h), bitsFrom(v, h), 1);
+  }
   if (m.steps == 0) {
     reduceByDivision(u, v);
   } else {
@@ -403,12 +455,11 @@ BigInt withPowerOfTwo(u128 odd, int64_t k) {
 // the word loop.
 bool fitsWordLoop(const Limb* x, std::size_t n) { return n < 4 || (n == 4 && x[3] < 0x80000000u); }
 
-BigInt gcdOfMagnitudes(const BigInt& a, std::size_t an, const BigInt& b, std::size_t bn) {
-  if (fitsWordLoop(a.limbs.data(), an) && fitsWordLoop(b.limbs.data(), bn)) {
-    u128 u = load128(a.limbs.data(), an), v = load128(b.limbs.data(), bn);
-    int i = countTrailingZeros128(u), j = countTrailingZeros128(v);
-    return withPowerOfTwo(oddGcd127(u >> i, v >> j), std::min(i, j));
-  }
+// The gcd of non-zero magnitudes, at least one of them wider than the word
+// loop. Kept out of line: inlined, its working set would cost the word
+// loop's callers a longer prologue on every call.
+[[gnu::noinline]] BigInt gcdOfWideMagnitudes(const BigInt& a, std::size_t an, const BigInt& b,
+                                             std::size_t bn) {
   int64_t i = countTrailingZeroBits(a), j = countTrailingZeroBits(b);
   // One block for both working values: on the stack up to kStackWords,
   // else one heap allocation. Either value may come to hold the other's
@@ -431,6 +482,15 @@ BigInt gcdOfMagnitudes(const BigInt& a, std::size_t an, const BigInt& b, std::si
   BigInt odd = oddGcdOfWords(u, v);
   int64_t k = std::min(i, j);
   return k == 0 ? odd : shl(odd, k);
+}
+
+BigInt gcdOfMagnitudes(const BigInt& a, std::size_t an, const BigInt& b, std::size_t bn) {
+  if (fitsWordLoop(a.limbs.data(), an) && fitsWordLoop(b.limbs.data(), bn)) {
+    u128 u = load128(a.limbs.data(), an), v = load128(b.limbs.data(), bn);
+    int i = countTrailingZeros128(u), j = countTrailingZeros128(v);
+    return withPowerOfTwo(oddGcd127(u >> i, v >> j), std::min(i, j));
+  }
+  return gcdOfWideMagnitudes(a, an, b, bn);
 }
 
 }  // namespace

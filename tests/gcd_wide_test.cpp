@@ -157,7 +157,7 @@ TEST_F(GcdWide, FibonacciNeighbours) {
 TEST_F(GcdWide, QuotientsWiderThanAWord) {
   std::vector<Pair> pairs;
   for (int i = 0; i < 200; ++i) {
-    Mpz b = magnitude(4 + gen_.below(30));
+    Mpz b = magnitude(4 + gen_.below(70));
     Mpz q = sum(magnitude(1 + gen_.below(6)), twoTo(64));
     Mpz r = gen_.coin() ? Mpz(0) : magnitude(1 + gen_.below(4));
     mpz_mod(r.get(), r.get(), b.get());
@@ -171,7 +171,7 @@ TEST_F(GcdWide, QuotientsWiderThanAWord) {
 TEST_F(GcdWide, LeadingWordsThatAgree) {
   std::vector<Pair> pairs;
   for (int i = 0; i < 200; ++i) {
-    std::size_t limbs = 5 + gen_.below(40);
+    std::size_t limbs = 5 + gen_.below(80);
     Mpz top = magnitude(2);
     unsigned long low = 32 * (limbs - 2);
     Mpz ones = plus(twoTo(low), -1);
