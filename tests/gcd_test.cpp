@@ -1,7 +1,8 @@
 // Tests of the greatest common divisor and the trailing-zero counts: the
 // zero rules, a result that is never negative, shared powers of two, values
-// wide enough to run the limb loop rather than the machine-word loop, and
-// operands that are left as they were.
+// wide enough to run the rounds on word arrays rather than the machine-word
+// loop, and operands that are left as they were. tests/gcd_wide_test.cpp
+// holds the wide operand shapes against GMP.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -86,8 +87,8 @@ TEST(Gcd, TheBenchmarkNumbers) {
   expectGcd({zero, n, n});
 }
 
-// Operands of five limbs and more run the limb loop until both fit in
-// machine words; equal wide values end that loop at once.
+// Operands of five limbs and more run the rounds on word arrays until both
+// fit in machine words; equal wide values end them after one round.
 TEST(Gcd, WideOperandsAgreeWithGmp) {
   BigInt common = big("0xfedcba98 76543210 0f0f0f0f f0f0f0f0 12345678");
   const BigInt pairs[][2] = {
