@@ -178,8 +178,9 @@ bits. GMP's equivalents: \`mpz_add\`, \`mpz_sub\`, \`mpz_mul\`,
 bigints is timed through its value forms (\`a + b\`, \`mod(a, b)\`,
 \`toString(a)\`, ...), which return a new value: that is the library's
 interface, so making and releasing the result is part of each bigints
-figure. Values of up to 8 limbs are held inline; above that each result is
-one heap allocation. GMP writes in place into a result variable allocated
+figure. Values of up to 16 limbs are held inline; a larger result takes a
+heap block, from the thread's cache of freed blocks once the loop runs
+(so the count below is 0 for most). GMP writes in place into a result variable allocated
 once, outside the timed loop, and \`mpz_get_str\` into a buffer sized once.
 The last column counts the heap allocations of one bigints operation, its
 result and any scratch space (for toString, the growth of the string too).

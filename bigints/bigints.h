@@ -83,13 +83,13 @@ BIGINTS_DEFECT_KIND(UnpackDefect)
 // ---------------------------------------------------------------------------
 
 // A growable array of 32-bit limbs with inline room for kInlineLimbs words,
-// so values up to 256 bits never touch the heap. Growing fills with zeros;
+// so values up to 512 bits never touch the heap. Growing fills with zeros;
 // shrinking keeps the storage. Indexing through operator[] is checked and
 // raises IndexDefect; the kernels work on data() directly.
 class LimbVector {
  public:
   using value_type = uint32_t;
-  static constexpr std::size_t kInlineLimbs = 8;
+  static constexpr std::size_t kInlineLimbs = 16;
 
   LimbVector() noexcept = default;
   explicit LimbVector(uint32_t word) noexcept : size_(1) { inline_[0] = word; }

@@ -76,17 +76,13 @@ std::size_t maxLimbs() {
 namespace {
 
 constexpr std::size_t kSmallestCachedLimbs = 2 * LimbVector::kInlineLimbs;
-constexpr int kCachedSizes = 9;  // 16, 32, ..., 4096 limbs
+constexpr int kCachedSizes = 8;  // 32, 64, ..., 4096 limbs
 constexpr std::size_t kLargestCachedLimbs = kSmallestCachedLimbs << (kCachedSizes - 1);
 constexpr int kBlocksPerSize = 4;
 
-// The index of a capacity among the cached sizes, or -1.
+// Every heap block of up to kLargestCachedLimbs limbs has one of the cached
+// sizes (grow rounds them so); this is its index among them.
 int cachedSizeIndex(std::size_t capacity) {
-  // A power of two has no bit in common with its predecessor.
-  if (capacity < kSmallestCachedLimbs || capacity > kLargestCachedLimbs ||
-      (capacity & (capacity - 1)) != 0) {
-    return -1;
-  }
   return std::countr_zero(capacity) - std::countr_zero(kSmallestCachedLimbs);
 }
 
@@ -95,13 +91,14 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
+enum class CacheState : unsigned char { kUnused, kInUse, kDrained };
+
 // Constant-initialised and trivially destructible, so that a thread reaches
 // it without a guard; the thread-exit drain is a separate object.
 struct BlockCache {
   FreeBlock* first[kCachedSizes];
   int count[kCachedSizes];
-  bool drainRegistered;
-  bool drained;
+  CacheState state;
 };
 thread_local BlockCache blockCache = {};
 
@@ -118,51 +115,55 @@ void drainBlockCache() noexcept {
 struct BlockCacheDrain {
   ~BlockCacheDrain() {
     drainBlockCache();
-    blockCache.drained = true;  // blocks freed after this go to the allocator
+    blockCache.state = CacheState::kDrained;  // blocks freed after this go to the allocator
   }
 };
 
-// Whether the block may join the cache; registers the thread-exit drain the
-// first time.
-bool cacheAccepts(int index) {
-  if (index < 0 || blockCache.drained || blockCache.count[index] == kBlocksPerSize) return false;
-  if (!blockCache.drainRegistered) {
-    static thread_local BlockCacheDrain drain;
-    static_cast<void>(drain);
-    blockCache.drainRegistered = true;
-  }
+// The first block a thread keeps registers the drain at its exit; once the
+// drain has run, nothing is kept any more.
+[[gnu::noinline]] bool startCaching() {
+  if (blockCache.state == CacheState::kDrained) return false;
+  static thread_local BlockCacheDrain drain;
+  static_cast<void>(drain);
+  blockCache.state = CacheState::kInUse;
   return true;
 }
 
 uint32_t* takeBlock(std::size_t capacity) {
-  int index = cachedSizeIndex(capacity);
-  if (BIGINTS_BLOCK_CACHE && index >= 0 && blockCache.first[index] != nullptr) {
-    FreeBlock* block = blockCache.first[index];
-    blockCache.first[index] = block->next;
-    --blockCache.count[index];
-    return reinterpret_cast<uint32_t*>(block);
+  if (BIGINTS_BLOCK_CACHE && capacity <= kLargestCachedLimbs) {
+    int index = cachedSizeIndex(capacity);
+    if (FreeBlock* block = blockCache.first[index]) {
+      blockCache.first[index] = block->next;
+      --blockCache.count[index];
+      return reinterpret_cast<uint32_t*>(block);
+    }
   }
   return static_cast<uint32_t*>(::operator new(capacity * sizeof(uint32_t)));
 }
 
 // The capacity to allocate for at least n limbs after the current one:
 // double it (geometric growth keeps repeated appends linear), at least n,
-// rounded up to a cached size when it is in their range.
-std::size_t grownCapacity(std::size_t current, std::size_t n, std::size_t limit) {
-  std::size_t capacity = current <= limit / 2 ? current * 2 : limit;
-  if (capacity < n) capacity = n;
-  if (capacity <= kLargestCachedLimbs) capacity = std::min(std::bit_ceil(capacity), limit);
-  return capacity;
+// and up to kLargestCachedLimbs rounded up to a power of two. Every machine
+// has room for that many limbs, so only larger requests meet the limit.
+std::size_t grownCapacity(std::size_t current, std::size_t n) {
+  std::size_t wanted = std::max(n, 2 * current);
+  if (wanted <= kLargestCachedLimbs) return std::bit_ceil(wanted);
+  std::size_t limit = maxLimbs();
+  if (n > limit) throw std::bad_alloc();
+  return std::max(n, current <= limit / 2 ? current * 2 : limit);
 }
 
 }  // namespace
 
 void LimbVector::releaseBlock(uint32_t* block, std::size_t capacity) noexcept {
-  int index = cachedSizeIndex(capacity);
-  if (BIGINTS_BLOCK_CACHE && cacheAccepts(index)) {
-    blockCache.first[index] = new (block) FreeBlock{blockCache.first[index]};
-    ++blockCache.count[index];
-    return;
+  if (BIGINTS_BLOCK_CACHE && capacity <= kLargestCachedLimbs) {
+    int index = cachedSizeIndex(capacity);
+    if (blockCache.count[index] < kBlocksPerSize &&
+        (blockCache.state == CacheState::kInUse || startCaching())) {
+      blockCache.first[index] = new (block) FreeBlock{blockCache.first[index]};
+      ++blockCache.count[index];
+      return;
+    }
   }
   ::operator delete(block);
 }
@@ -170,9 +171,7 @@ void LimbVector::releaseBlock(uint32_t* block, std::size_t capacity) noexcept {
 // keep = false skips copying the old words when the caller overwrites them
 // all.
 void LimbVector::grow(std::size_t n, bool keep) {
-  std::size_t limit = maxLimbs();
-  if (n > limit) throw std::bad_alloc();
-  std::size_t newCapacity = grownCapacity(capacity_, n, limit);
+  std::size_t newCapacity = grownCapacity(capacity_, n);
   uint32_t* fresh = takeBlock(newCapacity);
   if (keep && size_ != 0) std::memcpy(fresh, data_, size_ * sizeof(uint32_t));
   release();

@@ -190,14 +190,14 @@ TEST(ValueSemantics, AMoveHandsOverTheValueAndLeavesTheSourceEmpty) {
 }
 
 TEST(ValueSemantics, AMoveOfHeapStorageTakesTheStorageItself) {
-  BigInt source = valueOfLimbs(12);
+  BigInt source = valueOfLimbs(LimbVector::kInlineLimbs + 4);
   const uint32_t* storage = source.limbs.data();
   BigInt target = std::move(source);
   EXPECT_EQ(target.limbs.data(), storage);
 }
 
 TEST(LimbVector, GrowingFillsWithZerosAlsoAfterAShrink) {
-  for (std::size_t n : {3, 12}) {
+  for (std::size_t n : {std::size_t{3}, LimbVector::kInlineLimbs + 4}) {
     LimbVector v;
     for (std::size_t i = 0; i < n; ++i) v.push_back(static_cast<uint32_t>(i + 1));
     std::size_t capacity = v.capacity();
