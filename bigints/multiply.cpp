@@ -13,7 +13,8 @@
 // The same rows run over 64-bit words (two limbs each, 128-bit accumulator)
 // wherever both operands have two limbs or more, a quarter of the hardware
 // products; operands of up to four limbs take a straight-line form of it,
-// inline in the public header (detail::smallProduct).
+// inline in the public header (detail::smallProduct), and of up to eight
+// the rows on words held in locals.
 // Longer operands are read and written as words in their own storage, and
 // from 24 words (48 limbs) in the shorter operand on the product is split after
 // Karatsuba (three half-size products instead of four), recursively. A value
@@ -275,6 +276,36 @@ const Limb* asWords(const Limb* x, std::size_t n, ProductScratch& scratch) {
   }
 }
 
+// out := x·y for operands of up to eight limbs (four words) each: the
+// schoolbook rows on words held in locals. The product has at most sixteen
+// limbs, which every value holds inline, so this needs no scratch and no
+// allocation. Every operand word is read before out is written, so out may
+// be the storage of an operand. Normalised.
+void mediumProduct(LimbVector& out, const Limb* x, std::size_t lx, const Limb* y, std::size_t ly) {
+  static_assert(LimbVector::kInlineLimbs >= 16, "an 8-by-8-limb product is held inline");
+  // The operands padded with zero words to four each, so that the rows have
+  // fixed bounds and the compiler keeps the whole product in registers.
+  Word a[4], b[4], r[8] = {};
+  for (std::size_t i = 0; i < 4; ++i) {
+    a[i] = arith::wordAt(x, lx, i);
+    b[i] = arith::wordAt(y, ly, i);
+  }
+#pragma GCC unroll 4
+  for (std::size_t i = 0; i < 4; ++i) {
+    Word carry = 0;
+#pragma GCC unroll 4
+    for (std::size_t j = 0; j < 4; ++j) {
+      DoubleWord t = DoubleWord{a[i]} * b[j] + r[i + j] + carry;
+      r[i + j] = static_cast<Word>(t);
+      carry = static_cast<Word>(t >> 64);
+    }
+    r[i + 4] = carry;
+  }
+  out.resizeForOverwrite(16);
+  for (std::size_t i = 0; i < 8; ++i) arith::storeWord(out.data() + 2 * i, r[i]);
+  out.resize(arith::significantLimbsOfWords(r, 8));
+}
+
 }  // namespace
 
 void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y) {
@@ -287,6 +318,10 @@ void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y) {
   }
   if (lb <= 4 && lc <= 4 && lb != 0 && lc != 0) {
     detail::smallProduct(result.limbs, b, lb, c, lc);
+    return;
+  }
+  if (lb <= 8 && lc <= 8) {
+    mediumProduct(result.limbs, b, lb, c, lc);
     return;
   }
   // The other kernels read the operands while writing the result, so a
