@@ -40,12 +40,16 @@ using arith::DoubleWord;
 
 // The sum's length: n limbs, and one more holding the carry when there is
 // one. Both lengths are within the room asked for, so nothing is zeroed.
+// Where the room is there, the carry limb is written whatever its value and
+// the length follows from it without a branch: the carry out of random
+// operands is as likely as not.
 [[gnu::always_inline]] inline void setLengthWithCarry(LimbVector& limbs, std::size_t n,
                                                       uint32_t carry) {
-  if (carry == 0) {
-    limbs.resizeForOverwrite(n);
-  } else if (limbs.size() > n) {
+  if (limbs.size() > n) {
     limbs.data()[n] = carry;
+    limbs.resizeForOverwrite(n + (carry != 0 ? 1 : 0));
+  } else if (carry == 0) {
+    limbs.resizeForOverwrite(n);
   } else {
     limbs.push_back(carry);
   }

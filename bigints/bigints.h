@@ -215,9 +215,10 @@ class LimbVector {
   uint32_t* data_ = inline_;
   std::size_t size_ = 0;
   std::size_t capacity_ = kInlineLimbs;
-  // Zeroed, so that the fixed-size copies of the whole block never read
-  // indeterminate words.
-  uint32_t inline_[kInlineLimbs] = {};
+  // Not initialised: every operation writes the limbs it makes before it
+  // reads them, and copies move only the limbs in use, so a fresh value
+  // costs no stores for limbs it never uses.
+  uint32_t inline_[kInlineLimbs];
 };
 
 inline bool operator==(const LimbVector& a, const LimbVector& b) noexcept {
@@ -418,6 +419,9 @@ inline void assignSmall(BigInt& result, Word128 m, bool carry, bool negative) {
 // equal magnitudes give zero with a clear flag. False when an operand is
 // not small.
 inline bool smallSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNegative) {
+  // The length test alone first, so that long operands leave at once even
+  // where the compiler keeps the rest out of line.
+  if (x.limbs.size() > 4 || y.limbs.size() > 4) return false;
   Word128 a, b;
   if (!smallMagnitude(x, a) || !smallMagnitude(y, b)) return false;
   if (x.negative == yNegative) {
@@ -467,8 +471,9 @@ inline bool wordSum(BigInt& result, const BigInt& x, const BigInt& w) {
 
 inline BigInt operator+(const BigInt& x, const BigInt& y) {
   BigInt result;
-  // A one-limb addend first: that is the shape of the factor search's x·x + 1.
-  if (!detail::wordSum(result, x, y) && !detail::smallSum(result, x, y, y.negative) &&
+  // Small operands first, then a one-limb addend to a longer value: the
+  // shape of the factor search's x·x + 1.
+  if (!detail::smallSum(result, x, y, y.negative) && !detail::wordSum(result, x, y) &&
       !detail::wordSum(result, y, x)) {
     addition(result, x, y);
   }
