@@ -14,9 +14,11 @@
 //      the loop ends, at the pass where u = v. It runs on machine words
 //      (unsigned __int128 below 2^127, then uint64_t), a handful of
 //      instructions a pass.
-//   4. Wider values go through Lehmer rounds until they fit in 127 bits.
+//   4. Wider values go through Lehmer rounds until they fit in 128 bits;
+//      from there the passes of step 3 run on word pairs (unsigned __int128)
+//      until both are below 2^127, one or two passes as a rule.
 //
-// A Lehmer round, for u >= v > 0 with u wider than 127 bits. Let h be u's
+// A Lehmer round, for u >= v > 0 with u wider than 128 bits. Let h be u's
 // bit length less p, where p = 64 (a word) or, for long values, 128 (a
 // word pair), and û = floor(u / 2^h), v̂ = floor(v / 2^h): the leading p bits
 // of both, at the same shift, so u = 2^h·û + u' and v = 2^h·v̂ + v' with
@@ -49,7 +51,7 @@
 // Euclid step, u = u mod v, by the long division. Either way the larger
 // value falls strictly, or the smaller becomes zero: u >= x + y with both
 // above zero leaves each below u. So the rounds end, at v = 0 (then g = u)
-// or once u fits in 127 bits. Every round maps the pair by a matrix of
+// or once u fits in 128 bits. Every round maps the pair by a matrix of
 // determinant ±1, so the gcd stays the odd g; an odd gcd also survives the
 // stripping of either value's own trailing zeros, which hands the binary
 // loop of step 3 the odd values it needs.
@@ -192,7 +194,7 @@ int countTrailingZeros128(u128 x) {
   return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(x >> 64));
 }
 
-// Operands wider than 127 bits run Lehmer's method over arrays of 64-bit
+// Operands wider than 128 bits run Lehmer's method over arrays of 64-bit
 // words, two limbs each. A working magnitude is n significant words (the top
 // one not zero) in a buffer owned by the call.
 using arith::DoubleWord;
@@ -202,8 +204,6 @@ struct Magnitude {
   Word* w;
   std::size_t n;
 };
-
-bool fitsWordLoop(const Magnitude& x) { return x.n < 2 || (x.n == 2 && (x.w[1] >> 63) == 0); }
 
 void trim(Magnitude& x) {
   while (x.n > 0 && x.w[x.n - 1] == 0) --x.n;
@@ -378,9 +378,9 @@ void reduceByDivision(Magnitude& u, const Magnitude& v) {
 // parts and the same one pass over the arrays.
 constexpr std::size_t kWordPairRounds = 24;
 
-// One round for u >= v > 0, u wider than the word loop: Euclid's steps on
-// the leading 64 bits of both, taken at u's top, applied to the full values
-// at once; a division step when the leading words make no progress.
+// One round for u >= v > 0, u wider than 128 bits: Euclid's steps on the
+// leading 64 or 128 bits of both, taken at u's top, applied to the full
+// values at once; a division step when the leading parts make no progress.
 void lehmerRound(Magnitude& u, Magnitude& v) {
   Cofactors m;
   if (u.n >= kWordPairRounds) {
@@ -400,27 +400,43 @@ void lehmerRound(Magnitude& u, Magnitude& v) {
   }
 }
 
-// The value of a magnitude below 2^127, stripped of its trailing zeros.
+// The value of a magnitude below 2^128, stripped of its trailing zeros.
 u128 oddPartOf(const Magnitude& x) {
   u128 high = x.n > 1 ? x.w[1] : 0;
   u128 value = (high << 64) | x.w[0];
   return value >> countTrailingZeros128(value);
 }
 
+// The gcd of two odd values below 2^128: the binary passes on word pairs
+// until both are below 2^127, then the word loop. Each pass replaces the
+// larger, x, by x - y stripped of its zeros: even and below 2^128 before,
+// so odd and below 2^127 after.
+u128 oddGcd128(u128 x, u128 y) {
+  constexpr u128 kWordLoopLimit = u128{1} << 127;
+  while ((x | y) >= kWordLoopLimit) {
+    if (x == y) return x;
+    if (x < y) std::swap(x, y);
+    x -= y;
+    x >>= countTrailingZeros128(x);
+  }
+  return oddGcd127(x, y);
+}
+
 // The gcd of two magnitudes whose gcd is odd, at least one of them wider
 // than the word loop, as a normalised value. Lehmer rounds until v is zero
-// (the gcd is then u) or both fit in 127 bits; there the odd parts go to
-// the word loop, which an odd gcd lets strip each value's own twos.
+// (the gcd is then u) or both fit in 128 bits; there the odd parts go to
+// the passes on word pairs, which an odd gcd lets strip each value's own
+// twos.
 BigInt oddGcdOfWords(Magnitude u, Magnitude v) {
   Magnitude* pu = &u;
   Magnitude* pv = &v;
   for (;;) {
     if (compare(*pu, *pv) < 0) std::swap(pu, pv);
     if (pv->n == 0) return toBigInt(*pu);
-    if (fitsWordLoop(*pu)) break;
+    if (pu->n <= 2) break;
     lehmerRound(*pu, *pv);
   }
-  u128 odd = oddGcd127(oddPartOf(*pu), oddPartOf(*pv));
+  u128 odd = oddGcd128(oddPartOf(*pu), oddPartOf(*pv));
   BigInt result;
   result.limbs.resizeForOverwrite(4);
   result.limbs.resize(arith::storeDoubleWord(result.limbs.data(), odd));
@@ -460,6 +476,11 @@ bool fitsWordLoop(const Limb* x, std::size_t n) { return n < 4 || (n == 4 && x[3
 // loop's callers a longer prologue on every call.
 [[gnu::noinline]] BigInt gcdOfWideMagnitudes(const BigInt& a, std::size_t an, const BigInt& b,
                                              std::size_t bn) {
+  if (an <= 4 && bn <= 4) {  // both below 2^128: no arrays needed
+    u128 u = load128(a.limbs.data(), an), v = load128(b.limbs.data(), bn);
+    int i = countTrailingZeros128(u), j = countTrailingZeros128(v);
+    return withPowerOfTwo(oddGcd128(u >> i, v >> j), std::min(i, j));
+  }
   int64_t i = countTrailingZeroBits(a), j = countTrailingZeroBits(b);
   // One block for both working values: on the stack up to kStackWords,
   // else one heap allocation. Either value may come to hold the other's
