@@ -133,7 +133,7 @@ page without writing it.
 ## Machine
 
 - Measured on $(date -u +%Y-%m-%d) by \`bench/run.sh\`
-- CPU: ${cpu} (family ${cpu_family}, model ${cpu_model})${hypervisor:+, a ${hypervisor} guest}; $(nproc) CPUs (\`nproc\`)
+- CPU: ${cpu} (family ${cpu_family}, model ${cpu_model})${hypervisor:+, a ${hypervisor} guest}; $(nproc --all) CPUs, the run on CPUs $(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
 - Compiler: $("$compiler" --version | head -n 1), release preset: \`${flags}\`
 - GMP ${gmp_version}, Google Benchmark ${benchmark_version}
 

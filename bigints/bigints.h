@@ -211,6 +211,7 @@ class LimbVector {
   // Hands a heap block back: to the calling thread's cache of freed blocks
   // when its size is one the cache keeps, else to the allocator.
   static void releaseBlock(uint32_t* block, std::size_t capacity) noexcept;
+  static void releaseBlockSlowly(uint32_t* block, std::size_t capacity) noexcept;
 
   uint32_t* data_ = inline_;
   std::size_t size_ = 0;

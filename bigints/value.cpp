@@ -145,27 +145,47 @@ uint32_t* takeBlock(std::size_t capacity) {
 // double it (geometric growth keeps repeated appends linear), at least n,
 // and up to kLargestCachedLimbs rounded up to a power of two. Every machine
 // has room for that many limbs, so only larger requests meet the limit.
-std::size_t grownCapacity(std::size_t current, std::size_t n) {
-  std::size_t wanted = std::max(n, 2 * current);
-  if (wanted <= kLargestCachedLimbs) return std::bit_ceil(wanted);
+[[gnu::noinline]] std::size_t largeCapacity(std::size_t current, std::size_t n) {
   std::size_t limit = maxLimbs();
   if (n > limit) throw std::bad_alloc();
   return std::max(n, current <= limit / 2 ? current * 2 : limit);
 }
 
+inline std::size_t grownCapacity(std::size_t current, std::size_t n) {
+  std::size_t wanted = std::max(n, 2 * current);
+  if (wanted <= kLargestCachedLimbs) return std::bit_ceil(wanted);
+  return largeCapacity(current, n);
+}
+
 }  // namespace
 
-void LimbVector::releaseBlock(uint32_t* block, std::size_t capacity) noexcept {
+// The rare ends of releaseBlock, out of line so that its common path saves
+// no registers: the first block a thread keeps, a full size class, a block
+// of a size the cache does not keep.
+[[gnu::noinline]] void LimbVector::releaseBlockSlowly(uint32_t* block,
+                                                      std::size_t capacity) noexcept {
   if (BIGINTS_BLOCK_CACHE && capacity <= kLargestCachedLimbs) {
     int index = cachedSizeIndex(capacity);
-    if (blockCache.count[index] < kBlocksPerSize &&
-        (blockCache.state == CacheState::kInUse || startCaching())) {
+    if (blockCache.count[index] < kBlocksPerSize && startCaching()) {
       blockCache.first[index] = new (block) FreeBlock{blockCache.first[index]};
       ++blockCache.count[index];
       return;
     }
   }
   ::operator delete(block);
+}
+
+void LimbVector::releaseBlock(uint32_t* block, std::size_t capacity) noexcept {
+  if (BIGINTS_BLOCK_CACHE && capacity <= kLargestCachedLimbs &&
+      blockCache.state == CacheState::kInUse) {
+    int index = cachedSizeIndex(capacity);
+    if (blockCache.count[index] < kBlocksPerSize) {
+      blockCache.first[index] = new (block) FreeBlock{blockCache.first[index]};
+      ++blockCache.count[index];
+      return;
+    }
+  }
+  releaseBlockSlowly(block, capacity);
 }
 
 // keep = false skips copying the old words when the caller overwrites them
