@@ -523,33 +523,23 @@ inline void assignProductWords(LimbVector& out, uint64_t w0, uint64_t w1, uint64
 }
 
 // out := |x|·|y| for operands of one to four limbs, normalised: two 64-bit
-// words each, four hardware products (three for a value times itself, whose
-// cross product is formed once and doubled), summed column by column. Every
-// operand word is read before out is written, so out may be the storage of
-// an operand. Inline, so that the product reaches the next operation in
-// registers rather than through memory.
+// words each and the schoolbook rows over them, four hardware products. Each
+// product plus the two words added to it stays below 2^128, so every step is
+// one 128-bit multiply-add. Every operand word is read before out is
+// written, so out may be the storage of an operand. Inline, so that the
+// product reaches the next operation in registers rather than through
+// memory.
 inline void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx, const uint32_t* y,
                          std::size_t ly) {
   uint64_t a0 = lowWordOf(x, lx), a1 = highWordOf(x, lx);
-  Word128 p00, p01, p10, p11;
-  if (x == y && lx == ly) {
-    p00 = Word128{a0} * a0;
-    p01 = Word128{a0} * a1;
-    p10 = p01;
-    p11 = Word128{a1} * a1;
-  } else {
-    uint64_t b0 = lowWordOf(y, ly), b1 = highWordOf(y, ly);
-    p00 = Word128{a0} * b0;
-    p01 = Word128{a0} * b1;
-    p10 = Word128{a1} * b0;
-    p11 = Word128{a1} * b1;
-  }
-  auto low = [](Word128 v) { return Word128{static_cast<uint64_t>(v)}; };
-  Word128 column1 = (p00 >> 64) + low(p01) + low(p10);
-  Word128 column2 = (p01 >> 64) + (p10 >> 64) + low(p11) + (column1 >> 64);
-  uint64_t top = static_cast<uint64_t>(p11 >> 64) + static_cast<uint64_t>(column2 >> 64);
-  assignProductWords(out, static_cast<uint64_t>(p00), static_cast<uint64_t>(column1),
-                     static_cast<uint64_t>(column2), top);  // the product fits in four words
+  uint64_t b0 = lowWordOf(y, ly), b1 = highWordOf(y, ly);
+  Word128 row0 = Word128{a0} * b0;
+  Word128 row0High = Word128{a0} * b1 + static_cast<uint64_t>(row0 >> 64);
+  Word128 row1 = Word128{a1} * b0 + static_cast<uint64_t>(row0High);
+  Word128 row1High =
+      Word128{a1} * b1 + static_cast<uint64_t>(row1 >> 64) + static_cast<uint64_t>(row0High >> 64);
+  assignProductWords(out, static_cast<uint64_t>(row0), static_cast<uint64_t>(row1),
+                     static_cast<uint64_t>(row1High), static_cast<uint64_t>(row1High >> 64));
 }
 
 }  // namespace detail
