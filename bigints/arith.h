@@ -28,16 +28,6 @@ inline Limb low(Wide w) { return static_cast<Limb>(w); }
 inline Limb high(Wide w) { return static_cast<Limb>(w >> kLimbBits); }
 inline Wide join(Limb hi, Limb lo) { return (Wide{hi} << kLimbBits) | lo; }
 
-// r[0..n) = x[0..n) + y[0..n) + carry; returns the carry out (0 or 1).
-inline Limb addN(Limb* r, const Limb* x, const Limb* y, std::size_t n, Wide carry = 0) {
-  for (std::size_t i = 0; i < n; ++i) {
-    carry += Wide{x[i]} + y[i];
-    r[i] = low(carry);
-    carry >>= kLimbBits;
-  }
-  return low(carry);
-}
-
 // r[0..n) = x[0..n) + carry, where carry may be any 32-bit word; returns the
 // carry out. Runs over every limb, not stopping when the carry dies.
 inline Limb addWord(Limb* r, const Limb* x, std::size_t n, Wide carry) {
@@ -78,35 +68,6 @@ inline Limb mulWord(Limb* r, const Limb* x, std::size_t n, Limb y) {
     t >>= kLimbBits;
   }
   return low(t);
-}
-
-// r[0..n) = x[0..n) << s for 0 <= s < 32; returns the bits shifted out at the
-// top. Walks down from the top, so r may equal x or sit above it.
-inline Limb shlBits(Limb* r, const Limb* x, std::size_t n, unsigned s) {
-  if (n == 0) return 0;
-  if (s == 0) {
-    for (std::size_t i = n; i-- > 0;) r[i] = x[i];
-    return 0;
-  }
-  Limb out = x[n - 1] >> (kLimbBits - s);
-  for (std::size_t i = n - 1; i > 0; --i) r[i] = (x[i] << s) | (x[i - 1] >> (kLimbBits - s));
-  r[0] = x[0] << s;
-  return out;
-}
-
-// r[0..n) = x[0..n) >> s for 0 <= s < 32; returns the bits shifted out at the
-// bottom, in the low s bits. Walks up from the bottom, so r may equal x or sit
-// below it.
-inline Limb shrBits(Limb* r, const Limb* x, std::size_t n, unsigned s) {
-  if (n == 0) return 0;
-  if (s == 0) {
-    for (std::size_t i = 0; i < n; ++i) r[i] = x[i];
-    return 0;
-  }
-  Limb out = x[0] & ((Limb{1} << s) - 1);
-  for (std::size_t i = 0; i + 1 < n; ++i) r[i] = (x[i] >> s) | (x[i + 1] << (kLimbBits - s));
-  r[n - 1] = x[n - 1] >> s;
-  return out;
 }
 
 // q[0..n) = x[0..n) div d, from the top down; returns x mod d. d != 0.
@@ -356,55 +317,6 @@ inline Word subBorrowPairs(Limb* r, std::size_t n, Word borrow) {
   return borrow;
 }
 
-// r[0..n) -= x[0..n) * y for n limbs (not words) and a one-limb y: the
-// multiply-and-subtract of the long division. It computes the window
-// r - x·y modulo 2^(32n) and the part of x·y still to be taken from the limb
-// above (at most 2^32 - 1), two limbs per product and per borrow.
-inline Limb subMulLimbPairs(Limb* r, const Limb* x, std::size_t n, Limb y) {
-  Word carry = 0;  // below 2^32 throughout
-  std::size_t i = 0;
-#if defined(__x86_64__)
-  // As addMulPairs: the borrow of the subtraction goes straight into the
-  // high word of the product.
-  if (n >= 2) {
-    Word t;
-    i = n & ~std::size_t{1};
-    auto k = -static_cast<std::ptrdiff_t>(i / 2);
-    const Limb* xEnd = x + i;
-    Limb* rEnd = r + i;
-    __asm__(
-        "1:\n\t"
-        "movq (%[x],%[k],8), %%rax\n\t"
-        "mulq %[y]\n\t"
-        "movq (%[r],%[k],8), %[t]\n\t"
-        "addq %[c], %%rax\n\t"
-        "adcq $0, %%rdx\n\t"
-        "subq %%rax, %[t]\n\t"
-        "adcq $0, %%rdx\n\t"
-        "movq %[t], (%[r],%[k],8)\n\t"
-        "movq %%rdx, %[c]\n\t"
-        "incq %[k]\n\t"
-        "jnz 1b"
-        : [c] "+&r"(carry), [k] "+&r"(k), [t] "=&r"(t)
-        : [x] "r"(xEnd), [r] "r"(rEnd), [y] "r"(Word{y})
-        : "rax", "rdx", "cc", "memory");
-  }
-#endif
-  for (; i + 2 <= n; i += 2) {
-    DoubleWord p = DoubleWord{loadPair(x + i)} * y + carry;
-    Word w = loadPair(r + i), lowProduct = static_cast<Word>(p);
-    storeWord(r + i, w - lowProduct);
-    carry = static_cast<Word>(p >> 64) + (w < lowProduct);
-  }
-  if (i < n) {
-    Word p = Word{x[i]} * y + carry;
-    Limb w = r[i];
-    r[i] = w - low(p);
-    carry = high(p) + (w < low(p));
-  }
-  return low(carry);
-}
-
 // ---------------------------------------------------------------------------
 // Word loops for addition, subtraction and the shifts: the same results as
 // the limb loops above, two limbs per step. Limbs are read and written in
@@ -618,60 +530,6 @@ inline Limb subLongShort(Limb* r, const Limb* x, std::size_t n, const Limb* y, s
   return low(borrow);
 }
 
-// shlBits two limbs per step, from the bottom up: r[0..n) = x[0..n) << s
-// for 0 <= s < 32; returns the bits shifted out at the top. r may equal x
-// or sit below it, but not above.
-inline Limb shlBitsUp(Limb* r, const Limb* x, std::size_t n, unsigned s) {
-  if (n == 0) return 0;
-  if (s == 0) {
-    std::memmove(r, x, n * sizeof(Limb));
-    return 0;
-  }
-  // below holds the pair under the one in hand: its top s bits move up.
-  Word below = 0;
-  std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    Word w = loadPair(x + i);
-    storeWord(r + i, (w << s) | (below >> (64 - s)));
-    below = w;
-  }
-  if (i < n) {
-    // An odd top limb, shifted in 64 bits: the low half is the result
-    // limb, the high half what leaves the top.
-    Word top = (Word{x[i]} << s) | (below >> (64 - s));
-    r[i] = low(top);
-    return high(top);
-  }
-  return static_cast<Limb>(below >> (64 - s));
-}
-
-// shrBits two limbs per step: r[0..n) = x[0..n) >> s for 0 <= s < 32;
-// returns the bits shifted out at the bottom, in the low s bits. r may
-// equal x or sit below it.
-inline Limb shrBitsUp(Limb* r, const Limb* x, std::size_t n, unsigned s) {
-  if (n == 0) return 0;
-  if (s == 0) {
-    std::memmove(r, x, n * sizeof(Limb));
-    return 0;
-  }
-  Limb out = x[0] & ((Limb{1} << s) - 1);
-  std::size_t i = 0;
-  for (; i + 3 < n; i += 2) {
-    Word above = loadPair(x + i + 2);
-    storeWord(r + i, (loadPair(x + i) >> s) | (above << (64 - s)));
-  }
-  // Two or three limbs remain: the top limb has nothing above it.
-  if (n - i == 3) {
-    storeWord(r + i, (loadPair(x + i) >> s) | (Word{x[i + 2]} << (64 - s)));
-    i += 2;
-  } else if (n - i == 2) {
-    storeWord(r + i, loadPair(x + i) >> s);
-    return out;
-  }
-  r[i] = x[i] >> s;
-  return out;
-}
-
 // The shifts of a fresh result, two words per step in 128-bit vector
 // registers on x86-64 (SSE2 is part of every x86-64 processor). Each result
 // word joins a word of x, shifted, with the bits that cross over from its
@@ -742,22 +600,6 @@ inline Limb shrBitsDisjoint(Limb* r, const Limb* x, std::size_t n, unsigned s) {
     r[i + 2] = top >> s;
   }
   return out;
-}
-
-// (hi·2^32 + lo) div d, with the remainder in rem; requires hi < d, so the
-// quotient fits in one limb. The same quotient and remainder as the 64-bit
-// division, from the hardware's 64-by-32-bit divide, which takes a fraction
-// of the time of the full 64-bit one on most x86-64 cores.
-inline Limb divTwoLimbs(Limb hi, Limb lo, Limb d, Limb& rem) {
-#if defined(__x86_64__)
-  Limb q;
-  __asm__("divl %4" : "=a"(q), "=d"(rem) : "a"(lo), "d"(hi), "rm"(d) : "cc");
-  return q;
-#else
-  Wide n = join(hi, lo);
-  rem = low(n % d);
-  return low(n / d);
-#endif
 }
 
 }  // namespace bigints::arith
