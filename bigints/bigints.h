@@ -419,7 +419,8 @@ inline void assignSmall(BigInt& result, Word128 m, bool carry, bool negative) {
 // the flag; otherwise the smaller magnitude is taken from the larger, and
 // equal magnitudes give zero with a clear flag. False when an operand is
 // not small.
-inline bool smallSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNegative) {
+[[gnu::always_inline]] inline bool smallSum(BigInt& result, const BigInt& x, const BigInt& y,
+                                            bool yNegative) {
   // The length test alone first, so that long operands leave at once even
   // where the compiler keeps the rest out of line.
   if (x.limbs.size() > 4 || y.limbs.size() > 4) return false;
@@ -441,7 +442,7 @@ inline bool smallSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNeg
 // result := x + w for non-negative x and w, x normalised with at most seven
 // limbs and w a single limb: x's limbs with w added at the bottom and the
 // carry run up, as the general addition would give them. False otherwise.
-inline bool wordSum(BigInt& result, const BigInt& x, const BigInt& w) {
+[[gnu::always_inline]] inline bool wordSum(BigInt& result, const BigInt& x, const BigInt& w) {
   std::size_t n = x.limbs.size();
   const uint32_t* a = x.limbs.data();
   if (w.limbs.size() != 1 || x.negative || w.negative || n - 1 >= 7 || (n > 1 && a[n - 1] == 0)) {
@@ -472,12 +473,14 @@ inline bool wordSum(BigInt& result, const BigInt& x, const BigInt& w) {
 
 inline BigInt operator+(const BigInt& x, const BigInt& y) {
   BigInt result;
-  // Small operands first, then a one-limb addend to a longer value: the
-  // shape of the factor search's x·x + 1.
-  if (!detail::smallSum(result, x, y, y.negative) && !detail::wordSum(result, x, y) &&
-      !detail::wordSum(result, y, x)) {
-    addition(result, x, y);
-  }
+  // Each shape by its lengths: small operands, then a one-limb addend to a
+  // longer value (the factor search's x·x + 1), then the general form.
+  std::size_t lx = x.limbs.size(), ly = y.limbs.size();
+  bool done = lx <= 4 && ly <= 4 ? detail::smallSum(result, x, y, y.negative)
+              : ly == 1          ? detail::wordSum(result, x, y)
+              : lx == 1          ? detail::wordSum(result, y, x)
+                                 : false;
+  if (!done) addition(result, x, y);
   return result;
 }
 inline BigInt operator-(const BigInt& x, const BigInt& y) {
