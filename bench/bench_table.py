@@ -8,7 +8,8 @@ bigints made per operation. CPU time is used. When the
 run had repetitions, the median aggregate is taken; otherwise the single
 run. A ratio is starred when either side's coefficient of variation over
 the repetitions passed 5%: a sign that something else ran on the machine.
-Rows keep the order in which the benchmarks ran.
+Rows are ordered by operation, in the order of OPERATIONS (others after
+them, by name), then by limb count, whatever order the benchmarks ran in.
 
 Usage: bench_table.py [FILE]   (reads standard input without FILE)
 """
@@ -20,6 +21,7 @@ import sys
 NAME = re.compile(r"^BM_(?P<op>[^/]+)/(?P<side>bigints|gmp)/(?P<limbs>\d+)")
 NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 NOISY_CV = 0.05
+OPERATIONS = ["add", "sub", "mul", "mod", "gcd", "shl", "shr", "toString"]
 
 
 def cpu_ns(entry):
@@ -68,13 +70,19 @@ def format_allocs(count):
     return "–" if count is None else f"{count:.2g}"
 
 
+def row_order(key):
+    op, limbs = key
+    rank = OPERATIONS.index(op) if op in OPERATIONS else len(OPERATIONS)
+    return (rank, op, limbs)
+
+
 def table(times):
     lines = [
         "| operation | limbs | bigints ns | GMP ns | bigints / GMP | bigints allocs/op |",
         "|---|---:|---:|---:|---:|---:|",
     ]
     noisy = False
-    for (op, limbs), sides in times.items():
+    for (op, limbs), sides in sorted(times.items(), key=lambda item: row_order(item[0])):
         ours, theirs = sides.get("bigints"), sides.get("gmp")
         ratio = f"{ours / theirs:.2f}" if ours and theirs else "–"
         if sides.get("noisy"):
