@@ -401,16 +401,6 @@ inline uint64_t loadLimbPair(const uint32_t* x) noexcept {
   return w;
 }
 
-// The significant limbs of m, at least one. Counted from the leading zeros
-// without a branch: the length of a sum of random operands is as likely to
-// be one as the other, and a branch on it would be a coin toss.
-inline std::size_t limbsOf(Word128 m) noexcept {
-  uint64_t high = static_cast<uint64_t>(m >> 64), low = static_cast<uint64_t>(m);
-  int leading = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(low);
-  std::size_t limbs = static_cast<std::size_t>(128 - leading + 31) / 32;
-  return limbs + (limbs == 0 ? 1 : 0);
-}
-
 // result := m + carry·2^128 with the given flag, normalised. Every value
 // has room for eight limbs, so all five are written first.
 inline void assignSmall(BigInt& result, Word128 m, bool carry, bool negative) {
@@ -419,7 +409,8 @@ inline void assignSmall(BigInt& result, Word128 m, bool carry, bool negative) {
   storeLimbPair(r, static_cast<uint64_t>(m));
   storeLimbPair(r + 2, static_cast<uint64_t>(m >> 64));
   r[4] = carry ? 1 : 0;
-  result.limbs.resize(carry ? 5 : limbsOf(m));
+  std::size_t n = carry ? 5 : (m >> 96) != 0 ? 4 : (m >> 64) != 0 ? 3 : (m >> 32) != 0 ? 2 : 1;
+  result.limbs.resize(n);
   result.negative = negative;
 }
 
