@@ -16,10 +16,7 @@ root=$(pwd)
 write_docs=false
 rounds=21
 factorbench_runs=11
-# The repetitions of all benchmarks run interleaved in random order, so that
-# both sides of a pair meet the host's load alike.
-micro_flags=(--benchmark_repetitions=5 --benchmark_min_time=0.1 --benchmark_min_warmup_time=0.05
-  --benchmark_enable_random_interleaving=true)
+micro_flags=(--benchmark_repetitions=5 --benchmark_min_time=0.1 --benchmark_min_warmup_time=0.05)
 build_dir=$root/build/release
 while (($#)); do
   case $1 in
@@ -169,9 +166,7 @@ $factorbench_section
 
 \`ops_bench ${micro_flags[*]}\`, turned into this table by
 \`bench/bench_table.py\`: CPU time per operation (the median of the
-repetitions, which run interleaved in random order across all the
-benchmarks, so that both sides of a pair meet the same host load), and
-bigints' time over GMP's (below 1: bigints is faster).
+repetitions), and bigints' time over GMP's (below 1: bigints is faster).
 Operands are positive, made from a fixed seed, with a non-zero top limb.
 "limbs" is the size of each operand in 32-bit limbs, except for mod, whose
 dividend has twice the limbs of its divisor and which is listed by the
