@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "bigints/bigints.h"
@@ -216,6 +217,57 @@ TEST(LimbVector, AppendingPastTheInlineRoomKeepsEveryWord) {
   EXPECT_EQ(v[0], 7u);
   EXPECT_EQ(v[1], 8u);
   for (uint32_t i = 0; i < 40; ++i) EXPECT_EQ(v[i + 2], i);
+}
+
+// A value above the inline block may get a block another value freed: the
+// block's old words and the cache's own link in its first word must not show.
+TEST(HeapBlocks, AReusedBlockGrowsWithZerosAndHoldsExactlyItsLimbs) {
+  const std::size_t n = 3 * LimbVector::kInlineLimbs;
+  for (int round = 0; round < 3; ++round) {
+    {
+      LimbVector used;
+      for (std::size_t i = 0; i < n; ++i) used.push_back(0xA5A5A5A5u);
+    }
+    LimbVector fresh;
+    fresh.resize(n);
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(fresh[i], 0u) << i;
+    BigInt a = oracle::powerOfTwo(32 * n - 1);
+    BigInt b = a - one;  // n limbs, every bit set below the top one
+    std::vector<uint32_t> limbs = limbsOf(b);
+    ASSERT_EQ(limbs.size(), n);
+    EXPECT_EQ(limbs.back(), 0x7FFFFFFFu);
+    for (std::size_t i = 0; i + 1 < n; ++i) ASSERT_EQ(limbs[i], 0xFFFFFFFFu) << i;
+  }
+}
+
+// Every thread keeps its own freed blocks, and values move between threads:
+// results made and freed on several threads at once, some freed on another
+// thread than the one that made them, are those of one thread alone.
+TEST(HeapBlocks, ThreadsComputeAndFreeValuesMadeElsewhere) {
+  // x·x + seed modulo a 40-limb number: values of 20 to 80 limbs, all on
+  // the heap.
+  const BigInt modulus = oracle::powerOfTwo(32 * 40) + initBigInt(int64_t{12345});
+  auto chain = [&modulus](uint32_t seed) {
+    BigInt x = oracle::powerOfTwo(32 * 30) + initBigInt(seed);
+    for (int i = 0; i < 200; ++i) x = mod(x * x + initBigInt(seed), modulus);
+    return x;
+  };
+  constexpr uint32_t kThreads = 4;
+  std::vector<BigInt> expected;
+  for (uint32_t t = 0; t < kThreads; ++t) expected.push_back(chain(t + 3));
+  std::vector<BigInt> made(kThreads);
+  std::vector<std::thread> workers;
+  for (uint32_t t = 0; t < kThreads; ++t) {
+    workers.emplace_back([&, t] {
+      for (int repeat = 0; repeat < 20; ++repeat) made[t] = chain(t + 3);
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  for (uint32_t t = 0; t < kThreads; ++t) EXPECT_TRUE(made[t] == expected[t]) << t;
+  // Freed here, on the main thread, though their blocks came from the workers.
+  made.clear();
+  std::thread late([&] { expected.clear(); });
+  late.join();
 }
 
 }  // namespace
