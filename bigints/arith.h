@@ -18,6 +18,11 @@
 #include <immintrin.h>
 #endif
 
+// The few word primitives that the header's inline paths need too (limb
+// pairs as words, the hardware 128/64 division) are defined there once;
+// the kernels here use them under their own names.
+#include "bigints/bigints.h"
+
 namespace bigints::arith {
 
 using Limb = uint32_t;
@@ -139,20 +144,11 @@ inline void storeWords(Limb* x, const Word* w, std::size_t n) {
 // Word i of the limbs x[0..n), zero past the end. For the short operands of
 // the word fast paths, where n is at most 8.
 inline Word wordAt(const Limb* x, std::size_t n, std::size_t i) {
-  Word lo = 2 * i < n ? x[2 * i] : 0;
-  Word hi = 2 * i + 1 < n ? x[2 * i + 1] : 0;
-  return lo | (hi << 32);
+  return detail::limbWord(x, n, i);
 }
 
 // Stores one word as the two limbs x[0], x[1].
-inline void storeWord(Limb* x, Word w) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(x, &w, sizeof(w));
-  } else {
-    x[0] = low(w);
-    x[1] = high(w);
-  }
-}
+inline void storeWord(Limb* x, Word w) { detail::storeLimbPair(x, w); }
 
 // Stores v as the four limbs x[0..4), one 64-bit store per half; returns
 // the number of its significant limbs, at least 1 (for zero).
@@ -175,15 +171,7 @@ inline std::size_t significantLimbsOfWords(const Word* w, std::size_t words) {
 // (hi·2^64 + lo) div d, with the remainder in rem; requires hi < d, so the
 // quotient fits in one word.
 inline Word divWide(Word hi, Word lo, Word d, Word& rem) {
-#if defined(__x86_64__)
-  Word q;
-  __asm__("divq %4" : "=a"(q), "=d"(rem) : "a"(lo), "d"(hi), "rm"(d) : "cc");
-  return q;
-#else
-  DoubleWord n = (DoubleWord{hi} << 64) | lo;
-  rem = static_cast<Word>(n % d);
-  return static_cast<Word>(n / d);
-#endif
+  return detail::divideWide(hi, lo, d, rem);
 }
 
 // ---------------------------------------------------------------------------
@@ -195,14 +183,7 @@ inline Word divWide(Word hi, Word lo, Word d, Word& rem) {
 // ---------------------------------------------------------------------------
 
 // The word made of the limbs x[0] (low) and x[1].
-inline Word loadPair(const Limb* x) {
-  if constexpr (std::endian::native == std::endian::little) {
-    Word w;
-    std::memcpy(&w, x, sizeof(w));
-    return w;
-  }
-  return join(x[1], x[0]);
-}
+inline Word loadPair(const Limb* x) { return detail::loadLimbPair(x); }
 
 // r[0..n) = x[0..n) * y, in words; returns the top word.
 inline Word mulPairs(Limb* r, const Limb* x, std::size_t n, Word y) {

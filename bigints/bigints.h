@@ -401,6 +401,11 @@ inline uint64_t loadLimbPair(const uint32_t* x) noexcept {
   return w;
 }
 
+// Word i of the n limbs at x, zero above them.
+inline uint64_t limbWord(const uint32_t* x, std::size_t n, std::size_t i) noexcept {
+  return 2 * i + 1 < n ? loadLimbPair(x + 2 * i) : 2 * i < n ? x[2 * i] : 0;
+}
+
 // result := m + carry·2^128 with the given flag, normalised. Every value
 // has room for eight limbs, so all five are written first.
 inline void assignSmall(BigInt& result, Word128 m, bool carry, bool negative) {
@@ -501,14 +506,6 @@ void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y);
 void multiplication(BigInt& result, const BigInt& x, const BigInt& y);
 namespace detail {
 
-// The low and the high 64-bit word of a value of 1 to 4 limbs.
-inline uint64_t lowWordOf(const uint32_t* x, std::size_t n) noexcept {
-  return n == 1 ? x[0] : loadLimbPair(x);
-}
-inline uint64_t highWordOf(const uint32_t* x, std::size_t n) noexcept {
-  return n <= 2 ? 0 : n == 3 ? x[2] : loadLimbPair(x + 2);
-}
-
 // out := w0 + w1·2^64 + w2·2^128 + w3·2^192, normalised. Every LimbVector
 // has room for eight limbs, so all four words are stored, one 64-bit store
 // each, before the length is set to the significant limbs.
@@ -534,8 +531,8 @@ inline void assignProductWords(LimbVector& out, uint64_t w0, uint64_t w1, uint64
 // memory.
 inline void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx, const uint32_t* y,
                          std::size_t ly) {
-  uint64_t a0 = lowWordOf(x, lx), a1 = highWordOf(x, lx);
-  uint64_t b0 = lowWordOf(y, ly), b1 = highWordOf(y, ly);
+  uint64_t a0 = limbWord(x, lx, 0), a1 = limbWord(x, lx, 1);
+  uint64_t b0 = limbWord(y, ly, 0), b1 = limbWord(y, ly, 1);
   Word128 row0 = Word128{a0} * b0;
   Word128 row0High = Word128{a0} * b1 + static_cast<uint64_t>(row0 >> 64);
   Word128 row1 = Word128{a1} * b0 + static_cast<uint64_t>(row0High);
@@ -645,11 +642,6 @@ inline Word128 divideByTwoWords(uint64_t* q, const uint64_t* u, std::size_t m, W
   return r >> s;
 }
 
-// Word i of the n limbs at x, zero above them.
-inline uint64_t limbWord(const uint32_t* x, std::size_t n, std::size_t i) noexcept {
-  return 2 * i + 1 < n ? loadLimbPair(x + 2 * i) : 2 * i < n ? x[2 * i] : 0;
-}
-
 }  // namespace detail
 
 // The floored remainder of division(a, b). Inline for the factor search's
@@ -669,7 +661,7 @@ inline BigInt mod(const BigInt& a, const BigInt& b) {
   }
   uint64_t u[4] = {detail::limbWord(x, an, 0), detail::limbWord(x, an, 1),
                    detail::limbWord(x, an, 2), detail::limbWord(x, an, 3)};
-  detail::Word128 d = (detail::Word128{detail::highWordOf(y, bn)} << 64) | detail::loadLimbPair(y);
+  detail::Word128 d = (detail::Word128{detail::limbWord(y, bn, 1)} << 64) | detail::loadLimbPair(y);
   detail::Word128 r = detail::divideByTwoWords(nullptr, u, (an + 1) / 2, d);
   BigInt result;
   detail::assignSmall(result, r, false, false);
