@@ -20,15 +20,15 @@
 // The final borrow of every subtraction must be zero. It can only be non-zero
 // when the comparison was misled by a zero limb at the top of an operand, so
 // the assertions below are what catch a non-normalised operand.
-#include "bigints/arith.h"
 #include "bigints/assert.h"
 #include "bigints/bigints.h"
+#include "bigints/internal/kernels.h"
 
 namespace bigints {
 
 namespace {
 
-using arith::DoubleWord;
+using kernels::DoubleWord;
 
 // The storage to ask for before a sum of n limbs: n + 1, so that a carry
 // out of the top limb is written in place, unless the storage holds exactly
@@ -59,14 +59,14 @@ using arith::DoubleWord;
 [[gnu::always_inline]] inline DoubleWord doubleWordOf(const BigInt& a) {
   const uint32_t* x = a.limbs.data();
   std::size_t n = a.limbs.size();
-  return (DoubleWord{arith::wordAt(x, n, 1)} << 64) | arith::wordAt(x, n, 0);
+  return (DoubleWord{detail::wordAt(x, n, 1)} << 64) | detail::wordAt(x, n, 0);
 }
 
 // result := a - b for magnitudes of up to four limbs, normalised; returns
 // the borrow out of the top, which is that of the limb loop.
 uint32_t subtractDoubleWords(BigInt& result, DoubleWord a, DoubleWord b) {
   result.limbs.resizeForOverwrite(4);
-  result.limbs.resize(arith::storeDoubleWord(result.limbs.data(), a - b));
+  result.limbs.resize(detail::storeDoubleWord(result.limbs.data(), a - b));
   result.negative = false;
   return a < b ? 1 : 0;
 }
@@ -78,7 +78,7 @@ uint32_t subtractMagnitudes(BigInt& result, const BigInt& u, const BigInt& v) {
   std::size_t lu = u.limbs.size(), lv = v.limbs.size();
   result.limbs.resizeForOverwrite(lu);
   uint32_t* r = result.limbs.data();
-  uint32_t borrow = arith::subLongShort(r, u.limbs.data(), lu, v.limbs.data(), lv);
+  uint32_t borrow = kernels::subLL(r, u.limbs.data(), lu, v.limbs.data(), lv);
   result.negative = false;
   normalize(result);
   return borrow;
@@ -94,26 +94,26 @@ void unsignedAddition(BigInt& result, const BigInt& x, const BigInt& y) {
   if (ll <= 2) {
     // One word each: the sum and its carry in one double word, stored as
     // three limbs, of which the loop's length keeps ll or ll + 1.
-    arith::Word a = arith::wordAt(longer.limbs.data(), ll, 0);
-    arith::Word b = arith::wordAt(shorter.limbs.data(), ls, 0);
+    kernels::Word a = detail::wordAt(longer.limbs.data(), ll, 0);
+    kernels::Word b = detail::wordAt(shorter.limbs.data(), ls, 0);
     DoubleWord sum = DoubleWord{a} + b;
     result.limbs.resizeForOverwrite(4);
     uint32_t* r = result.limbs.data();
-    arith::storeWord(r, static_cast<arith::Word>(sum));
+    kernels::storePair(r, static_cast<kernels::Word>(sum));
     r[2] = static_cast<uint32_t>(sum >> 64);
     result.limbs.resizeForOverwrite(ll + (r[ll] != 0 ? 1 : 0));
     return;
   }
   result.limbs.resizeForOverwrite(roomForCarry(result.limbs, ll));
   uint32_t* r = result.limbs.data();
-  uint32_t carry = arith::addLongShort(r, longer.limbs.data(), ll, shorter.limbs.data(), ls);
+  uint32_t carry = kernels::addLL(r, longer.limbs.data(), ll, shorter.limbs.data(), ls);
   setLengthWithCarry(result.limbs, ll, carry);
 }
 
 void unsignedAdditionInt(BigInt& result, const BigInt& x, uint32_t k) {
   std::size_t lx = x.limbs.size();
   result.limbs.resizeForOverwrite(roomForCarry(result.limbs, lx));
-  uint32_t carry = arith::addWord(result.limbs.data(), x.limbs.data(), lx, k);
+  uint32_t carry = kernels::addLW(result.limbs.data(), x.limbs.data(), lx, k);
   setLengthWithCarry(result.limbs, lx, carry);
   result.negative = false;
 }
@@ -149,7 +149,7 @@ void unsignedSubtractionInt(BigInt& result, const BigInt& x, uint32_t k) {
   if (r > 0) {
     std::size_t lx = x.limbs.size();
     result.limbs.resizeForOverwrite(lx);
-    uint32_t borrow = arith::subWord(result.limbs.data(), x.limbs.data(), lx, k);
+    uint32_t borrow = kernels::subLW(result.limbs.data(), x.limbs.data(), lx, k);
     result.negative = false;
     normalize(result);
     BIGINTS_ASSERT(borrow == 0);

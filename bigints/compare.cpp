@@ -16,15 +16,15 @@
 // the top limb of each operand.
 #include <algorithm>
 
-#include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/internal/kernels.h"
 
 namespace bigints {
 
 namespace {
 
 std::size_t significantSize(const BigInt& a) {
-  return arith::significantLimbs(a.limbs.data(), a.limbs.size());
+  return kernels::significantLimbs(a.limbs.data(), a.limbs.size());
 }
 
 // isZero, also for a value of several zero limbs.
@@ -34,7 +34,7 @@ bool isZeroValue(const BigInt& a) { return significantSize(a) == 0; }
 int64_t magnitudeOrder(const BigInt& a, const BigInt& b) {
   std::size_t na = significantSize(a), nb = significantSize(b);
   if (na != nb) return static_cast<int64_t>(na) - static_cast<int64_t>(nb);
-  return arith::cmpN(a.limbs.data(), b.limbs.data(), na);
+  return kernels::cmpLL(a.limbs.data(), b.limbs.data(), na);
 }
 
 // unsignedCmp(a, b) of the significant limbs, for a non-zero a.
@@ -49,7 +49,7 @@ int64_t magnitudeOrder(const BigInt& a, uint32_t b) {
 int64_t unsignedCmp(const BigInt& a, const BigInt& b) noexcept {
   int64_t r = static_cast<int64_t>(a.limbs.size()) - static_cast<int64_t>(b.limbs.size());
   if (r != 0) return r;
-  return arith::cmpN(a.limbs.data(), b.limbs.data(), a.limbs.size());
+  return kernels::cmpLL(a.limbs.data(), b.limbs.data(), a.limbs.size());
 }
 
 // A value of two or more limbs is larger than any word; one without limbs

@@ -70,9 +70,9 @@
 #include <bit>
 #include <memory>
 
-#include "bigints/arith.h"
 #include "bigints/assert.h"
 #include "bigints/bigints.h"
+#include "bigints/internal/kernels.h"
 
 namespace bigints {
 
@@ -98,14 +98,14 @@ void unsignedDivRem(BigInt& q, uint32_t& r, const BigInt& n, uint32_t d) {
   if (d == 0) raiseDivByZeroDefect();
   std::size_t nn = n.limbs.size();
   q.limbs.resizeForOverwrite(nn);  // q may be n: the kernel reads limb i before writing it
-  r = arith::divWord(q.limbs.data(), n.limbs.data(), nn, d);
+  r = kernels::divLW(q.limbs.data(), n.limbs.data(), nn, d);
   normalize(q);
 }
 
 namespace {
 
-using arith::DoubleWord;
-using arith::Word;
+using kernels::DoubleWord;
+using kernels::Word;
 
 // ---------------------------------------------------------------------------
 // Word-level code: kernels over arrays of 64-bit words, least significant
@@ -198,7 +198,7 @@ inline Word subMulWords(Word* r, const Word* x, std::size_t n, Word y) {
 // the borrow that made it necessary.
 void addWordsDroppingCarry(Word* r, const Word* x, std::size_t n) {
   Word carry = 0;
-  for (std::size_t i = 0; i < n; ++i) r[i] = arith::addWithCarry(r[i], x[i], carry);
+  for (std::size_t i = 0; i < n; ++i) r[i] = kernels::addWW(r[i], x[i], carry);
 }
 
 // ---------------------------------------------------------------------------
@@ -235,7 +235,7 @@ inline Word estimateDigit(Word vtop, Word next, Word third, Word wm1, Word wm2) 
   Word q1, r1;
   bool r1Fits = true;  // r1 < 2^64; once it is not, the test below is false
   if (vtop < wm1) [[likely]] {
-    q1 = arith::divWide(vtop, next, wm1, r1);
+    q1 = detail::divWW(vtop, next, wm1, r1);
   } else {  // vtop == wm1: the quotient 2^64 or more starts at the largest word
     q1 = ~Word{0};
     r1 = next + wm1;
@@ -256,8 +256,8 @@ void divideBySingleWord(uint32_t* digits, Word* work, std::size_t k, Word wm1) {
   for (std::size_t j = k; j-- > 0;) {
     Word vtop = work[j + 1];
     BIGINTS_ASSERT(vtop <= wm1);
-    Word q1 = arith::divWide(vtop, work[j], wm1, work[j]);
-    if (digits != nullptr) arith::storeWord(digits + 2 * j, q1);
+    Word q1 = detail::divWW(vtop, work[j], wm1, work[j]);
+    if (digits != nullptr) kernels::storePair(digits + 2 * j, q1);
   }
 }
 
@@ -274,7 +274,7 @@ void divideByWords(uint32_t* digits, Word* work, std::size_t k, const Word* dnor
       addWordsDroppingCarry(window, dnorm, t);
       --q1;
     }
-    if (digits != nullptr) arith::storeWord(digits + 2 * j, q1);
+    if (digits != nullptr) kernels::storePair(digits + 2 * j, q1);
   }
 }
 
@@ -295,10 +295,10 @@ void divideByWords(uint32_t* digits, Word* work, std::size_t k, const Word* dnor
   DivisionScratch scratch(m + 1 + t);
   Word* work = scratch.data();
   Word* dnorm = work + m + 1;
-  arith::loadWords(dnorm, d, dLimbs);
+  kernels::loadWords(dnorm, d, dLimbs);
   int shift = std::countl_zero(dnorm[t - 1]);
   shiftWordsLeft(dnorm, t, shift);
-  arith::loadWords(work, n, nLimbs);
+  kernels::loadWords(work, n, nLimbs);
   work[m] = shiftWordsLeft(work, m, shift);
   Word wm1 = dnorm[t - 1];
   // The top window must start below dnorm: if the shifted dividend carried,
@@ -324,7 +324,7 @@ void divideByWords(uint32_t* digits, Word* work, std::size_t k, const Word* dnor
   // word is zero and may be dropped.
   shiftWordsRight(work, t, shift);
   rem.resizeForOverwrite(dLimbs);
-  arith::storeWords(rem.data(), work, dLimbs);
+  kernels::storeWords(rem.data(), work, dLimbs);
 }
 
 // The word fast path: dividends of up to 8 limbs (four 64-bit words) by
@@ -338,7 +338,7 @@ constexpr std::size_t kWordPathLimbs = 8;
 Word divideByWord(Word* q, const Word* u, std::size_t m, Word d) {
   Word r = 0;
   for (std::size_t i = m; i-- > 0;) {
-    Word digit = arith::divWide(r, u[i], d, r);
+    Word digit = detail::divWW(r, u[i], d, r);
     if (q != nullptr) q[i] = digit;
   }
   return r;
@@ -348,8 +348,8 @@ Word divideByWord(Word* q, const Word* u, std::size_t m, Word d) {
 // 64-bit store per word.
 void assignWords(LimbVector& out, const Word* w, std::size_t words) {
   out.resizeForOverwrite(2 * words);
-  for (std::size_t i = 0; i < words; ++i) arith::storeWord(out.data() + 2 * i, w[i]);
-  out.resize(arith::significantLimbsOfWords(w, words));
+  for (std::size_t i = 0; i < words; ++i) kernels::storePair(out.data() + 2 * i, w[i]);
+  out.resize(kernels::significantLimbsOfWords(w, words));
 }
 
 // The word fast path for nn <= 8 significant dividend limbs and 2 <= dn <= 4
@@ -358,8 +358,8 @@ void assignWords(LimbVector& out, const Word* w, std::size_t words) {
 void divideSmall(LimbVector* quot, LimbVector& rem, const uint32_t* n, std::size_t nn,
                  const uint32_t* d, std::size_t dn) {
   Word u[kWordPathLimbs / 2], q[kWordPathLimbs / 2];
-  std::size_t m = arith::loadWords(u, n, nn);
-  Word v0 = arith::wordAt(d, dn, 0), v1 = arith::wordAt(d, dn, 1);
+  std::size_t m = kernels::loadWords(u, n, nn);
+  Word v0 = detail::wordAt(d, dn, 0), v1 = detail::wordAt(d, dn, 1);
   Word* digits = quot != nullptr ? q : nullptr;
   DoubleWord r;
   std::size_t qWords;
@@ -373,7 +373,7 @@ void divideSmall(LimbVector* quot, LimbVector& rem, const uint32_t* n, std::size
   }
   if (quot != nullptr) assignWords(*quot, q, qWords);
   rem.resizeForOverwrite(4);
-  rem.resize(arith::storeDoubleWord(rem.data(), r));
+  rem.resize(detail::storeDoubleWord(rem.data(), r));
 }
 
 // |n| div |d| into *quot (skipped when quot is null) and |n| mod |d| into
@@ -381,8 +381,8 @@ void divideSmall(LimbVector* quot, LimbVector& rem, const uint32_t* n, std::size
 // by their significant limbs, so a zero limb left on top of a value
 // changes nothing.
 void divideMagnitudes(BigInt* quot, BigInt& rem, const BigInt& n, const BigInt& d) {
-  std::size_t nn = arith::significantLimbs(n.limbs.data(), n.limbs.size());
-  std::size_t dn = arith::significantLimbs(d.limbs.data(), d.limbs.size());
+  std::size_t nn = kernels::significantLimbs(n.limbs.data(), n.limbs.size());
+  std::size_t dn = kernels::significantLimbs(d.limbs.data(), d.limbs.size());
   if (nn == 0) {
     if (quot != nullptr) quot->limbs = LimbVector(0);
     rem.limbs = LimbVector(0);
@@ -396,7 +396,7 @@ void divideMagnitudes(BigInt* quot, BigInt& rem, const BigInt& n, const BigInt& 
     BigInt& q = quot != nullptr ? *quot : scratch;
     uint32_t x;
     q.limbs.resizeForOverwrite(nn);  // q may be n: the kernel reads limb i before writing it
-    x = arith::divWord(q.limbs.data(), n.limbs.data(), nn, divisor);
+    x = kernels::divLW(q.limbs.data(), n.limbs.data(), nn, divisor);
     normalize(q);
     rem.limbs = LimbVector(x);
   } else if (nn <= kWordPathLimbs && dn <= 4) {
@@ -429,7 +429,7 @@ bool floorRemainder(BigInt& r, bool nNegative, const BigInt& d) {
 }
 
 bool isZeroDivisor(const BigInt& d) {
-  return arith::significantLimbs(d.limbs.data(), d.limbs.size()) == 0;
+  return kernels::significantLimbs(d.limbs.data(), d.limbs.size()) == 0;
 }
 
 }  // namespace

@@ -64,8 +64,8 @@
 #include <memory>
 #include <utility>
 
-#include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/internal/kernels.h"
 
 namespace bigints {
 
@@ -85,7 +85,7 @@ int64_t countTrailingZeroBits(const BigInt& a) noexcept {
 namespace {
 
 using u128 = unsigned __int128;
-using arith::Limb;
+using kernels::Limb;
 
 // The loop of step 3 on odd words; returns the odd part of the gcd. Each
 // pass forms v - u once: its sign decides the exchange and its magnitude is
@@ -186,7 +186,7 @@ u128 oddGcd127(u128 uValue, u128 vValue) {
 
 // The value of the limbs x[0..n), n <= 4.
 u128 load128(const Limb* x, std::size_t n) {
-  return (static_cast<u128>(arith::wordAt(x, n, 1)) << 64) | arith::wordAt(x, n, 0);
+  return (static_cast<u128>(detail::wordAt(x, n, 1)) << 64) | detail::wordAt(x, n, 0);
 }
 
 int countTrailingZeros128(u128 x) {
@@ -197,8 +197,8 @@ int countTrailingZeros128(u128 x) {
 // Operands wider than 128 bits run Lehmer's method over arrays of 64-bit
 // words, two limbs each. A working magnitude is n significant words (the top
 // one not zero) in a buffer owned by the call.
-using arith::DoubleWord;
-using arith::Word;
+using kernels::DoubleWord;
+using kernels::Word;
 
 struct Magnitude {
   Word* w;
@@ -276,7 +276,7 @@ Word euclidQuotient(u128 a, u128 b, u128& r) {
   Word d = static_cast<Word>(b >> k) + 1;
   u128 top = a >> k;
   Word ignored;
-  Word q = arith::divWide(static_cast<Word>(top >> 64), static_cast<Word>(top), d, ignored);
+  Word q = detail::divWW(static_cast<Word>(top >> 64), static_cast<Word>(top), d, ignored);
   r = a - u128{q} * b;
   while (r >= b) {
     r -= b;
@@ -357,7 +357,7 @@ void applyCofactors(Magnitude& u, Magnitude& v, const Cofactors& m) {
 BigInt toBigInt(const Magnitude& x) {
   BigInt result;
   result.limbs.resizeForOverwrite(2 * x.n);
-  arith::storeWords(result.limbs.data(), x.w, 2 * x.n);
+  kernels::storeWords(result.limbs.data(), x.w, 2 * x.n);
   normalize(result);
   return result;
 }
@@ -368,8 +368,8 @@ void reduceByDivision(Magnitude& u, const Magnitude& v) {
   BigInt quotient, remainder;
   unsignedDivRem(quotient, remainder, toBigInt(u), toBigInt(v));
   std::fill(u.w, u.w + u.n, Word{0});
-  std::size_t limbs = arith::significantLimbs(remainder.limbs.data(), remainder.limbs.size());
-  u.n = arith::loadWords(u.w, remainder.limbs.data(), limbs);
+  std::size_t limbs = kernels::significantLimbs(remainder.limbs.data(), remainder.limbs.size());
+  u.n = kernels::loadWords(u.w, remainder.limbs.data(), limbs);
   trim(u);
 }
 
@@ -439,7 +439,7 @@ BigInt oddGcdOfWords(Magnitude u, Magnitude v) {
   u128 odd = oddGcd128(oddPartOf(*pu), oddPartOf(*pv));
   BigInt result;
   result.limbs.resizeForOverwrite(4);
-  result.limbs.resize(arith::storeDoubleWord(result.limbs.data(), odd));
+  result.limbs.resize(detail::storeDoubleWord(result.limbs.data(), odd));
   return result;
 }
 
@@ -454,7 +454,7 @@ BigInt fromLimbs(const Limb* x, std::size_t n) {
 BigInt fromWide(u128 value) {
   BigInt result;
   result.limbs.resizeForOverwrite(4);
-  result.limbs.resize(arith::storeDoubleWord(result.limbs.data(), value));
+  result.limbs.resize(detail::storeDoubleWord(result.limbs.data(), value));
   return result;
 }
 
@@ -494,8 +494,8 @@ bool fitsWordLoop(const Limb* x, std::size_t n) { return n < 4 || (n == 4 && x[3
     heap.reset(new Word[2 * width]);
     block = heap.get();
   }
-  Magnitude u{block, arith::loadWords(block, a.limbs.data(), an)};
-  Magnitude v{block + width, arith::loadWords(block + width, b.limbs.data(), bn)};
+  Magnitude u{block, kernels::loadWords(block, a.limbs.data(), an)};
+  Magnitude v{block + width, kernels::loadWords(block + width, b.limbs.data(), bn)};
   trim(u);
   trim(v);
   shiftRightInPlace(u, i);
@@ -518,8 +518,8 @@ BigInt gcdOfMagnitudes(const BigInt& a, std::size_t an, const BigInt& b, std::si
 
 BigInt gcd(const BigInt& a, const BigInt& b) {
   // Counting significant limbs also copes with a zero limb left on top.
-  std::size_t an = arith::significantLimbs(a.limbs.data(), a.limbs.size());
-  std::size_t bn = arith::significantLimbs(b.limbs.data(), b.limbs.size());
+  std::size_t an = kernels::significantLimbs(a.limbs.data(), a.limbs.size());
+  std::size_t bn = kernels::significantLimbs(b.limbs.data(), b.limbs.size());
   if (an == 0) return fromLimbs(b.limbs.data(), bn);
   if (bn == 0) return fromLimbs(a.limbs.data(), an);
   return gcdOfMagnitudes(a, an, b, bn);

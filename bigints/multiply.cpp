@@ -27,15 +27,15 @@
 #include <cstring>
 #include <memory>
 
-#include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/internal/kernels.h"
 
 namespace bigints {
 
 namespace {
 
-using arith::DoubleWord;
-using arith::Word;
+using kernels::DoubleWord;
+using kernels::Word;
 
 // ---------------------------------------------------------------------------
 // Longer operands: words read and written in place
@@ -47,7 +47,7 @@ using arith::Word;
 // in words. Every function writes a product of exactly xn + yn words to r,
 // which must not overlap an operand or the scratch.
 
-using arith::Limb;
+using kernels::Limb;
 
 inline Limb* words(Limb* p, std::size_t n) { return p + 2 * n; }
 inline const Limb* words(const Limb* p, std::size_t n) { return p + 2 * n; }
@@ -68,10 +68,10 @@ static_assert(kKaratsubaWords >= 9 && kKaratsubaSquareWords >= 9);
 
 // r = x·y by the schoolbook rows, xn >= yn >= 1.
 void multiplyRows(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn) {
-  arith::storeWord(words(r, xn), arith::mulPairs(r, x, xn, arith::loadPair(y)));
+  kernels::storePair(words(r, xn), kernels::mulAddVWW(r, x, xn, kernels::loadPair(y), 0));
   for (std::size_t j = 1; j < yn; ++j) {
-    Word carry = arith::addMulPairs(words(r, j), x, xn, arith::loadPair(words(y, j)));
-    arith::storeWord(words(r, xn + j), carry);
+    Word carry = kernels::addMulVVW(words(r, j), x, xn, kernels::loadPair(words(y, j)));
+    kernels::storePair(words(r, xn + j), carry);
   }
 }
 
@@ -79,31 +79,31 @@ void multiplyRows(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::si
 // formed once, the sum doubled, and the squares x[i]^2 added on the
 // diagonal; about half the hardware products of multiplyRows.
 void squareRows(Limb* r, const Limb* x, std::size_t n) {
-  arith::storeWord(r, 0);
-  arith::storeWord(words(r, 2 * n - 1), 0);
+  kernels::storePair(r, 0);
+  kernels::storePair(words(r, 2 * n - 1), 0);
   if (n > 1) {
-    arith::storeWord(words(r, n),
-                     arith::mulPairs(words(r, 1), words(x, 1), n - 1, arith::loadPair(x)));
+    kernels::storePair(
+        words(r, n), kernels::mulAddVWW(words(r, 1), words(x, 1), n - 1, kernels::loadPair(x), 0));
   }
   for (std::size_t i = 1; i + 1 < n; ++i) {
-    Word carry = arith::addMulPairs(words(r, 2 * i + 1), words(x, i + 1), n - 1 - i,
-                                    arith::loadPair(words(x, i)));
-    arith::storeWord(words(r, n + i), carry);
+    Word carry = kernels::addMulVVW(words(r, 2 * i + 1), words(x, i + 1), n - 1 - i,
+                                    kernels::loadPair(words(x, i)));
+    kernels::storePair(words(r, n + i), carry);
   }
   // Doubling shifts in the bit from the word below; the squares come in with
   // a carry of at most 1 a column pair. The square fits in 2n words, so
   // neither the last bit nor the last carry is lost.
   Word shiftedIn = 0, carry = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    Word a = arith::loadPair(words(r, 2 * i)), b = arith::loadPair(words(r, 2 * i + 1));
-    Word x0 = arith::loadPair(words(x, i));
+    Word a = kernels::loadPair(words(r, 2 * i)), b = kernels::loadPair(words(r, 2 * i + 1));
+    Word x0 = kernels::loadPair(words(x, i));
     DoubleWord square = DoubleWord{x0} * x0;
     DoubleWord low = DoubleWord{(a << 1) | shiftedIn} + static_cast<Word>(square) + carry;
     DoubleWord high = DoubleWord{(b << 1) | (a >> 63)} + static_cast<Word>(square >> 64) +
                       static_cast<Word>(low >> 64);
     shiftedIn = b >> 63;
-    arith::storeWord(words(r, 2 * i), static_cast<Word>(low));
-    arith::storeWord(words(r, 2 * i + 1), static_cast<Word>(high));
+    kernels::storePair(words(r, 2 * i), static_cast<Word>(low));
+    kernels::storePair(words(r, 2 * i + 1), static_cast<Word>(high));
     carry = static_cast<Word>(high >> 64);
   }
 }
@@ -113,20 +113,21 @@ void squareRows(Limb* r, const Limb* x, std::size_t n) {
 bool absoluteDifference(Limb* r, const Limb* a, std::size_t an, const Limb* b, std::size_t bn) {
   bool below = false;
   bool above = false;
-  for (std::size_t i = an; i-- > bn && !above;) above = arith::loadPair(words(a, i)) != 0;
+  for (std::size_t i = an; i-- > bn && !above;) above = kernels::loadPair(words(a, i)) != 0;
   for (std::size_t i = bn; i-- > 0 && !above && !below;) {
-    Word wa = arith::loadPair(words(a, i)), wb = arith::loadPair(words(b, i));
+    Word wa = kernels::loadPair(words(a, i)), wb = kernels::loadPair(words(b, i));
     above = wa > wb;
     below = wa < wb;
   }
   if (below) {  // then a is zero above bn, and so is the difference
-    arith::subPairs(r, b, a, bn);
+    kernels::subVV(r, b, a, bn, 0);
     std::fill_n(words(r, bn), 2 * (an - bn), Limb{0});
     return true;
   }
-  Word borrow = arith::subPairs(r, a, b, bn);
-  for (std::size_t i = bn; i < an; ++i) arith::storeWord(words(r, i), arith::loadPair(words(a, i)));
-  arith::subBorrowPairs(words(r, bn), an - bn, borrow);
+  Word borrow = kernels::subVV(r, a, b, bn, 0);
+  for (std::size_t i = bn; i < an; ++i)
+    kernels::storePair(words(r, i), kernels::loadPair(words(a, i)));
+  kernels::subVW(words(r, bn), words(r, bn), an - bn, borrow);
   return false;
 }
 
@@ -135,18 +136,18 @@ bool absoluteDifference(Limb* r, const Limb* a, std::size_t an, const Limb* b, s
 // differences (2h words), subtracted when subtractP. t receives 2h words.
 void addMiddleTerm(Limb* r, std::size_t h, std::size_t zn, std::size_t total, const Limb* p,
                    bool subtractP, Limb* t) {
-  Word carry = arith::addPairs(t, r, words(r, 2 * h), zn);
+  Word carry = kernels::addVV(t, r, words(r, 2 * h), zn, 0);
   for (std::size_t i = zn; i < 2 * h; ++i)
-    arith::storeWord(words(t, i), arith::loadPair(words(r, i)));
-  carry = arith::addCarryPairs(words(t, zn), 2 * h - zn, carry);
+    kernels::storePair(words(t, i), kernels::loadPair(words(r, i)));
+  carry = kernels::addVW(words(t, zn), words(t, zn), 2 * h - zn, carry);
   // The middle term is never negative, so a borrow here only eats the carry.
   if (subtractP) {
-    carry -= arith::subPairs(t, t, p, 2 * h);
+    carry -= kernels::subVV(t, t, p, 2 * h, 0);
   } else {
-    carry += arith::addPairs(t, t, p, 2 * h);
+    carry += kernels::addVV(t, t, p, 2 * h, 0);
   }
-  carry += arith::addPairs(words(r, h), words(r, h), t, 2 * h);
-  arith::addCarryPairs(words(r, 3 * h), total - 3 * h, carry);
+  carry += kernels::addVV(words(r, h), words(r, h), t, 2 * h, 0);
+  kernels::addVW(words(r, 3 * h), words(r, 3 * h), total - 3 * h, carry);
 }
 
 void multiplyLong(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
@@ -162,10 +163,10 @@ void multiplyUneven(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::
     Limb* t = scratch;
     multiplyLong(t, y, yn, words(x, i), c, words(scratch, yn + c));
     for (std::size_t k = yn; k < yn + c; ++k) {
-      arith::storeWord(words(r, i + k), arith::loadPair(words(t, k)));
+      kernels::storePair(words(r, i + k), kernels::loadPair(words(t, k)));
     }
-    Word carry = arith::addPairs(words(r, i), words(r, i), t, yn);
-    arith::addCarryPairs(words(r, i + yn), c, carry);
+    Word carry = kernels::addVV(words(r, i), words(r, i), t, yn, 0);
+    kernels::addVW(words(r, i + yn), words(r, i + yn), c, carry);
   }
 }
 
@@ -287,8 +288,8 @@ void mediumProduct(LimbVector& out, const Limb* x, std::size_t lx, const Limb* y
   // fixed bounds and the compiler keeps the whole product in registers.
   Word a[4], b[4], r[8] = {};
   for (std::size_t i = 0; i < 4; ++i) {
-    a[i] = arith::wordAt(x, lx, i);
-    b[i] = arith::wordAt(y, ly, i);
+    a[i] = detail::wordAt(x, lx, i);
+    b[i] = detail::wordAt(y, ly, i);
   }
 #pragma GCC unroll 4
   for (std::size_t i = 0; i < 4; ++i) {
@@ -302,8 +303,8 @@ void mediumProduct(LimbVector& out, const Limb* x, std::size_t lx, const Limb* y
     r[i + 4] = carry;
   }
   out.resizeForOverwrite(16);
-  for (std::size_t i = 0; i < 8; ++i) arith::storeWord(out.data() + 2 * i, r[i]);
-  out.resize(arith::significantLimbsOfWords(r, 8));
+  for (std::size_t i = 0; i < 8; ++i) kernels::storePair(out.data() + 2 * i, r[i]);
+  out.resize(kernels::significantLimbsOfWords(r, 8));
 }
 
 }  // namespace

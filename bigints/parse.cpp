@@ -18,8 +18,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/internal/kernels.h"
 
 namespace bigints {
 
@@ -75,15 +75,15 @@ std::size_t checkSyntax(std::string_view text, int64_t base) {
 void readBitDigits(LimbVector& limbs, std::string_view digitText, int64_t base) {
   auto bits = static_cast<std::size_t>(countTrailingZeroBits(static_cast<uint64_t>(base)));
   std::size_t totalBits = digitText.size() * bits;
-  limbs.resize((totalBits + arith::kLimbBits - 1) / arith::kLimbBits);
+  limbs.resize((totalBits + detail::kLimbBits - 1) / detail::kLimbBits);
   uint32_t* w = limbs.data();
   std::size_t position = 0;
   for (std::size_t i = digitText.size(); i-- > 0; position += bits) {
     uint32_t d = digitValue(digitText[i]);
-    std::size_t limb = position / arith::kLimbBits;
-    std::size_t offset = position % arith::kLimbBits;
+    std::size_t limb = position / detail::kLimbBits;
+    std::size_t offset = position % detail::kLimbBits;
     w[limb] |= d << offset;
-    if (offset + bits > arith::kLimbBits) w[limb + 1] |= d >> (arith::kLimbBits - offset);
+    if (offset + bits > detail::kLimbBits) w[limb + 1] |= d >> (detail::kLimbBits - offset);
   }
 }
 
@@ -97,8 +97,7 @@ uint32_t chunkValue(std::string_view chunk, uint32_t base) {
 // carries. The new top is below multiplier, so it always fits in one limb.
 void mulAdd(LimbVector& limbs, uint32_t multiplier, uint32_t addend) {
   std::size_t n = limbs.size();
-  uint32_t top = arith::mulWord(limbs.data(), limbs.data(), n, multiplier);
-  top += arith::addWord(limbs.data(), limbs.data(), n, addend);
+  uint32_t top = kernels::mulAddLWW(limbs.data(), limbs.data(), n, multiplier, addend);
   if (top != 0) limbs.push_back(top);
 }
 

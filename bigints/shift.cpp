@@ -43,14 +43,14 @@
 #include <limits>
 #include <new>
 
-#include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/internal/kernels.h"
 
 namespace bigints {
 
 namespace {
 
-using arith::Word;
+using kernels::Word;
 
 // Magnitudes of up to kSmallLimbs limbs take the word paths: shl by less
 // than kSmallShl bits, shr by less than kSmallShr.
@@ -104,8 +104,8 @@ std::size_t shiftedLimbs(Word hi, Word lo, unsigned y) {
 void shlOneWord(LimbVector& out, Word v, unsigned y) {
   out.resizeForOverwrite(4);
   uint32_t* r = out.data();
-  arith::storeWord(r, v << y);
-  arith::storeWord(r + 2, topBits(v, y));
+  kernels::storePair(r, v << y);
+  kernels::storePair(r + 2, topBits(v, y));
   out.resizeForOverwrite(shiftedLimbs(0, v, y));
 }
 
@@ -117,10 +117,10 @@ void shlTwoWords(LimbVector& out, Word hi, Word lo, unsigned y) {
   unsigned w = y / 32, b = y % 32;
   out.resizeForOverwrite(LimbVector::kInlineLimbs);
   uint32_t* r = out.data();
-  arith::storeWord(r, 0);
-  arith::storeWord(r + 2, 0);
-  arith::storeWord(r + w, lo << b);
-  arith::storeWord(r + w + 2, (hi << b) | topBits(lo, b));
+  kernels::storePair(r, 0);
+  kernels::storePair(r + 2, 0);
+  kernels::storePair(r + w, lo << b);
+  kernels::storePair(r + w + 2, (hi << b) | topBits(lo, b));
   r[w + 4] = static_cast<uint32_t>(topBits(hi, b));
   out.resizeForOverwrite(shiftedLimbs(hi, lo, y));
 }
@@ -131,8 +131,8 @@ void shrOneWord(LimbVector& out, Word v, unsigned y, bool negative) {
   Word quotient = v >> y;
   if (negative && lowBits(v, y) != 0) ++quotient;
   out.resizeForOverwrite(2);
-  arith::storeWord(out.data(), quotient);
-  out.resizeForOverwrite(arith::high(quotient) != 0 ? 2 : 1);
+  kernels::storePair(out.data(), quotient);
+  out.resizeForOverwrite(detail::highLimb(quotient) != 0 ? 2 : 1);
 }
 
 // out := floor((hi·2^64 + lo) / 2^y) for y < 64, as shrOneWord; the
@@ -146,9 +146,10 @@ void shrTwoWords(LimbVector& out, Word hi, Word lo, unsigned y, bool negative) {
   }
   out.resizeForOverwrite(4);
   uint32_t* r = out.data();
-  arith::storeWord(r, q0);
-  arith::storeWord(r + 2, q1);
-  std::size_t limbs = q1 != 0 ? (arith::high(q1) != 0 ? 4 : 3) : (arith::high(q0) != 0 ? 2 : 1);
+  kernels::storePair(r, q0);
+  kernels::storePair(r + 2, q1);
+  std::size_t limbs =
+      q1 != 0 ? (detail::highLimb(q1) != 0 ? 4 : 3) : (detail::highLimb(q0) != 0 ? 2 : 1);
   out.resizeForOverwrite(limbs);
 }
 
@@ -156,7 +157,7 @@ void shrTwoWords(LimbVector& out, Word hi, Word lo, unsigned y, bool negative) {
 // shifts run without the register saves the loops need.
 [[gnu::noinline]] void shlLarge(LimbVector& out, const LimbVector& x, int64_t y) {
   const uint32_t* xs = x.data();
-  std::size_t n = arith::significantLimbs(xs, x.size());
+  std::size_t n = kernels::significantLimbs(xs, x.size());
   if (n == 0) {
     out.resize(1);
     return;
@@ -169,7 +170,7 @@ void shrTwoWords(LimbVector& out, Word hi, Word lo, unsigned y, bool negative) {
   out.resizeForOverwrite(n + w + (top != 0 ? 1 : 0));
   uint32_t* r = out.data();
   if (w != 0) std::memset(r, 0, w * sizeof(uint32_t));
-  arith::shlBitsDisjoint(r + w, xs, n, b);
+  kernels::shlLU(r + w, xs, n, b);
   if (top != 0) r[n + w] = top;
 }
 
@@ -177,7 +178,7 @@ void shrTwoWords(LimbVector& out, Word hi, Word lo, unsigned y, bool negative) {
   // Only the significant limbs count: a flagged zero of several zero limbs
   // is not below zero, and its floor is 0, not -1.
   const uint32_t* xs = x.data();
-  std::size_t n = arith::significantLimbs(xs, x.size());
+  std::size_t n = kernels::significantLimbs(xs, x.size());
   bool belowZero = negative && n != 0;
   if (static_cast<uint64_t>(y / 32) >= n) {
     out.resize(1);
@@ -189,7 +190,7 @@ void shrTwoWords(LimbVector& out, Word hi, Word lo, unsigned y, bool negative) {
   std::size_t m = n - w;
   out.resizeForOverwrite(m);
   uint32_t* r = out.data();
-  uint32_t lost = arith::shrBitsDisjoint(r, xs + w, m, b);
+  uint32_t lost = kernels::shrLU(r, xs + w, m, b);
   if (m > 1 && r[m - 1] == 0) out.resizeForOverwrite(m - 1);
   if (belowZero && (lost != 0 || anyLimbSet(xs, w))) incrementMagnitude(out);
 }
@@ -206,9 +207,9 @@ BigInt shl(const BigInt& x, int64_t y) {
   std::size_t size = x.limbs.size();
   auto count = static_cast<unsigned>(y);
   if (size <= 2 && y < 64) {
-    shlOneWord(result.limbs, arith::wordAt(xs, size, 0), count);
+    shlOneWord(result.limbs, detail::wordAt(xs, size, 0), count);
   } else if (size <= kSmallLimbs && y < kSmallShl) {
-    shlTwoWords(result.limbs, arith::wordAt(xs, size, 1), arith::wordAt(xs, size, 0), count);
+    shlTwoWords(result.limbs, detail::wordAt(xs, size, 1), detail::wordAt(xs, size, 0), count);
   } else {
     shlLarge(result.limbs, x.limbs, y);
   }
@@ -223,9 +224,9 @@ BigInt shr(const BigInt& x, int64_t y) {
   std::size_t size = x.limbs.size();
   auto count = static_cast<unsigned>(y);
   if (size <= 2 && y < kSmallShr) {
-    shrOneWord(result.limbs, arith::wordAt(xs, size, 0), count, x.negative);
+    shrOneWord(result.limbs, detail::wordAt(xs, size, 0), count, x.negative);
   } else if (size <= kSmallLimbs && y < kSmallShr) {
-    shrTwoWords(result.limbs, arith::wordAt(xs, size, 1), arith::wordAt(xs, size, 0), count,
+    shrTwoWords(result.limbs, detail::wordAt(xs, size, 1), detail::wordAt(xs, size, 0), count,
                 x.negative);
   } else {
     shrLarge(result.limbs, x.limbs, y, x.negative);

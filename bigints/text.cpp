@@ -25,8 +25,8 @@
 #include <memory>
 #include <ostream>
 
-#include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/internal/kernels.h"
 
 namespace bigints {
 
@@ -109,8 +109,8 @@ void appendChunkDigits(std::string& out, const uint32_t* x, std::size_t n, int64
   std::copy_n(x, n, t.data());
   out.reserve(static_cast<std::size_t>(size) * n + 1);
   while (n > 0) {
-    uint32_t c = arith::divWord(t.data(), t.data(), n, d);
-    n = arith::significantLimbs(t.data(), n);
+    uint32_t c = kernels::divLW(t.data(), t.data(), n, d);
+    n = kernels::significantLimbs(t.data(), n);
     if (base == 10) {
       appendChunk<10>(out, c, size);
     } else {
@@ -164,14 +164,14 @@ char* writeSignificantDigits(char* end, uint32_t c) {
 // At least the number of decimal digits of a value of bitLength bits:
 // floor(bitLength · log10 2) + 1, with log10 2 rounded up in 32 fraction bits.
 std::size_t decimalDigitsBound(uint64_t bitLength) {
-  constexpr arith::DoubleWord kLog10Of2 = 1292913987;  // ceil(log10(2) · 2^32)
+  constexpr kernels::DoubleWord kLog10Of2 = 1292913987;  // ceil(log10(2) · 2^32)
   return static_cast<std::size_t>((bitLength * kLog10Of2) >> 32) + 1;
 }
 
 // t[0..words) := t div 10^18; returns t mod 10^18, the next two chunks.
-uint64_t divideByChunkPair(arith::Word* t, std::size_t words) {
-  arith::Word rem = 0;
-  for (std::size_t i = words; i-- > 0;) t[i] = arith::divWide(rem, t[i], kDecimalChunkPair, rem);
+uint64_t divideByChunkPair(kernels::Word* t, std::size_t words) {
+  kernels::Word rem = 0;
+  for (std::size_t i = words; i-- > 0;) t[i] = detail::divWW(rem, t[i], kDecimalChunkPair, rem);
   return rem;
 }
 
@@ -185,14 +185,14 @@ uint64_t divideByChunkPair(arith::Word* t, std::size_t words) {
 std::string decimalText(const uint32_t* x, std::size_t n, bool negative) {
   constexpr std::size_t kInlineWords = 8;
   std::size_t words = (n + 1) / 2;
-  arith::Word inlineWords[kInlineWords];
-  std::unique_ptr<arith::Word[]> heapWords;
-  arith::Word* t = inlineWords;
+  kernels::Word inlineWords[kInlineWords];
+  std::unique_ptr<kernels::Word[]> heapWords;
+  kernels::Word* t = inlineWords;
   if (words > kInlineWords) {
-    heapWords = std::make_unique_for_overwrite<arith::Word[]>(words);
+    heapWords = std::make_unique_for_overwrite<kernels::Word[]>(words);
     t = heapWords.get();
   }
-  arith::loadWords(t, x, n);
+  kernels::loadWords(t, x, n);
   uint64_t bitLength = 32 * uint64_t{n} - static_cast<uint64_t>(countLeadingZeroBits(x[n - 1]));
   std::string out(decimalDigitsBound(bitLength) + (negative ? 1 : 0), '\0');
   char* p = out.data() + out.size();
@@ -222,7 +222,7 @@ std::string toString(const BigInt& a, int64_t base) {
   // The significant limbs: a zero limb left on top of a non-normalised value
   // would only add zeros that the trim removes again. Counting them first
   // also makes a zero of several limbs "0" in any base, as [0] is.
-  std::size_t n = arith::significantLimbs(a.limbs.data(), a.limbs.size());
+  std::size_t n = kernels::significantLimbs(a.limbs.data(), a.limbs.size());
   if (n == 0) return "0";
   if (base < 2 || base > 36) raiseIndexDefect(base, 2, 36);
   int64_t size = sizes[base];
