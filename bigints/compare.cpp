@@ -18,6 +18,7 @@
 
 #include "bigints/bigints.h"
 #include "bigints/internal/kernels.h"
+#include "bigints/internal/magnitude.h"
 
 namespace bigints {
 
@@ -46,10 +47,14 @@ int64_t magnitudeOrder(const BigInt& a, uint32_t b) {
 
 }  // namespace
 
-int64_t unsignedCmp(const BigInt& a, const BigInt& b) noexcept {
-  int64_t r = static_cast<int64_t>(a.limbs.size()) - static_cast<int64_t>(b.limbs.size());
+int64_t magnitude::compare(Magnitude x, Magnitude y) noexcept {
+  int64_t r = static_cast<int64_t>(x.size) - static_cast<int64_t>(y.size);
   if (r != 0) return r;
-  return kernels::cmpLL(a.limbs.data(), b.limbs.data(), a.limbs.size());
+  return kernels::cmpLL(x.limbs, y.limbs, x.size);
+}
+
+int64_t unsignedCmp(const BigInt& a, const BigInt& b) noexcept {
+  return magnitude::compare(magnitude::of(a), magnitude::of(b));
 }
 
 // A value of two or more limbs is larger than any word; one without limbs

@@ -20,6 +20,7 @@
 
 #include "bigints/bigints.h"
 #include "bigints/internal/kernels.h"
+#include "bigints/internal/magnitude.h"
 
 namespace bigints {
 
@@ -120,16 +121,25 @@ bool isPowerOfTwoBase(int64_t base) { return (base & (base - 1)) == 0; }
 
 }  // namespace
 
+void magnitude::fromText(LimbVector& out, std::string_view digitText, int64_t base) {
+  out.clear();
+  if (isPowerOfTwoBase(base)) {
+    readBitDigits(out, digitText, base);
+  } else {
+    readChunkDigits(out, digitText, base);
+  }
+  std::size_t n = kernels::significantLimbs(out.data(), out.size());
+  out.resize(n == 0 ? 1 : n);
+}
+
+// ---------------------------------------------------------------------------
+// Signed values
+// ---------------------------------------------------------------------------
+
 BigInt initBigInt(std::string_view text, int64_t base) {
   std::size_t first = checkSyntax(text, base);
-  std::string_view digitText = text.substr(first);
   BigInt result;
-  if (isPowerOfTwoBase(base)) {
-    readBitDigits(result.limbs, digitText, base);
-  } else {
-    readChunkDigits(result.limbs, digitText, base);
-  }
-  normalize(result);
+  magnitude::fromText(result.limbs, text.substr(first), base);
   result.negative = text[0] == '-' && !isZero(result);
   return result;
 }

@@ -22,11 +22,13 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <ostream>
 
 #include "bigints/bigints.h"
 #include "bigints/internal/kernels.h"
+#include "bigints/internal/magnitude.h"
+#include "bigints/internal/scratch.h"
+#include "bigints/internal/thresholds.h"
 
 namespace bigints {
 
@@ -54,7 +56,13 @@ uint32_t power(uint32_t x, int64_t y) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Magnitudes
+// ---------------------------------------------------------------------------
+
 namespace {
+
+using magnitude::Magnitude;
 
 bool isPowerOfTwoBase(int64_t base) {
   return base == 2 || base == 4 || base == 8 || base == 16 || base == 32;
@@ -104,8 +112,7 @@ void appendChunk(std::string& out, uint32_t c, int64_t size, uint32_t base) {
 void appendChunkDigits(std::string& out, const uint32_t* x, std::size_t n, int64_t base,
                        int64_t size) {
   uint32_t d = power(static_cast<uint32_t>(base), size);
-  LimbVector t;
-  t.resizeForOverwrite(n);
+  Scratch<thresholds::kTextStackLimbs> t(n);
   std::copy_n(x, n, t.data());
   out.reserve(static_cast<std::size_t>(size) * n + 1);
   while (n > 0) {
@@ -168,13 +175,6 @@ std::size_t decimalDigitsBound(uint64_t bitLength) {
   return static_cast<std::size_t>((bitLength * kLog10Of2) >> 32) + 1;
 }
 
-// t[0..words) := t div 10^18; returns t mod 10^18, the next two chunks.
-uint64_t divideByChunkPair(kernels::Word* t, std::size_t words) {
-  kernels::Word rem = 0;
-  for (std::size_t i = words; i-- > 0;) t[i] = detail::divWW(rem, t[i], kDecimalChunkPair, rem);
-  return rem;
-}
-
 // Path B for base 10, two chunks per division. Dividing by 10^18 =
 // (10^9)^2 in 64-bit words leaves the remainder hi·10^9 + lo, where lo and
 // hi are exactly the chunks two divisions by 10^9 would give, so the digits
@@ -182,23 +182,17 @@ uint64_t divideByChunkPair(kernels::Word* t, std::size_t words) {
 // sized for the most digits the bit length allows, the top chunk without
 // its leading zeros, and the sign before them; what is left unused at the
 // front is cut off.
-std::string decimalText(const uint32_t* x, std::size_t n, bool negative) {
-  constexpr std::size_t kInlineWords = 8;
-  std::size_t words = (n + 1) / 2;
-  kernels::Word inlineWords[kInlineWords];
-  std::unique_ptr<kernels::Word[]> heapWords;
-  kernels::Word* t = inlineWords;
-  if (words > kInlineWords) {
-    heapWords = std::make_unique_for_overwrite<kernels::Word[]>(words);
-    t = heapWords.get();
-  }
-  kernels::loadWords(t, x, n);
+[[gnu::always_inline]] inline std::string decimalText(const uint32_t* x, std::size_t n,
+                                                      bool negative) {
+  Scratch<thresholds::kTextStackLimbs> scratch(2 * ((n + 1) / 2));
+  detail::Limb* t = scratch.data();
+  std::size_t words = kernels::copyToWords(t, x, n);
   uint64_t bitLength = 32 * uint64_t{n} - static_cast<uint64_t>(countLeadingZeroBits(x[n - 1]));
   std::string out(decimalDigitsBound(bitLength) + (negative ? 1 : 0), '\0');
   char* p = out.data() + out.size();
   for (;;) {
-    uint64_t rem = divideByChunkPair(t, words);
-    while (words > 0 && t[words - 1] == 0) --words;
+    uint64_t rem = kernels::divWVW(t, 0, t, words, kDecimalChunkPair);
+    while (words > 0 && detail::loadPair(t + 2 * (words - 1)) == 0) --words;
     auto lo = static_cast<uint32_t>(rem % kDecimalChunk);
     auto hi = static_cast<uint32_t>(rem / kDecimalChunk);
     if (words > 0) {
@@ -216,29 +210,40 @@ std::string decimalText(const uint32_t* x, std::size_t n, bool negative) {
   return out;
 }
 
+[[gnu::always_inline]] inline std::string textBySize(Magnitude x, int64_t base, bool minus) {
+  if (base == 10) return decimalText(x.limbs, x.size, minus);
+  std::string out;
+  if (isPowerOfTwoBase(base)) {
+    appendBitDigits(out, x.limbs, x.size, base);
+  } else {
+    appendChunkDigits(out, x.limbs, x.size, base, sizes[base]);
+  }
+  std::size_t i = out.size() - 1;
+  while (i > 0 && out[i] == '0') --i;
+  out.resize(i + 1);
+  if (minus) out.push_back('-');
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
 }  // namespace
+
+std::string magnitude::toText(Magnitude x, int64_t base, bool minus) {
+  return textBySize(x, base, minus);
+}
+
+// ---------------------------------------------------------------------------
+// Signed values
+// ---------------------------------------------------------------------------
 
 std::string toString(const BigInt& a, int64_t base) {
   // The significant limbs: a zero limb left on top of a non-normalised value
   // would only add zeros that the trim removes again. Counting them first
   // also makes a zero of several limbs "0" in any base, as [0] is.
-  std::size_t n = kernels::significantLimbs(a.limbs.data(), a.limbs.size());
-  if (n == 0) return "0";
+  magnitude::Magnitude x = magnitude::significant(a);
+  if (x.size == 0) return "0";
   if (base < 2 || base > 36) raiseIndexDefect(base, 2, 36);
-  int64_t size = sizes[base];
-  if (base == 10) return decimalText(a.limbs.data(), n, a.negative);
-  std::string out;
-  if (isPowerOfTwoBase(base)) {
-    appendBitDigits(out, a.limbs.data(), n, base);
-  } else {
-    appendChunkDigits(out, a.limbs.data(), n, base, size);
-  }
-  std::size_t i = out.size() - 1;
-  while (i > 0 && out[i] == '0') --i;
-  out.resize(i + 1);
-  if (a.negative) out.push_back('-');
-  std::reverse(out.begin(), out.end());
-  return out;
+  return textBySize(x, base, a.negative);
 }
 
 std::ostream& operator<<(std::ostream& out, const BigInt& a) { return out << toString(a); }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bigints/internal/kernels.h"
@@ -111,12 +112,13 @@ struct Implementation {
   Word (*subMulVVW)(Limb*, const Limb*, std::size_t, Word);
   Limb (*shlLU)(Limb*, const Limb*, std::size_t, unsigned);
   Limb (*shrLU)(Limb*, const Limb*, std::size_t, unsigned);
+  DoubleWord (*binaryGcdDD)(DoubleWord, DoubleWord);
 };
 
 #define BIGINTS_IMPLEMENTATION(ns)                                                                \
   Implementation {                                                                                \
 #ns, ns::addWW, ns::subWW, ns::addVV, ns::subVV, ns::mulAddVWW, ns::addMulVVW, ns::subMulVVW, \
-        ns::shlLU, ns::shrLU                                                                      \
+        ns::shlLU, ns::shrLU, ns::binaryGcdDD                                                     \
   }
 
 std::vector<Implementation> implementations() {
@@ -229,6 +231,50 @@ TEST_P(Kernels, LimbShiftsMatchTheLimbReference) {
                   EXPECT_EQ(z, want) << what << " >> " << s;
                 }
               });
+}
+
+// The gcd of odd values below 2^127, against Euclid's algorithm on the
+// same values: both loops (double words, words), the exchange either way,
+// the rare difference with a zero low word, equal values.
+TEST_P(Kernels, BinaryGcdOfOddDoubleWordsMatchesEuclid) {
+  const Implementation& k = GetParam();
+  auto euclid = [](DoubleWord a, DoubleWord b) {
+    while (b != 0) {
+      DoubleWord r = a;
+      while (r >= b) {  // a mod b by halving, with no division
+        DoubleWord s = b;
+        while ((s << 1) > s && (s << 1) <= r) s <<= 1;
+        r -= s;
+      }
+      a = b;
+      b = r;
+    }
+    return a;
+  };
+  const DoubleWord top = (DoubleWord{1} << 127) - 1;
+  const DoubleWord word = ~Word{0};
+  std::vector<std::pair<DoubleWord, DoubleWord>> cases = {
+      {1, 1},         {3, 9},         {word, word},
+      {top, top},     {top, 1},       {1, top},
+      {top, top - 2}, {word + 2, 1},  {(DoubleWord{3} << 64) + 1, (DoubleWord{1} << 64) + 1},
+      {word * 3, 3},  {15, top - 14},
+  };
+  std::mt19937_64 rng(0x676364);
+  for (int i = 0; i < 200; ++i) {
+    int bits = 1 + i % 127;
+    DoubleWord mask = bits == 127 ? top : (DoubleWord{1} << bits) - 1;
+    DoubleWord common = (detail::joinWords(rng(), rng()) & ((DoubleWord{1} << 40) - 1)) | 1;
+    DoubleWord a = ((detail::joinWords(rng(), rng()) & mask) | 1);
+    DoubleWord b = ((detail::joinWords(rng(), rng()) & mask) | 1);
+    cases.push_back({a, b});
+    if (bits < 80) cases.push_back({a * common & top, b * common & top});
+  }
+  for (auto [a, b] : cases) {
+    if ((a & 1) == 0 || (b & 1) == 0) continue;
+    EXPECT_TRUE(k.binaryGcdDD(a, b) == euclid(a, b))
+        << detail::highWord(a) << ":" << detail::lowWord(a) << ", " << detail::highWord(b) << ":"
+        << detail::lowWord(b);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryImplementation, Kernels, testing::ValuesIn(implementations()),

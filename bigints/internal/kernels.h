@@ -8,6 +8,7 @@
 //      word the limb pair at an even offset from it (loadPair, storePair);
 //   L  a vector of limbs: n limbs at a Limb pointer;
 //   W  one word (in an L kernel: one limb);
+//   D  one double word;
 //   U  a shift count in bits.
 // So addVV adds two word vectors, addVW adds a word to one, mulAddVWW is a
 // vector times a word plus a word, addMulVVW adds a vector times a word to
@@ -65,6 +66,9 @@ using chosen::addMulVVW;
 // z[0..n) -= x[0..n)·y modulo 2^(64n); returns the amount still to be
 // taken from the word above z, a word. z must not overlap x.
 using chosen::subMulVVW;
+// The gcd of odd u and v below 2^127 by the binary method ("The binary
+// loop" in gcd.cpp).
+using chosen::binaryGcdDD;
 // z[0..n) = x[0..n) << s in limbs, 0 <= s < 32, n >= 1; returns the bits
 // shifted out of the top limb. z and x must not overlap.
 using chosen::shlLU;

@@ -5,6 +5,7 @@
 #ifndef BIGINTS_INTERNAL_KERNELS_PORTABLE_H
 #define BIGINTS_INTERNAL_KERNELS_PORTABLE_H
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -162,6 +163,41 @@ inline Limb shrLU(Limb* z, const Limb* x, std::size_t n, unsigned s) {
   Limb out = x[0] & ((Limb{1} << s) - 1);
   shrLUFrom(z, x, n, s, 0);
   return out;
+}
+
+// The binary gcd of odd words: each pass forms v - u, whose sign decides
+// the exchange and whose magnitude, stripped of its zeros, is the new v.
+// The exchange is picked with a mask, which leaves a compiler no branch to
+// restore: it is as likely as not, and a mispredicted one costs more than
+// the pass.
+inline Word binaryGcdW(Word u, Word v) {
+  for (;;) {
+    Word t = v - u;
+    if (t == 0) return u;
+    int zeros = std::countr_zero(t);
+    Word mask = 0 - static_cast<Word>(v < u);
+    u += t & mask;
+    t = (t ^ mask) - mask;
+    v = t >> zeros;
+  }
+}
+
+inline DoubleWord binaryGcdDD(DoubleWord u, DoubleWord v) {
+  while (((u >> 64) | (v >> 64)) != 0) {
+    DoubleWord t = v - u;
+    DoubleWord mask = DoubleWord{0} - (t >> 127);  // all ones when v < u
+    u += t & mask;
+    t = (t ^ mask) - mask;
+    Word low = detail::lowWord(t), high = detail::highWord(t);
+    if (low != 0) [[likely]] {
+      v = t >> std::countr_zero(low);
+    } else if (high != 0) {
+      v = high >> std::countr_zero(high);
+    } else {
+      return u;  // u = v, both wide
+    }
+  }
+  return binaryGcdW(detail::lowWord(u), detail::lowWord(v));
 }
 
 }  // namespace bigints::kernels::portable

@@ -14,6 +14,7 @@
 
 namespace bigints::kernels::x86_64 {
 
+using detail::DoubleWord;
 using detail::Limb;
 using detail::loadPair;
 using detail::storePair;
@@ -219,6 +220,87 @@ inline Limb shrLU(Limb* z, const Limb* x, std::size_t n, unsigned s) {
   }
   portable::shrLUFrom(z, x, n, s, i);
   return out;
+}
+
+// The binary gcd as one assembly statement, both loops of it, so that its
+// shape does not rest on the optimiser: a compiler is free to turn a select
+// back into a branch (g++ -O3 does so for the word pass, through path
+// splitting), and a mispredicted exchange costs more than the pass. While
+// either value has a high word the pass runs on word pairs: b = u - v and
+// t = v - u, the sign of t picks the smaller value and the magnitude, and a
+// difference whose low word is zero takes the rare branch. The word pass
+// keeps the flags of its subtraction from the end of the pass before.
+inline DoubleWord binaryGcdDD(DoubleWord u, DoubleWord v) {
+  Word ul = detail::lowWord(u), uh = detail::highWord(u);
+  Word vl = detail::lowWord(v), vh = detail::highWord(v);
+  Word tl, th, bl, bh, zeros;
+  __asm__(
+      "mov %[uh], %[tl]\n\t"
+      "or %[vh], %[tl]\n\t"
+      "jz 3f\n\t"
+      // Word-pair pass: b = u - v, t = v - u.
+      ".p2align 4\n"
+      "1:\n\t"
+      "mov %[ul], %[bl]\n\t"
+      "mov %[uh], %[bh]\n\t"
+      "sub %[vl], %[bl]\n\t"
+      "sbb %[vh], %[bh]\n\t"
+      "tzcnt %[bl], %[z]\n\t"
+      "mov %[vl], %[tl]\n\t"
+      "mov %[vh], %[th]\n\t"
+      "sub %[ul], %[tl]\n\t"
+      "sbb %[uh], %[th]\n\t"
+      // t < 0: u, t := v, b. Then u = min(u, v), t = |v - u|.
+      "cmovs %[vl], %[ul]\n\t"
+      "cmovs %[vh], %[uh]\n\t"
+      "cmovs %[bl], %[tl]\n\t"
+      "cmovs %[bh], %[th]\n\t"
+      "test %[tl], %[tl]\n\t"
+      "jz 2f\n\t"
+      "shrd %%cl, %[th], %[tl]\n\t"
+      "shr %%cl, %[th]\n\t"
+      "mov %[tl], %[vl]\n\t"
+      "mov %[th], %[vh]\n\t"
+      "or %[uh], %[th]\n\t"
+      "jnz 1b\n\t"
+      "jmp 3f\n"
+      // t's low word is zero: t = 0 (u = v, the gcd), or v = t's high word
+      // stripped of its zeros.
+      "2:\n\t"
+      "test %[th], %[th]\n\t"
+      "jz 5f\n\t"
+      "tzcnt %[th], %[z]\n\t"
+      "shr %%cl, %[th]\n\t"
+      "mov %[th], %[vl]\n\t"
+      "xor %k[vh], %k[vh]\n\t"
+      "test %[uh], %[uh]\n\t"
+      "jnz 1b\n"
+      // Word pass, its flags and trailing zeros formed at the end of the
+      // pass before: b = u - v, t = v - u (a borrow: v < u); t = 0 ends.
+      "3:\n\t"
+      "mov %[ul], %[bl]\n\t"
+      "sub %[vl], %[bl]\n\t"
+      "tzcnt %[bl], %[z]\n\t"
+      "mov %[vl], %[tl]\n\t"
+      "sub %[ul], %[tl]\n\t"
+      "jz 5f\n\t"
+      ".p2align 4\n"
+      "4:\n\t"
+      "cmovb %[vl], %[ul]\n\t"
+      "cmovb %[bl], %[tl]\n\t"
+      "shr %%cl, %[tl]\n\t"
+      "mov %[tl], %[vl]\n\t"
+      "mov %[ul], %[bl]\n\t"
+      "sub %[vl], %[bl]\n\t"
+      "tzcnt %[bl], %[z]\n\t"
+      "sub %[ul], %[tl]\n\t"
+      "jnz 4b\n"
+      "5:"
+      : [ul] "+r"(ul), [uh] "+r"(uh), [vl] "+r"(vl), [vh] "+r"(vh), [tl] "=&r"(tl), [th] "=&r"(th),
+        [bl] "=&r"(bl), [bh] "=&r"(bh), [z] "=&c"(zeros)
+      :
+      : "cc");
+  return detail::joinWords(uh, ul);
 }
 
 }  // namespace bigints::kernels::x86_64
