@@ -19,8 +19,8 @@
 // The final borrow of every subtraction must be zero. It can only be non-zero
 // when the comparison was misled by a zero limb at the top of an operand, so
 // the assertions below are what catch a non-normalised operand.
-#include "bigints/assert.h"
 #include "bigints/bigints.h"
+#include "bigints/internal/assert.h"
 #include "bigints/internal/kernels.h"
 #include "bigints/internal/magnitude.h"
 

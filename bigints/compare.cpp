@@ -22,6 +22,20 @@
 
 namespace bigints {
 
+// ---------------------------------------------------------------------------
+// Magnitudes
+// ---------------------------------------------------------------------------
+
+int64_t magnitude::compare(Magnitude x, Magnitude y) noexcept {
+  int64_t r = static_cast<int64_t>(x.size) - static_cast<int64_t>(y.size);
+  if (r != 0) return r;
+  return kernels::cmpLL(x.limbs, y.limbs, x.size);
+}
+
+// ---------------------------------------------------------------------------
+// Signed values
+// ---------------------------------------------------------------------------
+
 namespace {
 
 std::size_t significantSize(const BigInt& a) {
@@ -46,12 +60,6 @@ int64_t magnitudeOrder(const BigInt& a, uint32_t b) {
 }
 
 }  // namespace
-
-int64_t magnitude::compare(Magnitude x, Magnitude y) noexcept {
-  int64_t r = static_cast<int64_t>(x.size) - static_cast<int64_t>(y.size);
-  if (r != 0) return r;
-  return kernels::cmpLL(x.limbs, y.limbs, x.size);
-}
 
 int64_t unsignedCmp(const BigInt& a, const BigInt& b) noexcept {
   return magnitude::compare(magnitude::of(a), magnitude::of(b));

@@ -70,8 +70,8 @@
 #include <algorithm>
 #include <bit>
 
-#include "bigints/assert.h"
 #include "bigints/bigints.h"
+#include "bigints/internal/assert.h"
 #include "bigints/internal/kernels.h"
 #include "bigints/internal/magnitude.h"
 #include "bigints/internal/scratch.h"

@@ -72,6 +72,10 @@ std::size_t checkSyntax(std::string_view text, int64_t base) {
   return first;
 }
 
+// ---------------------------------------------------------------------------
+// Magnitudes
+// ---------------------------------------------------------------------------
+
 // Power-of-two bases: digit k from the right holds bits [k·bits, (k+1)·bits).
 void readBitDigits(LimbVector& limbs, std::string_view digitText, int64_t base) {
   auto bits = static_cast<std::size_t>(countTrailingZeroBits(static_cast<uint64_t>(base)));

@@ -258,6 +258,13 @@ noexcept { return -detail::unsignedCmpWide(b, static_cast<uint64_t>(a)); }
 // ---------------------------------------------------------------------------
 // Small operands in machine words
 // ---------------------------------------------------------------------------
+//
+// + and * and the small product kernel are always inlined: left to itself,
+// g++ -O2 calls them from their caller, and each call passes the operands
+// and the result through memory. The general forms stay out of line. mod
+// and - are left to the compiler: forced, with what they build on, they grow
+// their callers until those are no longer inlined in turn, and a report of
+// the active calls can lose the frame of a forced mod.
 
 namespace detail {
 
@@ -350,8 +357,8 @@ inline void assignSmall(BigInt& result, DoubleWord m, bool carry, bool negative)
 // out := w0 + w1·2^64 + w2·2^128 + w3·2^192, normalised. Every LimbVector
 // has room for eight limbs, so all four words are stored before the length
 // is set to the significant limbs.
-inline void assignProductWords(LimbVector& out, uint64_t w0, uint64_t w1, uint64_t w2,
-                               uint64_t w3) {
+[[gnu::always_inline]] inline void assignProductWords(LimbVector& out, uint64_t w0, uint64_t w1,
+                                                      uint64_t w2, uint64_t w3) {
   out.resizeForOverwrite(8);
   uint32_t* r = out.data();
   storePair(r, w0);
@@ -368,8 +375,8 @@ inline void assignProductWords(LimbVector& out, uint64_t w0, uint64_t w1, uint64
 // product plus the two words added to it stays below 2^128, so every step is
 // one double-word multiply-add. Every operand word is read before out is
 // written, so out may be the storage of an operand.
-inline void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx, const uint32_t* y,
-                         std::size_t ly) {
+[[gnu::always_inline]] inline void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx,
+                                                const uint32_t* y, std::size_t ly) {
   uint64_t a0 = wordAt(x, lx, 0), a1 = wordAt(x, lx, 1);
   uint64_t b0 = wordAt(y, ly, 0), b1 = wordAt(y, ly, 1);
   DoubleWord row0 = DoubleWord{a0} * b0;
@@ -439,7 +446,7 @@ BigInt remainder(const BigInt& a, const BigInt& b);
 
 // Each shape by its lengths: small operands, then a one-limb addend to a
 // longer value, then the general form.
-inline BigInt operator+(const BigInt& x, const BigInt& y) {
+[[gnu::always_inline]] inline BigInt operator+(const BigInt& x, const BigInt& y) {
   BigInt result;
   std::size_t lx = x.limbs.size(), ly = y.limbs.size();
   bool done = lx <= detail::kSmallLimbs && ly <= detail::kSmallLimbs
@@ -459,7 +466,7 @@ inline BigInt operator-(const BigInt& x, const BigInt& y) {
 // Operands of up to two limbs multiply in one hardware product, of up to
 // four in the small product; a zero product has a clear flag, as in
 // multiplication.
-inline BigInt operator*(const BigInt& x, const BigInt& y) {
+[[gnu::always_inline]] inline BigInt operator*(const BigInt& x, const BigInt& y) {
   BigInt result;
   std::size_t lx = x.limbs.size(), ly = y.limbs.size();
   if (lx - 1 < 2 && ly - 1 < 2) {
