@@ -141,9 +141,10 @@ inline Limb shlLU(Limb* z, const Limb* x, std::size_t n, unsigned s) {
   return shlLUFrom(z, x, n, s, 1);
 }
 
-// The limb pairs from limb index i (even) of a limb shift right by s < 32;
-// the shared tail of shrLU.
-inline void shrLUFrom(Limb* z, const Limb* x, std::size_t n, unsigned s, std::size_t i) {
+// z[0..n) = x[0..n) >> s for s < 32, n >= 1, without the bits shifted out:
+// shrLU, and the tail of its vector twin.
+inline void shrLUPairs(Limb* z, const Limb* x, std::size_t n, unsigned s) {
+  std::size_t i = 0;
   for (; i + 4 <= n; i += 2) {
     storePair(z + i, (loadPair(x + i) >> s) | lowBits(loadPair(x + i + 2), s));
   }
@@ -161,7 +162,7 @@ inline void shrLUFrom(Limb* z, const Limb* x, std::size_t n, unsigned s, std::si
 
 inline Limb shrLU(Limb* z, const Limb* x, std::size_t n, unsigned s) {
   Limb out = x[0] & ((Limb{1} << s) - 1);
-  shrLUFrom(z, x, n, s, 0);
+  shrLUPairs(z, x, n, s);
   return out;
 }
 

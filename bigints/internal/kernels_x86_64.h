@@ -218,7 +218,7 @@ inline Limb shrLU(Limb* z, const Limb* x, std::size_t n, unsigned s) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(z + i),
                      _mm_or_si128(_mm_srl_epi64(here, right), _mm_sll_epi64(above, left)));
   }
-  portable::shrLUFrom(z, x, n, s, i);
+  portable::shrLUPairs(z + i, x + i, n - i, s);
   return out;
 }
 
