@@ -10,7 +10,7 @@ cd "$(dirname "$0")/../.."
 build=build/fuzz
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBIGINTS_BUILD_FUZZ=ON -DBIGINTS_BUILD_TESTS=OFF -DBIGINTS_BUILD_PROGRAMS=OFF \
-  -DBIGINTS_BUILD_EXAMPLES=OFF
+  -DBIGINTS_BUILD_EXAMPLES=OFF -DBIGINTS_BUILD_BENCH=OFF
 cmake --build "$build" --target differential_fuzz
 
 work=$(mktemp -d)
