@@ -165,7 +165,8 @@ class Program {
   }
 
   void run() {
-    while (!in_.done() && step()) {
+    while (!in_.done()) {
+      if (!step()) return;
     }
   }
 

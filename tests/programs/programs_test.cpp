@@ -97,8 +97,16 @@ bool isLoaderFile(const std::string& path) {
   return path == "/etc/ld.so.cache" || std::regex_match(path, kSharedLibrary);
 }
 
-TEST(BothPrograms, OpenNoFileButTheLoaders) {
 #if defined(__SANITIZE_ADDRESS__)
+#define PROGRAMS_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PROGRAMS_TEST_SANITIZED 1
+#endif
+#endif
+
+TEST(BothPrograms, OpenNoFileButTheLoaders) {
+#ifdef PROGRAMS_TEST_SANITIZED
   GTEST_SKIP() << "the sanitizers' runtime reads files of its own at start-up";
 #endif
   const std::string strace = STRACE_PATH;
