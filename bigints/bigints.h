@@ -50,9 +50,9 @@ class LimbVector {
   static constexpr std::size_t kInlineLimbs = 16;
 
   LimbVector() noexcept = default;
-  // The sequence [word]; constexpr, so that the library constants are
+  // The sequence [limb]; constexpr, so that the library constants are
   // initialised before any code runs.
-  constexpr explicit LimbVector(uint32_t word) noexcept;
+  constexpr explicit LimbVector(uint32_t limb) noexcept;
   // The sequence [low, high].
   LimbVector(uint32_t low, uint32_t high) noexcept;
   LimbVector(const LimbVector& other);
@@ -80,7 +80,7 @@ class LimbVector {
   // limb before it reads any.
   void resizeForOverwrite(std::size_t n);
   void reserve(std::size_t n);
-  void push_back(uint32_t word);
+  void push_back(uint32_t limb);
   void clear() noexcept;
 
  private:

@@ -65,7 +65,7 @@ int64_t unsignedCmp(const BigInt& a, const BigInt& b) noexcept {
   return magnitude::compare(magnitude::of(a), magnitude::of(b));
 }
 
-// A value of two or more limbs is larger than any word; one without limbs
+// A value of two or more limbs is larger than any limb; one without limbs
 // gives -1.
 int64_t unsignedCmp(const BigInt& a, uint32_t b) noexcept {
   int64_t r = static_cast<int64_t>(a.limbs.size()) - 1;
@@ -113,8 +113,8 @@ int64_t magnitudeOrderWide(const BigInt& a, uint64_t m) {
   if (na != nm) return static_cast<int64_t>(na) - static_cast<int64_t>(nm);
   const uint32_t* x = a.limbs.data();
   for (std::size_t i = na; i-- > 0;) {
-    auto word = static_cast<uint32_t>(m >> (32 * i));
-    if (x[i] != word) return int64_t{x[i]} - int64_t{word};
+    auto limb = static_cast<uint32_t>(m >> (32 * i));
+    if (x[i] != limb) return int64_t{x[i]} - int64_t{limb};
   }
   return 0;
 }
@@ -142,8 +142,8 @@ int64_t detail::unsignedCmpWide(const BigInt& a, uint64_t b) noexcept {
   if (r != 0) return r;
   const uint32_t* x = a.limbs.data();
   for (std::size_t i = nb; i-- > 0;) {
-    auto word = static_cast<uint32_t>(b >> (32 * i));
-    if (x[i] != word) return int64_t{x[i]} - int64_t{word};
+    auto limb = static_cast<uint32_t>(b >> (32 * i));
+    if (x[i] != limb) return int64_t{x[i]} - int64_t{limb};
   }
   return 0;
 }

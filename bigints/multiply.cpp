@@ -355,18 +355,11 @@ void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y) {
 
 void multiplication(BigInt& result, const BigInt& x, const BigInt& y) {
   bool negative = x.negative != y.negative;
-  std::size_t lx = x.limbs.size(), ly = y.limbs.size();
-  if (lx <= 4 && ly <= 4 && lx != 0 && ly != 0) {
-    // The small product is normalised, and [0] for a zero operand.
-    detail::smallProduct(result.limbs, x.limbs.data(), lx, y.limbs.data(), ly);
-    result.negative = negative && !isZero(result);
-    return;
-  }
   if (isZero(x) || isZero(y)) {
     result = zero;
     return;
   }
-  if (lx < ly) {
+  if (x.limbs.size() < y.limbs.size()) {
     unsignedMultiplication(result, y, x);
   } else {
     unsignedMultiplication(result, x, y);

@@ -198,7 +198,7 @@ void LimbVector::releaseBlock(uint32_t* block, std::size_t capacity) noexcept {
   releaseBlockSlowly(block, capacity);
 }
 
-// keep = false skips copying the old words when the caller overwrites them
+// keep = false skips copying the old limbs when the caller overwrites them
 // all.
 void LimbVector::grow(std::size_t n, bool keep) {
   std::size_t newCapacity = grownCapacity(capacity_, n);

@@ -26,11 +26,11 @@ namespace bigints {
 // ---------------------------------------------------------------------------
 
 // Only a constant evaluation fills the unused inline limbs.
-constexpr LimbVector::LimbVector(uint32_t word) noexcept : size_(1) {
+constexpr LimbVector::LimbVector(uint32_t limb) noexcept : size_(1) {
   if (std::is_constant_evaluated()) {
     for (uint32_t& limb : inline_) limb = 0;
   }
-  inline_[0] = word;
+  inline_[0] = limb;
 }
 inline LimbVector::LimbVector(uint32_t low, uint32_t high) noexcept : size_(2) {
   inline_[0] = low;
@@ -88,9 +88,9 @@ inline void LimbVector::resizeForOverwrite(std::size_t n) {
 inline void LimbVector::reserve(std::size_t n) {
   if (n > capacity_) grow(n);
 }
-inline void LimbVector::push_back(uint32_t word) {
+inline void LimbVector::push_back(uint32_t limb) {
   if (size_ == capacity_) grow(size_ + 1);
-  data_[size_++] = word;
+  data_[size_++] = limb;
 }
 inline void LimbVector::clear() noexcept { size_ = 0; }
 
