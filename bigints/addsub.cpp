@@ -100,8 +100,7 @@ using magnitude::Magnitude;
   }
   out.resizeForOverwrite(x.size);
   Limb borrow = kernels::subLL(out.data(), x.limbs, x.size, y.limbs, y.size);
-  std::size_t n = kernels::significantLimbs(out.data(), x.size);
-  out.resize(n == 0 ? 1 : n);
+  magnitude::normalize(out);
   return borrow;
 }
 
@@ -122,8 +121,7 @@ Limb magnitude::subtract(LimbVector& out, Magnitude x, Magnitude y) {
 Limb magnitude::subtractLimb(LimbVector& out, Magnitude x, Limb k) {
   out.resizeForOverwrite(x.size);
   Limb borrow = kernels::subLW(out.data(), x.limbs, x.size, k);
-  std::size_t n = kernels::significantLimbs(out.data(), x.size);
-  out.resize(n == 0 ? 1 : n);
+  magnitude::normalize(out);
   return borrow;
 }
 

@@ -106,11 +106,6 @@ class LimbVector {
 // Equal lengths and equal limbs.
 bool operator==(const LimbVector& a, const LimbVector& b) noexcept;
 
-// The value is the magnitude in limbs, negated when negative is set.
-// Normalised: at least one limb and a non-zero top limb, except zero, which
-// is exactly one limb 0. A value with no limbs (default-constructed or moved
-// from) also reads as zero. The sign of zero is not canonical: a zero may
-// carry negative = true, and every zero test ignores the flag.
 namespace detail {
 // The one-limb constructor's argument, a type of its own so that no
 // conversion from a machine integer can reach that constructor.
@@ -119,6 +114,11 @@ struct ConstantLimb {
 };
 }  // namespace detail
 
+// The value is the magnitude in limbs, negated when negative is set.
+// Normalised: at least one limb and a non-zero top limb, except zero, which
+// is exactly one limb 0. A value with no limbs (default-constructed or moved
+// from) also reads as zero. The sign of zero is not canonical: a zero may
+// carry negative = true, and every zero test ignores the flag.
 struct BigInt {
   LimbVector limbs;
   bool negative = false;

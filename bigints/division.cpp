@@ -172,16 +172,11 @@ bool fitsWordPath(std::size_t nn, std::size_t dn) {
   return nn <= detail::kSmallDividendLimbs && dn >= 2 && dn <= detail::kSmallLimbs && nn >= dn;
 }
 
-void normalizeLimbs(LimbVector& limbs) {
-  std::size_t n = kernels::significantLimbs(limbs.data(), limbs.size());
-  limbs.resize(n == 0 ? 1 : n);
-}
-
 // n div d into q, normalised, returning n mod d.
 [[gnu::always_inline]] inline Limb divideByLimb(LimbVector& q, Magnitude n, Limb d) {
   q.resizeForOverwrite(n.size);  // q may be n: the kernel reads limb i before writing it
   Limb r = kernels::divLW(q.data(), n.limbs, n.size, d);
-  normalizeLimbs(q);
+  magnitude::normalize(q);
   return r;
 }
 
@@ -209,8 +204,8 @@ void normalizeLimbs(LimbVector& limbs) {
     divideSmall(quot, rem, n.limbs, nn, d.limbs, dn);
   } else {
     magnitude::divRemLong(quot, rem, {n.limbs, nn}, {d.limbs, dn});
-    normalizeLimbs(rem);
-    if (quot != nullptr) normalizeLimbs(*quot);
+    magnitude::normalize(rem);
+    if (quot != nullptr) magnitude::normalize(*quot);
   }
 }
 

@@ -331,7 +331,7 @@ void oddGcdOfWords(LimbVector& out, WorkingValue u, WorkingValue v, std::size_t 
     if (pv->n == 0) {
       out.resizeForOverwrite(2 * pu->n);
       kernels::copyToWords(out.data(), pu->w, 2 * pu->n);
-      out.resize(std::max<std::size_t>(kernels::significantLimbs(out.data(), 2 * pu->n), 1));
+      magnitude::normalize(out);
       return;
     }
     if (pu->n <= 2) break;

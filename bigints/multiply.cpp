@@ -286,11 +286,6 @@ const Limb* asWords(const Limb* x, std::size_t n, ProductScratch& scratch) {
 // limbs, which every value holds inline, so this needs no scratch and no
 // allocation. Every operand word is read before out is written, so out may
 // be the storage of an operand. Normalised.
-void normalizeLimbs(LimbVector& limbs) {
-  std::size_t n = kernels::significantLimbs(limbs.data(), limbs.size());
-  limbs.resize(n == 0 ? 1 : n);
-}
-
 [[gnu::always_inline]] inline void mediumProduct(LimbVector& out, const Limb* x, std::size_t lx,
                                                  const Limb* y, std::size_t ly) {
   static_assert(LimbVector::kInlineLimbs >= 16, "an 8-by-8-limb product is held inline");
@@ -329,11 +324,11 @@ void normalizeLimbs(LimbVector& limbs) {
     // result that shares storage with an operand is computed aside first.
     LimbVector product;
     multiplyMagnitudes(product, x.limbs, x.size, y.limbs, y.size);
-    normalizeLimbs(product);
+    magnitude::normalize(product);
     out = std::move(product);
   } else {
     multiplyMagnitudes(out, x.limbs, x.size, y.limbs, y.size);
-    normalizeLimbs(out);
+    magnitude::normalize(out);
   }
 }
 

@@ -132,8 +132,7 @@ void magnitude::fromText(LimbVector& out, std::string_view digitText, int64_t ba
   } else {
     readChunkDigits(out, digitText, base);
   }
-  std::size_t n = kernels::significantLimbs(out.data(), out.size());
-  out.resize(n == 0 ? 1 : n);
+  magnitude::normalize(out);
 }
 
 // ---------------------------------------------------------------------------

@@ -121,7 +121,7 @@ inline Word shlVU(Limb* z, const Limb* x, std::size_t n, unsigned s) {
 }
 
 // z[0..n) = x[0..n) >> s, 0 <= s < 64, n >= 1; the low s bits go. Walks up
-// from the bottom, so z may be x.
+// from the bottom, so z may be x or start below it.
 inline void shrVU(Limb* z, const Limb* x, std::size_t n, unsigned s) {
   if (s == 0) {
     if (z != x) std::memmove(z, x, n * sizeof(Word));

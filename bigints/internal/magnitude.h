@@ -47,6 +47,13 @@ inline Magnitude significant(const BigInt& a) noexcept {
   return {a.limbs.data(), kernels::significantLimbs(a.limbs.data(), a.limbs.size())};
 }
 
+// Drops zero limbs at the top, keeping at least one: the normalisation of a
+// result.
+inline void normalize(LimbVector& limbs) {
+  std::size_t n = kernels::significantLimbs(limbs.data(), limbs.size());
+  limbs.resize(n == 0 ? 1 : n);
+}
+
 // ----- Comparison (compare.cpp) --------------------------------------------------
 
 // The sign of x - y: the difference of the limb counts, else of the first
