@@ -6,7 +6,8 @@
 // Errors are never returned as codes: a violated precondition or a failed
 // internal check throws one of the Defect classes below.
 //
-// This is the library's only public header.
+// The core header. bigints/operators.h and bigints/numeric.h add the usual
+// C++ operators and number-theoretic functions on top of it.
 #ifndef BIGINTS_BIGINTS_H
 #define BIGINTS_BIGINTS_H
 
@@ -338,12 +339,7 @@ inline bool operator==(const BigInt& a, int32_t b) noexcept { return cmp(a, b) =
 inline bool operator<(const BigInt& a, const BigInt& b) noexcept { return cmp(a, b) < 0; }
 inline bool operator<(const BigInt& a, int32_t b) noexcept { return cmp(a, b) < 0; }
 inline bool operator<(int32_t a, const BigInt& b) noexcept { return cmp(a, b) < 0; }
-// C++20 would otherwise synthesise != and a reversed == from the operators
-// above; the set of relations is exactly ==, < and the comparisons.
-bool operator!=(const BigInt&, const BigInt&) = delete;
-bool operator!=(const BigInt&, int32_t) = delete;
-bool operator!=(int32_t, const BigInt&) = delete;
-bool operator==(int32_t, const BigInt&) = delete;
+// C++20 rewrites a != b as !(a == b), and 5 == a as a == 5, from these.
 
 // ----- Addition and subtraction --------------------------------------------
 // The in-place forms overwrite the whole result, which must be a different
@@ -701,7 +697,8 @@ uint32_t power(uint32_t x, int64_t y) noexcept;
 // no prefix. Zero is "0" in any base; otherwise a base outside 2..36 raises
 // IndexDefect.
 std::string toString(const BigInt& a, int64_t base = 10);
-// Writes toString(a), in decimal.
+// Writes toString(a): in decimal, or in the base the stream's flags choose,
+// with their sign, prefix, case, width and fill (bigints/operators.h).
 std::ostream& operator<<(std::ostream& out, const BigInt& a);
 
 }  // namespace bigints
