@@ -11,7 +11,12 @@
 #ifndef BIGINTS_BIGINTS_H
 #define BIGINTS_BIGINTS_H
 
+#if __cplusplus < 202002L && !(defined(_MSVC_LANG) && _MSVC_LANG >= 202002L)
+#error "bigints needs C++20 or later: compile with -std=c++20 (or /std:c++20)"
+#endif
+
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +25,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace bigints {
@@ -93,7 +99,14 @@ class LimbVector {
   static constexpr std::size_t kInlineLimbs = 16;
 
   LimbVector() noexcept = default;
-  explicit LimbVector(uint32_t word) noexcept : size_(1) { inline_[0] = word; }
+  // constexpr, so that the library constants are initialised before any
+  // code runs; only a constant evaluation fills the unused inline limbs.
+  constexpr explicit LimbVector(uint32_t word) noexcept : size_(1) {
+    if (std::is_constant_evaluated()) {
+      for (uint32_t& limb : inline_) limb = 0;
+    }
+    inline_[0] = word;
+  }
   LimbVector(uint32_t low, uint32_t high) noexcept : size_(2) {
     inline_[0] = low;
     inline_[1] = high;
@@ -237,11 +250,23 @@ inline bool operator==(const LimbVector& a, const LimbVector& b) noexcept {
 // is exactly one limb 0. A value with no limbs (default-constructed or moved
 // from) also reads as zero. The sign of zero is not canonical: a zero may
 // carry negative = true, and every zero test ignores the flag.
+namespace detail {
+// The one-limb constructor's argument, a type of its own so that no
+// conversion from a machine integer can reach that constructor.
+struct ConstantLimb {
+  uint32_t value;
+};
+}  // namespace detail
+
 struct BigInt {
   LimbVector limbs;
   bool negative = false;
 
   BigInt() noexcept = default;
+  // A non-negative one-limb value, built at compile time where it can be:
+  // the library constants are constant-initialised with it, so they hold
+  // their values before any static initialiser of any translation unit runs.
+  constexpr explicit BigInt(detail::ConstantLimb limb) noexcept : limbs(limb.value) {}
   BigInt(LimbVector l, bool neg) noexcept : limbs(std::move(l)), negative(neg) {}
   BigInt(const BigInt&) = default;
   BigInt& operator=(const BigInt&) = default;
@@ -339,6 +364,67 @@ inline bool operator==(const BigInt& a, int32_t b) noexcept { return cmp(a, b) =
 inline bool operator<(const BigInt& a, const BigInt& b) noexcept { return cmp(a, b) < 0; }
 inline bool operator<(const BigInt& a, int32_t b) noexcept { return cmp(a, b) < 0; }
 inline bool operator<(int32_t a, const BigInt& b) noexcept { return cmp(a, b) < 0; }
+
+// Every other built-in integer type compares by its exact value: a value
+// that fits in int32 goes to the int32 forms above, and so gets their
+// result; a wider one is compared whole. None is ever narrowed. (An int32
+// argument takes the forms above directly; bool and the character types
+// convert to int32 as usual.) Floating-point operands do not compile:
+// converting them would drop their fraction.
+namespace detail {
+template <typename T>
+concept OtherInteger =
+    std::integral<T> && !std::same_as<T, int32_t> && !std::same_as<T, bool> &&
+    !std::same_as<T, char> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
+    !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
+// cmp(a, b) for b = -magnitude when bNegative, else b = magnitude.
+int64_t cmpWide(const BigInt& a, bool bNegative, uint64_t magnitude) noexcept;
+// unsignedCmp(a, b) for a 64-bit b.
+int64_t unsignedCmpWide(const BigInt& a, uint64_t b) noexcept;
+}  // namespace detail
+
+template <detail::OtherInteger T>
+int64_t cmp(const BigInt& a, T b) noexcept {
+  if (std::in_range<int32_t>(b)) return cmp(a, static_cast<int32_t>(b));
+  if constexpr (std::is_signed_v<T>) {
+    if (b < 0) return detail::cmpWide(a, true, ~static_cast<uint64_t>(b) + 1);
+  }
+  return detail::cmpWide(a, false, static_cast<uint64_t>(b));
+}
+template <detail::OtherInteger T>
+int64_t cmp(T a, const BigInt& b) noexcept {
+  return -cmp(b, a);
+}
+template <detail::OtherInteger T>
+bool operator==(const BigInt& a, T b) noexcept {
+  return cmp(a, b) == 0;
+}
+template <detail::OtherInteger T>
+bool operator<(const BigInt& a, T b) noexcept {
+  return cmp(a, b) < 0;
+}
+template <detail::OtherInteger T>
+bool operator<(T a, const BigInt& b) noexcept {
+  return cmp(a, b) < 0;
+}
+template <std::floating_point T>
+int64_t cmp(const BigInt&, T) = delete;
+template <std::floating_point T>
+int64_t cmp(T, const BigInt&) = delete;
+template <std::floating_point T>
+bool operator==(const BigInt&, T) = delete;
+template <std::floating_point T>
+bool operator<(const BigInt&, T) = delete;
+template <std::floating_point T>
+bool operator<(T, const BigInt&) = delete;
+
+// The magnitude against an unsigned word wider than 32 bits, exactly.
+template <std::unsigned_integral T>
+requires(sizeof(T) > sizeof(uint32_t)) int64_t unsignedCmp(const BigInt& a, T b)
+noexcept { return detail::unsignedCmpWide(a, static_cast<uint64_t>(b)); }
+template <std::unsigned_integral T>
+requires(sizeof(T) > sizeof(uint32_t)) int64_t unsignedCmp(T a, const BigInt& b)
+noexcept { return -detail::unsignedCmpWide(b, static_cast<uint64_t>(a)); }
 // C++20 rewrites a != b as !(a == b), and 5 == a as a == 5, from these.
 
 // ----- Addition and subtraction --------------------------------------------
@@ -569,9 +655,11 @@ int64_t bits(uint32_t d) noexcept;
 extern const int64_t bitLengths[32];
 // a becomes a non-negative one-limb zero, reusing its storage.
 void reset(BigInt& a);
-// q := |n| div d (q's flag untouched), r := |n| mod d; d must not be zero.
+// q := |n| div d (q's flag untouched), r := |n| mod d. A zero d raises
+// DivByZeroDefect before q or r is touched.
 void unsignedDivRem(BigInt& q, uint32_t& r, const BigInt& n, uint32_t d);
 // q := |n| div |d|, r := |n| mod |d|, both normalised; flags meaningless.
+// A zero d raises DivByZeroDefect before q or r is touched.
 void unsignedDivRem(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d);
 // Floored division: q := floor(n / d), r := n - q·d (zero or of d's sign).
 // Raises DivByZeroDefect for a zero d before touching q or r. The outputs
@@ -691,8 +779,8 @@ extern const int64_t sizes[37];  // sizes[b]: base-b digits one limb always hold
 extern const char digits[37];    // "0123456789abcdefghijklmnopqrstuvwxyz"
 // 31 minus the position of the highest set bit; 32 for zero.
 int64_t countLeadingZeroBits(uint32_t a) noexcept;
-// x to the power y modulo 2^32; y must not be negative.
-uint32_t power(uint32_t x, int64_t y) noexcept;
+// x to the power y modulo 2^32. A negative y raises RangeDefect.
+uint32_t power(uint32_t x, int64_t y);
 // The text of a in base 2..36: "-" for a negative value, lower-case digits,
 // no prefix. Zero is "0" in any base; otherwise a base outside 2..36 raises
 // IndexDefect.

@@ -14,6 +14,8 @@
 // count only the significant limbs, which for a normalised value are all of
 // them, so their results are those of the magnitude forms. Costs one look at
 // the top limb of each operand.
+#include <algorithm>
+
 #include "bigints/arith.h"
 #include "bigints/bigints.h"
 
@@ -85,5 +87,52 @@ int64_t cmp(const BigInt& a, int32_t b) noexcept {
 }
 
 int64_t cmp(int32_t a, const BigInt& b) noexcept { return -cmp(b, a); }
+
+namespace {
+
+// The significant limbs of a 64-bit word: 0, 1 or 2.
+std::size_t limbsOfWord(uint64_t m) { return m == 0 ? 0 : m >> 32 == 0 ? 1 : 2; }
+
+// The order of |a| against m, counting a's significant limbs only: the
+// difference of limb counts, else of the first differing limbs from the top.
+int64_t magnitudeOrderWide(const BigInt& a, uint64_t m) {
+  std::size_t na = significantSize(a), nm = limbsOfWord(m);
+  if (na != nm) return static_cast<int64_t>(na) - static_cast<int64_t>(nm);
+  const uint32_t* x = a.limbs.data();
+  for (std::size_t i = na; i-- > 0;) {
+    auto word = static_cast<uint32_t>(m >> (32 * i));
+    if (x[i] != word) return int64_t{x[i]} - int64_t{word};
+  }
+  return 0;
+}
+
+}  // namespace
+
+// The same rows as cmp(a, int32_t), for a machine integer of any width given
+// by its sign and magnitude.
+int64_t detail::cmpWide(const BigInt& a, bool bNegative, uint64_t magnitude) noexcept {
+  bool bZero = magnitude == 0;
+  if (isZeroValue(a)) return bZero ? 0 : bNegative ? 1 : -1;
+  if (a.negative) {
+    if (!bNegative || bZero) return -1;
+    return -magnitudeOrderWide(a, magnitude);
+  }
+  if (bNegative || bZero) return 1;
+  return magnitudeOrderWide(a, magnitude);
+}
+
+// unsignedCmp(a, b) with a 64-bit b: limb counts first, a's counted as they
+// stand and b's as its significant limbs (at least one), then the limbs.
+int64_t detail::unsignedCmpWide(const BigInt& a, uint64_t b) noexcept {
+  std::size_t nb = std::max<std::size_t>(limbsOfWord(b), 1);
+  int64_t r = static_cast<int64_t>(a.limbs.size()) - static_cast<int64_t>(nb);
+  if (r != 0) return r;
+  const uint32_t* x = a.limbs.data();
+  for (std::size_t i = nb; i-- > 0;) {
+    auto word = static_cast<uint32_t>(b >> (32 * i));
+    if (x[i] != word) return int64_t{x[i]} - int64_t{word};
+  }
+  return 0;
+}
 
 }  // namespace bigints

@@ -95,6 +95,7 @@ void reset(BigInt& a) {
 }
 
 void unsignedDivRem(BigInt& q, uint32_t& r, const BigInt& n, uint32_t d) {
+  if (d == 0) raiseDivByZeroDefect();
   std::size_t nn = n.limbs.size();
   q.limbs.resizeForOverwrite(nn);  // q may be n: the kernel reads limb i before writing it
   r = arith::divWord(q.limbs.data(), n.limbs.data(), nn, d);
@@ -434,6 +435,7 @@ bool isZeroDivisor(const BigInt& d) {
 }  // namespace
 
 void unsignedDivRem(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d) {
+  if (isZeroDivisor(d)) raiseDivByZeroDefect();
   divideMagnitudes(&q, r, n, d);
 }
 

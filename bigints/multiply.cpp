@@ -354,7 +354,9 @@ void multiplication(BigInt& result, const BigInt& x, const BigInt& y) {
   } else {
     unsignedMultiplication(result, x, y);
   }
-  result.negative = negative;
+  // An operand with zero limbs on top passes the zero tests above; its zero
+  // product still has a clear flag, as every other zero product has.
+  result.negative = negative && !isZero(result);
 }
 
 }  // namespace bigints

@@ -36,7 +36,8 @@ const char digits[37] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 int64_t countLeadingZeroBits(uint32_t a) noexcept { return std::countl_zero(a); }
 
-uint32_t power(uint32_t x, int64_t y) noexcept {
+uint32_t power(uint32_t x, int64_t y) {
+  if (y < 0) raiseRangeDefect(y, 0, INT64_MAX);
   switch (y) {
     case 0: return 1;
     case 1: return x;

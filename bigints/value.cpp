@@ -129,6 +129,14 @@ struct BlockCacheDrain {
   return true;
 }
 
+// The main thread's drain is registered before main runs. Registered only
+// when its first block is kept, it could come too late: a namespace-scope
+// value destroyed at exit runs after the main thread's exit destructors,
+// and a drain registered then never runs, so its block would stay in the
+// cache for good. Registered here, it runs first at exit, and every block
+// freed after it goes straight to the allocator.
+const bool mainThreadDrainRegistered = startCaching();
+
 uint32_t* takeBlock(std::size_t capacity) {
   if (BIGINTS_BLOCK_CACHE && capacity <= kLargestCachedLimbs) {
     int index = cachedSizeIndex(capacity);
@@ -199,7 +207,9 @@ void LimbVector::grow(std::size_t n, bool keep) {
   capacity_ = newCapacity;
 }
 
-const BigInt zero = initBigInt(uint32_t{0});
-const BigInt one = initBigInt(uint32_t{1});
+// Constant-initialised: usable from any static initialiser of any
+// translation unit, whatever the order in which those run.
+constinit const BigInt zero{detail::ConstantLimb{0}};
+constinit const BigInt one{detail::ConstantLimb{1}};
 
 }  // namespace bigints

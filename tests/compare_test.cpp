@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
+#include <string>
 
 #include "bigints/bigints.h"
 #include "gmp_oracle.h"
@@ -155,6 +157,87 @@ static_assert(!HasNotEqual<BigInt, BigInt> && !HasNotEqual<BigInt, int32_t> &&
               !HasNotEqual<int32_t, BigInt>);
 static_assert(!HasGreater<BigInt, BigInt> && !HasGreater<BigInt, int32_t>);
 static_assert(!HasLessEqual<BigInt, BigInt>);
+
+// Every built-in integer type compares by its exact value, never narrowed to
+// the int32 forms: each case holds a value next to each type's extremes and
+// the values on either side of them.
+template <typename T>
+void expectExactComparisonsAtTheExtremes() {
+  using Limits = std::numeric_limits<T>;
+  const T values[] = {Limits::min(), static_cast<T>(Limits::min() + 1), T{0},
+                      T{1},          static_cast<T>(Limits::max() - 1), Limits::max()};
+  for (T v : values) {
+    SCOPED_TRACE(std::to_string(v));
+    BigInt exact = initBigInt(std::to_string(v));
+    BigInt below = exact - one;
+    BigInt above = exact + one;
+    EXPECT_TRUE(exact == v);
+    EXPECT_FALSE(below == v);
+    EXPECT_FALSE(above == v);
+    EXPECT_TRUE(below < v);
+    EXPECT_FALSE(exact < v);
+    EXPECT_TRUE(v < above);
+    EXPECT_FALSE(v < exact);
+    EXPECT_EQ(cmp(exact, v), 0);
+    EXPECT_LT(cmp(below, v), 0);
+    EXPECT_GT(cmp(above, v), 0);
+    EXPECT_GT(cmp(v, below), 0);
+    EXPECT_LT(cmp(v, above), 0);
+  }
+}
+
+TEST(Cmp, AgainstEveryBuiltInIntegerTypeIsExact) {
+  expectExactComparisonsAtTheExtremes<signed char>();
+  expectExactComparisonsAtTheExtremes<unsigned char>();
+  expectExactComparisonsAtTheExtremes<short>();
+  expectExactComparisonsAtTheExtremes<unsigned short>();
+  expectExactComparisonsAtTheExtremes<int>();
+  expectExactComparisonsAtTheExtremes<unsigned>();
+  expectExactComparisonsAtTheExtremes<long>();
+  expectExactComparisonsAtTheExtremes<unsigned long>();
+  expectExactComparisonsAtTheExtremes<long long>();
+  expectExactComparisonsAtTheExtremes<unsigned long long>();
+}
+
+TEST(Cmp, AgainstAWideIntegerIsNotNarrowed) {
+  int64_t v = 5000000000;  // 2^32 + 705032704: narrowed, it would read 705032704
+  EXPECT_TRUE(initBigInt(v) == v);
+  EXPECT_FALSE(initBigInt(int64_t{705032704}) == v);
+  EXPECT_TRUE(initBigInt(int64_t{705032704}) < v);
+  EXPECT_FALSE(initBigInt(int64_t{-1}) == UINT64_MAX);
+  EXPECT_TRUE(initBigInt(int64_t{-1}) < UINT64_MAX);
+  EXPECT_TRUE(flaggedZero() == uint64_t{0});
+  EXPECT_EQ(cmp(flaggedZero(), int64_t{0}), 0);
+}
+
+TEST(Cmp, AgainstValuesThatFitInt32GivesTheInt32Results) {
+  // Narrower and wider types whose value fits an int32 get the exact
+  // differences of the int32 forms.
+  EXPECT_EQ(cmp(i64(7), int64_t{9}), cmp(i64(7), int32_t{9}));
+  EXPECT_EQ(cmp(i64(7), int64_t{9}), -2);
+  EXPECT_EQ(cmp(zero, int64_t{INT32_MIN}), 2147483648);
+  EXPECT_EQ(cmp(zero, short{-5}), 5);
+  EXPECT_EQ(cmp(int64_t{0}, i64(5)), -1);
+}
+
+TEST(UnsignedCmp, AgainstA64BitWordIsExact) {
+  EXPECT_EQ(unsignedCmp(fromLimbs({0, 1}), uint64_t{1} << 32), 0);
+  EXPECT_LT(unsignedCmp(fromLimbs({0xFFFFFFFF}), uint64_t{1} << 32), 0);
+  EXPECT_GT(unsignedCmp(fromLimbs({0, 0, 1}), UINT64_MAX), 0);
+  EXPECT_EQ(unsignedCmp(fromLimbs({5}, true), uint64_t{5}), 0);
+  EXPECT_GT(unsignedCmp(uint64_t{1} << 32, fromLimbs({7})), 0);
+}
+
+// Floating-point operands would lose their fraction; they do not compile.
+template <typename T>
+concept ComparableWith = requires(const BigInt& a, T b) {
+  cmp(a, b);
+}
+|| requires(const BigInt& a, T b) { a == b; }
+|| requires(const BigInt& a, T b) { a < b; }
+|| requires(const BigInt& a, T b) { b < a; };
+static_assert(ComparableWith<int64_t> && ComparableWith<uint64_t> && ComparableWith<short>);
+static_assert(!ComparableWith<double> && !ComparableWith<float> && !ComparableWith<long double>);
 
 }  // namespace
 }  // namespace bigints

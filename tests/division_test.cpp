@@ -156,6 +156,30 @@ TEST(UnsignedDivRem, OneLimbLeavesTheQuotientsFlagAlone) {
   EXPECT_EQ(r, 0u);
 }
 
+TEST(UnsignedDivRem, AZeroDivisorRaisesBeforeTheOutputsAreTouched) {
+  const BigInt dividends[] = {i64(0), i64(5), big("0x1 00000000 00000000 00000000")};
+  for (const BigInt& n : dividends) {
+    BigInt q = i64(-9);
+    uint32_t word = 4;
+    EXPECT_THROW(unsignedDivRem(q, word, n, 0), DivByZeroDefect) << dump(n);
+    EXPECT_TRUE(q == -9);
+    EXPECT_EQ(word, 4u);
+    for (const BigInt& d : {zero, oracle::fromLimbs({0}, true)}) {
+      BigInt r = i64(3);
+      EXPECT_THROW(unsignedDivRem(q, r, n, d), DivByZeroDefect) << dump(n);
+      EXPECT_TRUE(q == -9);
+      EXPECT_TRUE(r == 3);
+    }
+  }
+  try {
+    BigInt q;
+    uint32_t r;
+    unsignedDivRem(q, r, i64(1), 0);
+  } catch (const DivByZeroDefect& e) {
+    EXPECT_EQ(e.message(), "division by zero");
+  }
+}
+
 TEST(UnsignedDivRem, GeneralFormDividesTheMagnitudes) {
   BigInt q, r;
   unsignedDivRem(q, r, i64(-7), i64(2));

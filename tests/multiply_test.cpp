@@ -40,6 +40,23 @@ TEST(Multiply, AZeroFactorGivesZeroWithTheFlagClear) {
   }
 }
 
+TEST(Multiply, AZeroWithZeroLimbsOnTopGivesZeroWithTheFlagClearOnEveryPath) {
+  // Such a zero is not normalised, so it passes the zero test; each length
+  // reaches another product path, and each must clear the flag all the same.
+  for (std::size_t length = 2; length <= 40; ++length) {
+    BigInt z;
+    z.limbs.resize(length);
+    for (const BigInt& other : {i64(-5), big("-0x1 00000000 00000000 00000000 00000000")}) {
+      BigInt product = z * other;
+      EXPECT_TRUE(isZero(product)) << length;
+      EXPECT_FALSE(product.negative) << length;
+      BigInt inPlace;
+      multiplication(inPlace, other, z);
+      EXPECT_FALSE(inPlace.negative) << length;
+    }
+  }
+}
+
 TEST(Multiply, FollowsTheSignRule) {
   EXPECT_TRUE(i64(-3) * i64(4) == i64(-12));
   EXPECT_TRUE(i64(3) * i64(-4) == i64(-12));

@@ -121,6 +121,18 @@ TEST(Power, WrapsModulo2To32) {
   EXPECT_EQ(power(0xFFFFFFFF, 5), 0xFFFFFFFFu);  // (-1)^5
 }
 
+TEST(Power, RejectsANegativeExponent) {
+  for (int64_t y : {int64_t{-1}, int64_t{-2}, INT64_MIN}) {
+    try {
+      power(7, y);
+      ADD_FAILURE() << "no defect for " << y;
+    } catch (const RangeDefect& e) {
+      EXPECT_EQ(e.message(),
+                "value out of range: " + std::to_string(y) + " notin 0 .. 9223372036854775807");
+    }
+  }
+}
+
 TEST(CountLeadingZeroBits, OfANonZeroLimb) {
   EXPECT_EQ(countLeadingZeroBits(1), 31);
   EXPECT_EQ(countLeadingZeroBits(0x80000000), 0);
