@@ -158,8 +158,8 @@ Modulus::Modulus(const BigInt& m) : n_((m.limbs.size() + 1) / 2), m_(n_), produc
   BigInt modulus = abs(m);
   rSquared_.resize(n_);
   unit_.resize(n_);
-  toWords(rSquared_.data(), bigints::mod(shl(one, int64_t{128} * static_cast<int64_t>(n_)), modulus),
-          n_);
+  toWords(rSquared_.data(),
+          bigints::mod(shl(one, int64_t{128} * static_cast<int64_t>(n_)), modulus), n_);
   toWords(unit_.data(), bigints::mod(shl(one, int64_t{64} * static_cast<int64_t>(n_)), modulus),
           n_);
 }
@@ -221,9 +221,7 @@ int windowBits(int64_t bits) {
   return k;
 }
 
-bool bitOf(const BigInt& e, int64_t i) {
-  return ((e.limbs.data()[i / 32] >> (i % 32)) & 1) != 0;
-}
+bool bitOf(const BigInt& e, int64_t i) { return ((e.limbs.data()[i / 32] >> (i % 32)) & 1) != 0; }
 
 }  // namespace
 

@@ -404,7 +404,8 @@ BigInt detail::keepBits(LimbVector limbs, int64_t bits) {
 }
 
 void detail::checkRandomBound(const BigInt& n) {
-  if (isBelowZero(n) || isZero(n)) throw std::domain_error("randomBelow: the bound must be positive");
+  if (isBelowZero(n) || isZero(n))
+    throw std::domain_error("randomBelow: the bound must be positive");
 }
 
 std::vector<std::byte> toBytes(const BigInt& a, std::endian order) {

@@ -64,8 +64,8 @@ void checkRandomBound(const BigInt& n);
 // A uniformly distributed value in [0, 2^bits), from any uniform random bit
 // generator.
 template <class Generator>
-  requires std::uniform_random_bit_generator<std::remove_reference_t<Generator>>
-BigInt randomBits(Generator&& urbg, int64_t bits) {
+requires std::uniform_random_bit_generator<std::remove_reference_t<Generator>> BigInt
+randomBits(Generator&& urbg, int64_t bits) {
   LimbVector limbs = detail::limbsForBits(bits);
   std::uniform_int_distribution<uint32_t> word;
   for (uint32_t& limb : limbs) limb = word(urbg);
@@ -75,8 +75,8 @@ BigInt randomBits(Generator&& urbg, int64_t bits) {
 // A uniformly distributed value in [0, n), for n > 0 (else
 // std::domain_error), by rejection: on average fewer than two draws.
 template <class Generator>
-  requires std::uniform_random_bit_generator<std::remove_reference_t<Generator>>
-BigInt randomBelow(Generator&& urbg, const BigInt& n) {
+requires std::uniform_random_bit_generator<std::remove_reference_t<Generator>> BigInt
+randomBelow(Generator&& urbg, const BigInt& n) {
   detail::checkRandomBound(n);
   int64_t bits = bitLength(n);
   for (;;) {

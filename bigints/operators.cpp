@@ -116,8 +116,9 @@ double toDouble(const BigInt& a) noexcept {
   if (rest > 0x400 || (rest == 0x400 && (sticky || (significand & 1) != 0))) ++significand;
   int64_t bitLength = static_cast<int64_t>(32 * n) - top;
   int64_t exponent = bitLength - 53;
-  double d = exponent > 1100 ? std::numeric_limits<double>::infinity()
-                             : std::ldexp(static_cast<double>(significand), static_cast<int>(exponent));
+  double d = exponent > 1100
+                 ? std::numeric_limits<double>::infinity()
+                 : std::ldexp(static_cast<double>(significand), static_cast<int>(exponent));
   return a.negative ? -d : d;
 }
 
@@ -125,8 +126,7 @@ double toDouble(const BigInt& a) noexcept {
 
 namespace {
 
-// q := trunc(n / d), r := n - q·d; d is not zero. q may be n, and r is a
-// variable of its own.
+// q := trunc(n / d), r := n - q·d, the outputs variables of their own.
 void truncatedDivision(BigInt* q, BigInt& r, const BigInt& n, const BigInt& d) {
   if (isZero(d)) raiseDivByZeroDefect();
   bool nNegative = isBelowZero(n);
@@ -164,8 +164,10 @@ BigInt& operator/=(BigInt& x, const BigInt& y) {
     x.negative = false;
     return x;
   }
-  BigInt r;
-  truncatedDivision(&x, r, x, y);
+  BigInt q, r;
+  truncatedDivision(&q, r, x, y);
+  x.limbs = q.limbs;
+  x.negative = q.negative;
   return x;
 }
 
@@ -195,8 +197,8 @@ void detail::addAssign(BigInt& x, const BigInt& y, bool yNegative) {
     uint32_t* r = x.limbs.data();
     const uint32_t* b = y.limbs.data();
     x.limbs.resizeForOverwrite(n);
-    uint32_t carry = lx >= ly ? arith::addLongShort(r, r, lx, b, ly)
-                              : arith::addLongShort(r, b, ly, r, lx);
+    uint32_t carry =
+        lx >= ly ? arith::addLongShort(r, r, lx, b, ly) : arith::addLongShort(r, b, ly, r, lx);
     if (carry != 0) x.limbs.push_back(carry);
     return;
   }
@@ -300,12 +302,9 @@ enum class BitOperation { kAnd, kOr, kXor };
 
 uint32_t apply(BitOperation op, uint32_t a, uint32_t b) {
   switch (op) {
-    case BitOperation::kAnd:
-      return a & b;
-    case BitOperation::kOr:
-      return a | b;
-    case BitOperation::kXor:
-      return a ^ b;
+    case BitOperation::kAnd: return a & b;
+    case BitOperation::kOr: return a | b;
+    case BitOperation::kXor: return a ^ b;
   }
   return 0;
 }

@@ -5,9 +5,9 @@
 // built-in integer: showpos puts "+" before a non-negative value, showbase
 // "0x" (or "0X") before a non-zero hexadecimal and "0" before a non-zero
 // octal value, uppercase the capital letters, and the field width pads
-// with the fill on the side the adjustment names (internal: between the
-// prefix and the digits). Negative values are sign and magnitude in every
-// base. The width is reset after each value, as for the built-in types.
+// with the fill on the side the adjustment names (internal: after the sign
+// and the 0x, before the digits, an octal number's leading 0 among them). Negative values are sign
+// and magnitude in every base. The width is reset after each value, as for the built-in types.
 //
 // Input reads the longest run of digits of the stream's base after an
 // optional sign (and, in hexadecimal, an optional 0x), then converts it
@@ -26,14 +26,10 @@ namespace {
 
 int64_t streamBase(std::ios_base::fmtflags flags) {
   switch (flags & std::ios_base::basefield) {
-    case std::ios_base::hex:
-      return 16;
-    case std::ios_base::oct:
-      return 8;
-    case std::ios_base::dec:
-      return 10;
-    default:
-      return 0;  // none chosen: the input's prefix decides
+    case std::ios_base::hex: return 16;
+    case std::ios_base::oct: return 8;
+    case std::ios_base::dec: return 10;
+    default: return 0;  // none chosen: the input's prefix decides
   }
 }
 
@@ -60,22 +56,16 @@ std::ostream& operator<<(std::ostream& out, const BigInt& a) {
   std::string prefix = negative ? "-" : (flags & std::ios_base::showpos) != 0 ? "+" : "";
   if ((flags & std::ios_base::showbase) != 0 && !isZero(a)) {
     if (base == 16) prefix += upper ? "0X" : "0x";
-    if (base == 8) prefix += "0";
+    if (base == 8) digits.insert(0, 1, '0');  // a digit, as for the built-in types
   }
   std::size_t length = prefix.size() + digits.size();
   auto width = static_cast<std::size_t>(out.width() > 0 ? out.width() : 0);
   std::string padding(width > length ? width - length : 0, out.fill());
   std::string text;
   switch (flags & std::ios_base::adjustfield) {
-    case std::ios_base::left:
-      text = prefix + digits + padding;
-      break;
-    case std::ios_base::internal:
-      text = prefix + padding + digits;
-      break;
-    default:
-      text = padding + prefix + digits;
-      break;
+    case std::ios_base::left: text = prefix + digits + padding; break;
+    case std::ios_base::internal: text = prefix + padding + digits; break;
+    default: text = padding + prefix + digits; break;
   }
   out.width(0);
   return out.write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -16,7 +16,7 @@ int main() {
   BigInt b = initBigInt(0xDEADBEEFCAFEBABEu);  // any built-in integer type
   std::cout << a * b + 1 << '\n';
   std::cout << a / -1000 << " " << a % -1000 << "\n";  // truncating, as for int
-  std::cout << mod(a, initBigInt(-1000)) << "\n";     // the core's floored remainder
+  std::cout << mod(a, initBigInt(-1000)) << "\n";      // the core's floored remainder
   std::cout << std::hex << std::showbase << b << std::dec << '\n';
 
   BigInt x = a;  // compound forms work in x's own storage
