@@ -27,7 +27,7 @@ namespace {
 __extension__ using DoubleWord = unsigned __int128;
 
 // r[0..n) += a[0..n)·b; returns the carry word.
-inline Word multiplyAdd(Word* r, const Word* a, std::size_t n, Word b) {
+inline Word multiplyAddPortable(Word* r, const Word* a, std::size_t n, Word b) {
   Word carry = 0;
   std::size_t i = 0;
   for (; i + 2 <= n; i += 2) {
@@ -43,6 +43,68 @@ inline Word multiplyAdd(Word* r, const Word* a, std::size_t n, Word b) {
     carry = static_cast<Word>(t >> 64);
   }
   return carry;
+}
+
+#if defined(__x86_64__)
+// The same on processors with BMI2 and ADX: mulx forms each product without
+// touching the flags, and two independent carry chains run at once, one in
+// the carry flag (adcx: the high word of the previous product) and one in
+// the overflow flag (adox: the word of r). The loop steps with lea and
+// tests with jrcxz, which leave both flags alone. An odd first word is
+// taken on its own first.
+[[gnu::target("bmi2,adx")]] inline Word multiplyAddAdx(Word* r, const Word* a, std::size_t n,
+                                                       Word b) {
+  Word carry = 0;
+  if (n % 2 != 0) {
+    DoubleWord t = DoubleWord{a[0]} * b + r[0];
+    r[0] = static_cast<Word>(t);
+    carry = static_cast<Word>(t >> 64);
+    ++a;
+    ++r;
+  }
+  std::size_t pairs = n / 2;
+  Word low, high;
+  // clang-format off
+  __asm__ volatile(
+      "xor %k[low], %k[low]\n\t"  // clears CF and OF
+      "1:\n\t"
+      "jrcxz 2f\n\t"
+      "mulx (%[a]), %[low], %[high]\n\t"
+      "adcx %[carry], %[low]\n\t"
+      "adox (%[r]), %[low]\n\t"
+      "mov %[low], (%[r])\n\t"
+      "mulx 8(%[a]), %[low], %[carry]\n\t"
+      "adcx %[high], %[low]\n\t"
+      "adox 8(%[r]), %[low]\n\t"
+      "mov %[low], 8(%[r])\n\t"
+      "lea 16(%[a]), %[a]\n\t"
+      "lea 16(%[r]), %[r]\n\t"
+      "lea -1(%[pairs]), %[pairs]\n\t"
+      "jmp 1b\n\t"
+      "2:\n\t"
+      "mov $0, %k[low]\n\t"
+      "adcx %[low], %[carry]\n\t"
+      "adox %[low], %[carry]"
+      : [r] "+r"(r), [a] "+r"(a), [pairs] "+c"(pairs), [carry] "+r"(carry), [low] "=&r"(low),
+        [high] "=&r"(high)
+      : "d"(b)
+      : "cc", "memory");
+  // clang-format on
+  return carry;
+}
+
+bool hasMultiplyAddCarryExtensions() {
+  return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+}
+#endif
+
+// The kernel this processor runs best, chosen once.
+template <bool kAdx>
+inline Word multiplyAdd(Word* r, const Word* a, std::size_t n, Word b) {
+#if defined(__x86_64__)
+  if constexpr (kAdx) return multiplyAddAdx(r, a, n, b);
+#endif
+  return multiplyAddPortable(r, a, n, b);
 }
 
 // r[0..n) = a[0..n)·b; returns the carry word.
@@ -88,12 +150,14 @@ inline bool atLeast(const Word* a, const Word* b, std::size_t n) {
 }
 
 // t[0..2n) = a·b.
+template <bool kAdx>
 void multiplyFull(Word* t, const Word* a, const Word* b, std::size_t n) {
   t[n] = multiplyWord(t, a, n, b[0]);
-  for (std::size_t j = 1; j < n; ++j) t[n + j] = multiplyAdd(t + j, a, n, b[j]);
+  for (std::size_t j = 1; j < n; ++j) t[n + j] = multiplyAdd<kAdx>(t + j, a, n, b[j]);
 }
 
 // t[0..2n) = a².
+template <bool kAdx>
 void squareFull(Word* t, const Word* a, std::size_t n) {
   // The cross products a[i]·a[j], i < j, each once.
   t[0] = 0;
@@ -101,7 +165,7 @@ void squareFull(Word* t, const Word* a, std::size_t n) {
   if (n > 1) {
     t[n] = multiplyWord(t + 1, a + 1, n - 1, a[0]);
     for (std::size_t i = 1; i + 1 < n; ++i) {
-      t[n + i] = multiplyAdd(t + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
+      t[n + i] = multiplyAdd<kAdx>(t + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
     }
   }
   // Twice them, plus the squares a[i]² on the diagonal.
@@ -152,6 +216,10 @@ BigInt fromWords(const Word* w, std::size_t n) {
 }
 
 Modulus::Modulus(const BigInt& m) : n_((m.limbs.size() + 1) / 2), m_(n_), product_(2 * n_) {
+#if defined(__x86_64__)
+  static const bool adx = hasMultiplyAddCarryExtensions();
+  adx_ = adx;
+#endif
   toWords(m_.data(), m, n_);
   while (n_ > 1 && m_[n_ - 1] == 0) --n_;
   inverse_ = negatedInverse(m_[0]);
@@ -164,24 +232,44 @@ Modulus::Modulus(const BigInt& m) : n_((m.limbs.size() + 1) / 2), m_(n_), produc
           n_);
 }
 
-void Modulus::reduce(Word* r, Word* t) const {
-  const Word* m = m_.data();
-  std::size_t n = n_;
+namespace {
+
+// r := t/R mod m for the 2n words of t, t < m·R; t is overwritten.
+template <bool kAdx>
+void reduce(Word* r, Word* t, const Word* m, std::size_t n, Word inverse) {
   for (std::size_t i = 0; i < n; ++i) {
-    Word q = t[i] * inverse_;
-    t[i] = multiplyAdd(t + i, m, n, q);  // word i is now zero: it keeps the carry
+    Word q = t[i] * inverse;
+    t[i] = multiplyAdd<kAdx>(t + i, m, n, q);  // word i is now zero: it keeps the carry
   }
   Word carry = addWords(r, t + n, t, n);
   if (carry != 0 || atLeast(r, m, n)) subtractWords(r, r, m, n);
 }
 
+}  // namespace
+
+void Modulus::reduce(Word* r, Word* t) const {
+  if (adx_) {
+    montgomery::reduce<true>(r, t, m_.data(), n_, inverse_);
+  } else {
+    montgomery::reduce<false>(r, t, m_.data(), n_, inverse_);
+  }
+}
+
 void Modulus::multiply(Word* r, const Word* a, const Word* b) {
-  multiplyFull(product_.data(), a, b, n_);
+  if (adx_) {
+    multiplyFull<true>(product_.data(), a, b, n_);
+  } else {
+    multiplyFull<false>(product_.data(), a, b, n_);
+  }
   reduce(r, product_.data());
 }
 
 void Modulus::square(Word* r, const Word* a) {
-  squareFull(product_.data(), a, n_);
+  if (adx_) {
+    squareFull<true>(product_.data(), a, n_);
+  } else {
+    squareFull<false>(product_.data(), a, n_);
+  }
   reduce(r, product_.data());
 }
 

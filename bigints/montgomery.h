@@ -50,6 +50,7 @@ class Modulus {
   std::vector<Word> rSquared_;
   std::vector<Word> unit_;
   std::vector<Word> product_;  // 2n words of scratch
+  bool adx_ = false;           // the multiply-add kernel on BMI2 and ADX
 };
 
 // base^exponent mod m for 0 <= base < m and exponent > 0, by a sliding
