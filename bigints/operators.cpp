@@ -4,10 +4,10 @@
 // differences run the word kernels with the result on the left operand's
 // own array: every kernel reads a word before it writes the word at the same
 // index, so the result may be an operand, and the storage is grown (keeping
-// its words) before any pointer into it is taken. Products and quotients
-// cannot be formed over their own operand, so they are computed aside and
-// copied into the left operand's storage, which is reused when it is large
-// enough.
+// its words) before any pointer into it is taken. A product cannot be formed
+// over its own operand: the left operand is copied aside and the product
+// written into its storage. A quotient or remainder is formed aside and
+// copied into it. Either way the storage is reused when it is large enough.
 //
 // Bitwise operators stream the infinite two's-complement form of each
 // operand limb by limb: a negative value's limbs are those of ~(|x| - 1),
@@ -232,10 +232,11 @@ BigInt& operator*=(BigInt& x, const BigInt& y) {
     x.negative = negative && !isZero(x);
     return x;
   }
-  BigInt product;
-  multiplication(product, x, y);
-  x.limbs = product.limbs;
-  x.negative = product.negative;
+  // The product is written into x's storage; the multiplicand is a copy.
+  BigInt multiplicand = x;
+  const BigInt& multiplier = &y == &x ? multiplicand : y;
+  x.limbs.clear();
+  multiplication(x, multiplicand, multiplier);
   return x;
 }
 
