@@ -31,6 +31,7 @@
 #include <stdexcept>
 
 #include "bigints/montgomery.h"
+#include "bigints/operators.h"
 
 namespace bigints {
 
@@ -56,20 +57,6 @@ uint32_t remainderByWord(const BigInt& a, uint32_t d) {
   uint64_t r = 0;
   for (std::size_t i = a.limbs.size(); i-- > 0;) r = ((r << 32) | a.limbs.data()[i]) % d;
   return static_cast<uint32_t>(r);
-}
-
-// The low k bits of |a|, k >= 0.
-BigInt lowBits(const BigInt& a, int64_t k) {
-  auto words = static_cast<std::size_t>(k / 32);
-  auto bits = static_cast<unsigned>(k % 32);
-  std::size_t n = std::min(a.limbs.size(), words + (bits != 0 ? 1 : 0));
-  BigInt result;
-  result.limbs.resizeForOverwrite(std::max<std::size_t>(n, 1));
-  result.limbs.data()[0] = 0;
-  std::copy_n(a.limbs.data(), n, result.limbs.data());
-  if (bits != 0 && n == words + 1) result.limbs.data()[words] &= (uint32_t{1} << bits) - 1;
-  normalize(result);
-  return result;
 }
 
 }  // namespace
@@ -149,8 +136,31 @@ uint64_t isqrtWord(uint64_t v) {
   return s;
 }
 
-// s := floor(sqrt(a)), r := a - s², for 2^(2m - 2) <= a < 2^(2m).
-void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m) {
+// x := x + bits [from, from + count) of |a|, where x's low count bits are
+// zero: the bits are copied in, in place, a word at a time.
+void insertLowBits(BigInt& x, const BigInt& a, int64_t from, int64_t count) {
+  auto words = static_cast<std::size_t>((count + 31) / 32);
+  if (x.limbs.size() < words) x.limbs.resize(words);
+  uint32_t* w = x.limbs.data();
+  const uint32_t* source = a.limbs.data();
+  std::size_t n = a.limbs.size();
+  auto first = static_cast<std::size_t>(from / 32);
+  auto shift = static_cast<unsigned>(from % 32);
+  auto rest = static_cast<unsigned>(count % 32);
+  for (std::size_t i = 0; i < words && first + i < n; ++i) {
+    uint64_t pair = source[first + i];
+    if (first + i + 1 < n) pair |= uint64_t{source[first + i + 1]} << 32;
+    auto word = static_cast<uint32_t>(pair >> shift);
+    if (i + 1 == words && rest != 0) word &= (uint32_t{1} << rest) - 1;
+    w[i] |= word;
+  }
+  normalize(x);
+}
+
+// s := floor(sqrt(a)), r := a - s², for 2^(2m - 2) <= a < 2^(2m); r is
+// left incomplete (its sign only is right) when the caller needs no
+// remainder.
+void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainder = true) {
   if (m <= 32) {
     const uint32_t* w = a.limbs.data();
     uint64_t v = a.limbs.size() > 1 ? (uint64_t{w[1]} << 32) | w[0] : w[0];
@@ -162,15 +172,22 @@ void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m) {
   int64_t k = m / 2;
   BigInt highRoot, highRemainder;
   sqrtRem(highRoot, highRemainder, shr(a, 2 * k), m - k);
+  // The Newton step: (r'·2^k + a1) / (2s').
+  BigInt numerator = shl(highRemainder, k);
+  insertLowBits(numerator, a, k, k);
   BigInt q, u;
-  unsignedDivRem(q, u, shl(highRemainder, k) + lowBits(shr(a, k), k), shl(highRoot, 1));
+  unsignedDivRem(q, u, numerator, shl(highRoot, 1));
   q.negative = false;
   u.negative = false;
-  s = shl(highRoot, k) + q;
-  r = shl(u, k) + lowBits(a, k) - q * q;
-  if (r < 0) {
-    r = r + shl(s, 1) - one;
-    s = s - one;
+  s = shl(highRoot, k);
+  s += q;
+  r = shl(u, k);
+  insertLowBits(r, a, 0, k);
+  r -= q * q;
+  if (r < 0) {  // s was one too large: r += 2s - 1, s -= 1
+    if (needRemainder) r += s;
+    --s;
+    if (needRemainder) r += s;
   }
 }
 
@@ -180,7 +197,7 @@ BigInt isqrt(const BigInt& a) {
   if (isBelowZero(a)) throw std::domain_error("isqrt: the square root of a negative value");
   if (isZero(a)) return zero;
   BigInt s, r;
-  sqrtRem(s, r, abs(a), (bitLength(a) + 1) / 2);
+  sqrtRem(s, r, abs(a), (bitLength(a) + 1) / 2, false);
   return s;
 }
 
