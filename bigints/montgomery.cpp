@@ -20,6 +20,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 namespace bigints::montgomery {
 
 namespace {
@@ -93,8 +97,11 @@ inline Word multiplyAddPortable(Word* r, const Word* a, std::size_t n, Word b) {
   return carry;
 }
 
+// CPUID leaf 7: BMI2 is bit 8 of EBX, ADX bit 19.
 bool hasMultiplyAddCarryExtensions() {
-  return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+  return (ebx & (1u << 8)) != 0 && (ebx & (1u << 19)) != 0;
 }
 #endif
 

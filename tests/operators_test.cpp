@@ -111,8 +111,9 @@ TEST(Operators, ZeroDivisorRaisesDivByZero) {
   expectDefect([&] { a /= 0u; }, "DivByZeroDefect", "division by zero");
   expectDefect([&] { a %= zero; }, "DivByZeroDefect", "division by zero");
   BigInt z = zero;
-  expectDefect([&] { z /= z; }, "DivByZeroDefect", "division by zero");
-  expectDefect([&] { z %= z; }, "DivByZeroDefect", "division by zero");
+  const BigInt& sameZ = z;  // the same variable on both sides
+  expectDefect([&] { z /= sameZ; }, "DivByZeroDefect", "division by zero");
+  expectDefect([&] { z %= sameZ; }, "DivByZeroDefect", "division by zero");
   EXPECT_TRUE(a == 5);  // left as it was
 }
 
