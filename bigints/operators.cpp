@@ -223,21 +223,12 @@ void detail::addAssign(BigInt& x, const BigInt& y, bool yNegative) {
   normalize(x);
 }
 
-BigInt& operator*=(BigInt& x, const BigInt& y) {
-  std::size_t lx = x.limbs.size(), ly = y.limbs.size();
-  if (lx - 1 < 4 && ly - 1 < 4) {
-    // The small kernel reads every operand word before it writes one.
-    bool negative = x.negative != y.negative;
-    detail::smallProduct(x.limbs, x.limbs.data(), lx, y.limbs.data(), ly);
-    x.negative = negative && !isZero(x);
-    return x;
-  }
+void detail::multiplyAssign(BigInt& x, const BigInt& y) {
   // The product is written into x's storage; the multiplicand is a copy.
   BigInt multiplicand = x;
   const BigInt& multiplier = &y == &x ? multiplicand : y;
   x.limbs.clear();
   multiplication(x, multiplicand, multiplier);
-  return x;
 }
 
 BigInt& operator++(BigInt& x) { return x += one; }
