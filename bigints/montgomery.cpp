@@ -5,10 +5,10 @@
 // each cross product once, doubles them and adds the squares of the words,
 // about half the work. REDC then clears the low n words one at a time: the
 // word t[i]·(-1/m) mod 2^64 times m, added at word i, makes word i zero.
-// Each row's carry out of word i + n is kept in the cleared word i and all
-// of them are added in one pass at the end, so no row runs a carry up the
-// array. The sum t/R is below 2m, and one conditional subtraction reduces
-// it.
+// Each row's carry word lands on word i + n, which no row has carried
+// into yet, with a single carry bit running on from row to row, so no row
+// runs a carry up the array. The sum t/R is below 2m, and one conditional
+// subtraction reduces it.
 //
 // The power scans the exponent from the top: zero bits square, and a run of
 // up to k bits that ends in a one (a window) costs its squarings and one
@@ -54,19 +54,19 @@ inline Word multiplyAddPortable(Word* r, const Word* a, std::size_t n, Word b) {
 // touching the flags, and two independent carry chains run at once, one in
 // the carry flag (adcx: the high word of the previous product) and one in
 // the overflow flag (adox: the word of r). The loop steps with lea and
-// tests with jrcxz, which leave both flags alone. An odd first word is
-// taken on its own first.
+// tests with jrcxz, which leave both flags alone. Four words a step; the
+// words beyond a multiple of four are taken first, on their own.
 [[gnu::target("bmi2,adx")]] inline Word multiplyAddAdx(Word* r, const Word* a, std::size_t n,
                                                        Word b) {
   Word carry = 0;
-  if (n % 2 != 0) {
-    DoubleWord t = DoubleWord{a[0]} * b + r[0];
-    r[0] = static_cast<Word>(t);
+  for (std::size_t i = 0; i < n % 4; ++i) {
+    DoubleWord t = DoubleWord{a[i]} * b + r[i] + carry;
+    r[i] = static_cast<Word>(t);
     carry = static_cast<Word>(t >> 64);
-    ++a;
-    ++r;
   }
-  std::size_t pairs = n / 2;
+  a += n % 4;
+  r += n % 4;
+  std::size_t blocks = n / 4;
   Word low, high;
   // clang-format off
   __asm__ volatile(
@@ -81,15 +81,23 @@ inline Word multiplyAddPortable(Word* r, const Word* a, std::size_t n, Word b) {
       "adcx %[high], %[low]\n\t"
       "adox 8(%[r]), %[low]\n\t"
       "mov %[low], 8(%[r])\n\t"
-      "lea 16(%[a]), %[a]\n\t"
-      "lea 16(%[r]), %[r]\n\t"
-      "lea -1(%[pairs]), %[pairs]\n\t"
+      "mulx 16(%[a]), %[low], %[high]\n\t"
+      "adcx %[carry], %[low]\n\t"
+      "adox 16(%[r]), %[low]\n\t"
+      "mov %[low], 16(%[r])\n\t"
+      "mulx 24(%[a]), %[low], %[carry]\n\t"
+      "adcx %[high], %[low]\n\t"
+      "adox 24(%[r]), %[low]\n\t"
+      "mov %[low], 24(%[r])\n\t"
+      "lea 32(%[a]), %[a]\n\t"
+      "lea 32(%[r]), %[r]\n\t"
+      "lea -1(%[blocks]), %[blocks]\n\t"
       "jmp 1b\n\t"
       "2:\n\t"
       "mov $0, %k[low]\n\t"
       "adcx %[low], %[carry]\n\t"
       "adox %[low], %[carry]"
-      : [r] "+r"(r), [a] "+r"(a), [pairs] "+c"(pairs), [carry] "+r"(carry), [low] "=&r"(low),
+      : [r] "+r"(r), [a] "+r"(a), [blocks] "+c"(blocks), [carry] "+r"(carry), [low] "=&r"(low),
         [high] "=&r"(high)
       : "d"(b)
       : "cc", "memory");
@@ -244,12 +252,18 @@ namespace {
 // r := t/R mod m for the 2n words of t, t < m·R; t is overwritten.
 template <bool kAdx>
 void reduce(Word* r, Word* t, const Word* m, std::size_t n, Word inverse) {
+  Word carry = 0;  // out of word i + n - 1, into word i + n
   for (std::size_t i = 0; i < n; ++i) {
-    Word q = t[i] * inverse;
-    t[i] = multiplyAdd<kAdx>(t + i, m, n, q);  // word i is now zero: it keeps the carry
+    Word q = t[i] * inverse;  // makes word i zero
+    DoubleWord top = DoubleWord{t[i + n]} + multiplyAdd<kAdx>(t + i, m, n, q) + carry;
+    t[i + n] = static_cast<Word>(top);
+    carry = static_cast<Word>(top >> 64);
   }
-  Word carry = addWords(r, t + n, t, n);
-  if (carry != 0 || atLeast(r, m, n)) subtractWords(r, r, m, n);
+  if (carry != 0 || atLeast(t + n, m, n)) {
+    subtractWords(r, t + n, m, n);
+  } else {
+    std::copy_n(t + n, n, r);
+  }
 }
 
 }  // namespace
