@@ -22,7 +22,9 @@
 // (D/n) = -1, P = 1, Q = (1 - D)/4), both on Montgomery residues. The Lucas
 // sequence is climbed through V alone: V(2k) = V(k)² - 2Q^k and V(2k+1) =
 // V(k)·V(k+1) - P·Q^k, with U(d) = 0 exactly when 2V(d+1) = P·V(d), as D
-// is prime to n. No composite below 2^64 passes both tests.
+// is prime to n: three Montgomery products a bit, the products by the small
+// Q taken by doubling and adding. No composite below 2^64 passes both
+// tests.
 #include "bigints/numeric.h"
 
 #include <algorithm>
@@ -242,6 +244,25 @@ constexpr uint32_t kSmallPrimes[] = {
     227, 229, 233, 239, 241, 251, 257, 263, 269, 271, 277, 281, 283, 293};
 constexpr uint32_t kTrialLimit = 293;
 
+// Whether one of the small primes divides |a|: one pass over the limbs per
+// product of primes that fits a word, then a remainder of that remainder
+// per prime.
+bool hasSmallPrimeFactor(const BigInt& a) {
+  std::size_t i = 0;
+  constexpr std::size_t kCount = std::size(kSmallPrimes);
+  while (i < kCount) {
+    uint64_t product = 1;
+    std::size_t end = i;
+    while (end < kCount && product * kSmallPrimes[end] <= 0xFFFFFFFFu)
+      product *= kSmallPrimes[end++];
+    uint32_t r = remainderByWord(a, static_cast<uint32_t>(product));
+    for (; i < end; ++i) {
+      if (r % kSmallPrimes[i] == 0) return true;
+    }
+  }
+  return false;
+}
+
 // The Jacobi symbol (a/n) for odd n > 0.
 int jacobi(uint64_t a, uint64_t n) {
   int result = 1;
@@ -288,6 +309,23 @@ bool isZeroResidue(const Word* a, std::size_t n) {
 
 bool equalResidues(const Word* a, const Word* b, std::size_t n) { return std::equal(a, a + n, b); }
 
+// r := c·x for a small c of either sign, by doubling and adding: a few
+// additions, where a Montgomery product would cost n² word products. r
+// must not be x; scratch is a residue of the same size.
+void multiplySmall(montgomery::Modulus& m, Word* r, const Word* x, int64_t c, Word* scratch) {
+  std::size_t words = m.words();
+  uint64_t magnitude = c < 0 ? ~static_cast<uint64_t>(c) + 1 : static_cast<uint64_t>(c);
+  std::fill_n(r, words, Word{0});
+  for (int bit = 63 - std::countl_zero(magnitude | 1); bit >= 0; --bit) {
+    m.add(r, r, r);
+    if (((magnitude >> bit) & 1) != 0) m.add(r, r, x);
+  }
+  if (c < 0) {
+    std::fill_n(scratch, words, Word{0});
+    m.subtract(r, scratch, r);
+  }
+}
+
 // The strong probable-prime test to base 2, for odd n > 2.
 bool strongProbablePrimeBaseTwo(const BigInt& n, montgomery::Modulus& m) {
   std::size_t words = m.words();
@@ -327,25 +365,25 @@ bool strongLucasProbablePrime(const BigInt& n, int64_t discriminant, montgomery:
   Word* v = r[0];   // V(k)
   Word* w = r[1];   // V(k+1)
   Word* qk = r[2];  // Q^k
-  Word* qm = r[3];  // Q
-  Word* t = r[4];
-  Word* u = r[5];
-  m.toResidue(qm, reduced(initBigInt(q), n));
+  Word* t = r[3];
+  Word* u = r[4];
+  Word* scratch = r[5];
   // k = 1: V(1) = P = 1, V(2) = P² - 2Q, Q^1 = Q.
   std::copy_n(m.unit(), words, v);
-  m.add(t, qm, qm);
+  multiplySmall(m, qk, m.unit(), q, scratch);
+  m.add(t, qk, qk);
   m.subtract(w, m.unit(), t);
-  std::copy_n(qm, words, qk);
   for (int64_t i = bitLength(d) - 2; i >= 0; --i) {
     if (testBit(d, i)) {
       // k -> 2k + 1: V(2k+1) = V(k)V(k+1) - Q^k, V(2k+2) = V(k+1)² - 2Q^(k+1).
-      m.multiply(t, qk, qm);  // Q^(k+1)
+      multiplySmall(m, t, qk, q, scratch);  // Q^(k+1)
       m.multiply(u, v, w);
       m.subtract(v, u, qk);
       m.square(w, w);
       m.subtract(w, w, t);
       m.subtract(w, w, t);
-      m.multiply(qk, qk, t);  // Q^(2k+1)
+      m.square(u, qk);
+      multiplySmall(m, qk, u, q, scratch);  // Q^(2k+1)
     } else {
       // k -> 2k: V(2k) = V(k)² - 2Q^k, V(2k+1) = V(k)V(k+1) - Q^k.
       m.multiply(u, v, w);
@@ -379,9 +417,7 @@ bool isProbablePrime(const BigInt& a) {
     return std::find(std::begin(kSmallPrimes), std::end(kSmallPrimes), a.limbs.data()[0]) !=
            std::end(kSmallPrimes);
   }
-  for (uint32_t p : kSmallPrimes) {
-    if (remainderByWord(a, p) == 0) return false;
-  }
+  if (hasSmallPrimeFactor(a)) return false;
   BigInt n = abs(a);
   if (n < static_cast<int32_t>(kTrialLimit * kTrialLimit)) return true;
   montgomery::Modulus m(n);
