@@ -5,8 +5,9 @@ Benchmarks are named BM_<op>/<side>/<size> (isProbablePrime's size is
 "composite:0" for a prime, "composite:1" for a composite). The compound
 forms have the sides compound, value and gmp, and get the ratios
 compound / value and compound / gmp; every other operation has bigints and
-gmp, and gets bigints / gmp. CPU time is used: the median aggregate when the
-run had repetitions, else the single run.
+gmp, and gets bigints / gmp. CPU time is used, the fastest of the repetitions: on a
+shared machine other work only ever adds time, so the fastest run is the
+one least disturbed.
 
 Usage: operators_table.py [FILE]   (reads standard input without FILE)
 """
@@ -23,21 +24,19 @@ SIZE_LABEL = {"powMod": "bits", "isqrt": "limbs", "isProbablePrime": "operand"}
 
 
 def collect(benchmarks):
-    """Maps (op, size) to {side: ns}, preferring median aggregates."""
+    """Maps (op, size) to {side: ns}, the fastest repetition of each."""
     times = {}
     for entry in benchmarks:
         if entry.get("error_occurred"):
             raise SystemExit(f"{entry['name']}: {entry.get('error_message', 'failed')}")
-        aggregate = entry.get("aggregate_name") if entry.get("run_type") == "aggregate" else None
-        if aggregate not in (None, "median"):
+        if entry.get("run_type") == "aggregate":
             continue
         match = NAME.match(entry.get("run_name", entry["name"]))
         if not match:
             continue
         ns = entry["cpu_time"] * NS_PER_UNIT[entry.get("time_unit", "ns")]
         sides = times.setdefault((match["op"], match["size"]), {})
-        if aggregate == "median" or match["side"] not in sides:
-            sides[match["side"]] = ns
+        sides[match["side"]] = min(ns, sides.get(match["side"], ns))
     return times
 
 
