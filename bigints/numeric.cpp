@@ -13,8 +13,8 @@
 // q; s = s'·2^k + q is then the root or one above it, which the sign of
 // the remainder a - s² tells. h has 2(m - k) bits with m - k >= k, so
 // s' >= 2^(k-1) as the step needs, and h is again of the form the
-// recursion takes. Below 64 bits the hardware square root, corrected,
-// ends it.
+// recursion takes. Below 128 bits the same step on machine words, from the
+// hardware square root of the top word, ends it.
 //
 // isProbablePrime divides by the primes below 300, then runs a strong
 // probable-prime test to base 2 and a strong Lucas test with Selfridge's
@@ -130,9 +130,10 @@ std::optional<BigInt> invMod(const BigInt& a, const BigInt& m) {
 
 namespace {
 
+__extension__ using DoubleWord = unsigned __int128;
+
 uint64_t isqrtWord(uint64_t v) {
   auto s = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
-  __extension__ using DoubleWord = unsigned __int128;
   while (DoubleWord{s} * s > v) --s;
   while (DoubleWord{s + 1} * (s + 1) <= v) ++s;
   return s;
@@ -159,16 +160,50 @@ void insertLowBits(BigInt& x, const BigInt& a, int64_t from, int64_t count) {
   normalize(x);
 }
 
+// floor(sqrt(v)) and v minus its square, for v < 2^128: the root of the
+// top word and one step of the recursion below, in machine words.
+uint64_t isqrtDoubleWord(DoubleWord v, DoubleWord& remainder) {
+  auto high = static_cast<uint64_t>(v >> 64);
+  if (high == 0) {
+    auto low = static_cast<uint64_t>(v);
+    uint64_t root = isqrtWord(low);
+    remainder = low - root * root;
+    return root;
+  }
+  // v = h·2^64 + a1·2^32 + a0 with h < 2^64 and the split at k = 32 bits,
+  // after a shift by an even count that sets one of h's top two bits.
+  int shift = std::countl_zero(high) & ~1;
+  DoubleWord u = v << shift;
+  auto h = static_cast<uint64_t>(u >> 64);
+  uint64_t a1 = static_cast<uint64_t>(u >> 32) & 0xFFFFFFFFu;
+  uint64_t a0 = static_cast<uint64_t>(u) & 0xFFFFFFFFu;
+  uint64_t highRoot = isqrtWord(h);
+  DoubleWord numerator = (DoubleWord{h - highRoot * highRoot} << 32) | a1;
+  DoubleWord q = numerator / (2 * DoubleWord{highRoot});
+  DoubleWord rest = numerator % (2 * DoubleWord{highRoot});
+  DoubleWord root = (DoubleWord{highRoot} << 32) + q;
+  DoubleWord lowPart = (rest << 32) | a0;
+  if (lowPart < q * q) --root;  // one too large
+  // Undo the shift: the root of v is the shifted root's top bits.
+  auto result = static_cast<uint64_t>(root >> (shift / 2));
+  remainder = v - DoubleWord{result} * result;
+  return result;
+}
+
 // s := floor(sqrt(a)), r := a - s², for 2^(2m - 2) <= a < 2^(2m); r is
 // left incomplete (its sign only is right) when the caller needs no
 // remainder.
 void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainder = true) {
-  if (m <= 32) {
+  if (m <= 64) {
+    std::size_t n = a.limbs.size();
     const uint32_t* w = a.limbs.data();
-    uint64_t v = a.limbs.size() > 1 ? (uint64_t{w[1]} << 32) | w[0] : w[0];
-    uint64_t root = isqrtWord(v);
+    DoubleWord v = 0;
+    for (std::size_t i = n; i-- > 0;) v = (v << 32) | w[i];
+    DoubleWord remainder;
+    uint64_t root = isqrtDoubleWord(v, remainder);
     s = detail::fromMagnitude(root, false);
-    r = detail::fromMagnitude(v - root * root, false);
+    r = BigInt();
+    detail::assignSmall(r, remainder, false, false);
     return;
   }
   int64_t k = m / 2;
