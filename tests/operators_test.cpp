@@ -273,11 +273,19 @@ TEST(Operators, ShiftsMatchGmpAndFloor) {
     expectSame(a << count, left, what, false);
     expectSame(a >> count, right, what, false);
     BigInt x = a;
+    x.limbs.reserve(a.limbs.size() + 8);  // room for every result
+    const uint32_t* storage = x.limbs.data();
     x <<= count;
     expectSame(x, left, what + " (<<=)", false);
+    if (!isZero(a)) {
+      EXPECT_EQ(x.limbs.data(), storage) << what << " (<<=) moved the storage";
+    }
     x = a;
     x >>= count;
     expectSame(x, right, what + " (>>=)", false);
+    if (static_cast<std::size_t>(count / 32) < a.limbs.size() && !isZero(a)) {
+      EXPECT_EQ(x.limbs.data(), storage) << what << " (>>=) moved the storage";
+    }
   }
   EXPECT_TRUE((initBigInt(-5) >> 1) == -3);
   EXPECT_TRUE((initBigInt(-5) >> 1000) == -1);
