@@ -454,6 +454,7 @@ bool isProbablePrime(const BigInt& a) {
   }
   if (hasSmallPrimeFactor(a)) return false;
   BigInt n = abs(a);
+  normalize(n);
   if (n < static_cast<int32_t>(kTrialLimit * kTrialLimit)) return true;
   montgomery::Modulus m(n);
   if (!strongProbablePrimeBaseTwo(n, m)) return false;
@@ -477,7 +478,8 @@ bool isProbablePrime(const BigInt& a) {
 LimbVector detail::limbsForBits(int64_t bits) {
   if (bits < 0) raiseRangeDefect(bits, 0, std::numeric_limits<int64_t>::max());
   LimbVector limbs;
-  limbs.resize(std::max<std::size_t>(static_cast<std::size_t>((bits + 31) / 32), 1));
+  auto words = static_cast<std::size_t>(bits / 32 + (bits % 32 != 0 ? 1 : 0));
+  limbs.resize(std::max<std::size_t>(words, 1));
   return limbs;
 }
 
