@@ -33,8 +33,7 @@ int main() {
 
   std::vector<BigInt> values = {a, -a, b, 0_big, initBigInt(-1.5e30)};
   std::ranges::sort(values);
-  for (const BigInt& v : values) std::cout << v << ' ';
-  std::cout << '\n';
+  for (const BigInt& v : values) std::cout << v << (&v == &values.back() ? '\n' : ' ');
 
   std::mt19937_64 generator(42);
   BigInt r = randomBelow(generator, p);
