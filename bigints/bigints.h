@@ -365,6 +365,14 @@ void subtractionInt(BigInt& result, const BigInt& x, int32_t k);
 // the arithmetic is a few machine instructions, and the call into the
 // general forms would cost more than the work. The results are those of the
 // general forms, which every other operand goes through.
+//
+// These paths and the helpers they build on are always inlined: left to
+// itself, a compiler inlines some of them at one optimisation level and
+// calls them at another (clang++ calls the division and the store of the
+// result from mod; g++ -O2 calls + and * from their caller), and each call
+// sends the operands and the result through memory. The general forms stay
+// out of line. mod itself is left to the compiler: it raises a defect, and
+// a report of the active calls must find its frame.
 namespace detail {
 
 __extension__ using Word128 = unsigned __int128;
@@ -408,7 +416,8 @@ inline uint64_t limbWord(const uint32_t* x, std::size_t n, std::size_t i) noexce
 
 // result := m + carry·2^128 with the given flag, normalised. Every value
 // has room for eight limbs, so all five are written first.
-inline void assignSmall(BigInt& result, Word128 m, bool carry, bool negative) {
+[[gnu::always_inline]] inline void assignSmall(BigInt& result, Word128 m, bool carry,
+                                               bool negative) {
   result.limbs.resizeForOverwrite(5);
   uint32_t* r = result.limbs.data();
   storeLimbPair(r, static_cast<uint64_t>(m));
@@ -476,7 +485,7 @@ inline void assignSmall(BigInt& result, Word128 m, bool carry, bool negative) {
 
 }  // namespace detail
 
-inline BigInt operator+(const BigInt& x, const BigInt& y) {
+[[gnu::always_inline]] inline BigInt operator+(const BigInt& x, const BigInt& y) {
   BigInt result;
   // Each shape by its lengths: small operands, then a one-limb addend to a
   // longer value (the factor search's x·x + 1), then the general form.
@@ -488,7 +497,7 @@ inline BigInt operator+(const BigInt& x, const BigInt& y) {
   if (!done) addition(result, x, y);
   return result;
 }
-inline BigInt operator-(const BigInt& x, const BigInt& y) {
+[[gnu::always_inline]] inline BigInt operator-(const BigInt& x, const BigInt& y) {
   BigInt result;
   if (!detail::smallSum(result, x, y, !y.negative)) subtraction(result, x, y);
   return result;
@@ -509,8 +518,8 @@ namespace detail {
 // out := w0 + w1·2^64 + w2·2^128 + w3·2^192, normalised. Every LimbVector
 // has room for eight limbs, so all four words are stored, one 64-bit store
 // each, before the length is set to the significant limbs.
-inline void assignProductWords(LimbVector& out, uint64_t w0, uint64_t w1, uint64_t w2,
-                               uint64_t w3) {
+[[gnu::always_inline]] inline void assignProductWords(LimbVector& out, uint64_t w0, uint64_t w1,
+                                                      uint64_t w2, uint64_t w3) {
   out.resizeForOverwrite(8);
   uint32_t* r = out.data();
   storeLimbPair(r, w0);
@@ -529,8 +538,8 @@ inline void assignProductWords(LimbVector& out, uint64_t w0, uint64_t w1, uint64
 // written, so out may be the storage of an operand. Inline, so that the
 // product reaches the next operation in registers rather than through
 // memory.
-inline void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx, const uint32_t* y,
-                         std::size_t ly) {
+[[gnu::always_inline]] inline void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx,
+                                                const uint32_t* y, std::size_t ly) {
   uint64_t a0 = limbWord(x, lx, 0), a1 = limbWord(x, lx, 1);
   uint64_t b0 = limbWord(y, ly, 0), b1 = limbWord(y, ly, 1);
   Word128 row0 = Word128{a0} * b0;
@@ -547,7 +556,7 @@ inline void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx, con
 // Operands of up to two limbs multiply inline in one hardware product, of up
 // to four straight into the small kernel; a zero product has a clear flag, as
 // in multiplication.
-inline BigInt operator*(const BigInt& x, const BigInt& y) {
+[[gnu::always_inline]] inline BigInt operator*(const BigInt& x, const BigInt& y) {
   BigInt result;
   std::size_t lx = x.limbs.size(), ly = y.limbs.size();
   if (lx - 1 < 2 && ly - 1 < 2) {
@@ -606,7 +615,8 @@ inline uint64_t divideWide(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& rem) 
 // corrected against the low divisor word, is exact, so there is no
 // add-back, and the running remainder is the window minus digit·divisor
 // taken modulo 2^128.
-inline Word128 divideByTwoWords(uint64_t* q, const uint64_t* u, std::size_t m, Word128 d) noexcept {
+[[gnu::always_inline]] inline Word128 divideByTwoWords(uint64_t* q, const uint64_t* u,
+                                                       std::size_t m, Word128 d) noexcept {
   int s = std::countl_zero(static_cast<uint64_t>(d >> 64));
   Word128 dn = d << s;
   uint64_t d1 = static_cast<uint64_t>(dn >> 64), d0 = static_cast<uint64_t>(dn);
