@@ -15,7 +15,7 @@
 # Usage: bench/builds.sh [--write-docs] [--quick] [--rounds N] [--repeats N]
 #                        [--cpu N] [--jobs N]
 #   --quick      fewer rounds and one repeat, for a smoke run
-#   --rounds N   rounds of each side of the search per run (default 21)
+#   --rounds N   rounds of each side of the search per run (default 31)
 #   --repeats N  runs of search_bench per build (default 3)
 #   --cpu N      the CPU to pin the runs to (default: the last one allowed)
 #   --jobs N     parallel compile jobs (default 4)
@@ -24,7 +24,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 write_docs=false
-rounds=21
+rounds=31
 repeats=3
 cpu=$(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' | tail -n 1 | sed 's/.*-//')
 jobs=4
@@ -118,27 +118,27 @@ CMake way), and clang++ with each of the two flag sets. Each figure is the
 median, over $repeats runs of \`search_bench $rounds\` per build taken in
 turn, of the run's own medians; the ratio is the median of the runs'
 ratios, each measured side by side in one process. Measured on
-$(date -u +%Y-%m-%d).
+$(date -u +%Y-%m-%d), on CPU $cpu, by
+
+    bench/builds.sh --write-docs --rounds $rounds --repeats $repeats
 
 $(cat "$table")
+
+The four builds used to differ by half: g++ -O3 ran the search at 0.96 of
+GMP's time against 0.63 at -O2, with 7% fewer instructions. The cause was
+the word loop of the gcd (the hottest code of the search): -O3's path
+splitting (\`-fsplit-paths\`) duplicated the end of the word pass and turned
+its select of the smaller value back into a branch, taken or not at random,
+so that one pass in two mispredicted (valgrind's branch simulation of one
+search: 1.0M conditional mispredicts with gcd.cpp built at -O3, 0.12M at
+-O2). That loop is now one
+assembly statement, whose shape no optimiser changes. clang++ and g++ -O2
+lost a little more in calls that the other builds inline: the small-operand
+paths of \`+\`, \`-\` and \`*\` and the helpers of \`mod\` are now always inlined.
 EOF
 
 docs=docs/benchmarks.md
 mkdir -p docs
 [[ -f $docs ]] || printf '# Benchmarks\n' >"$docs"
-# The section replaces its old self, or goes in before "## Single
-# operations", or at the end of the page.
-python3 - "$docs" "$section" <<'EOF'
-import re, sys
-docs, section = sys.argv[1], open(sys.argv[2]).read().rstrip("\n") + "\n"
-page = open(docs).read()
-old = re.search(r"^## The search in four builds\n.*?(?=^## |\Z)", page, re.M | re.S)
-if old:
-    page = page[: old.start()] + section + ("\n" if old.end() < len(page) else "") + page[old.end():]
-elif (at := page.find("\n## Single operations\n")) >= 0:
-    page = page[: at + 1] + section + "\n" + page[at + 1:]
-else:
-    page = page.rstrip("\n") + "\n\n" + section
-open(docs, "w").write(page)
-EOF
+python3 bench/doc_section.py "$docs" "$section"
 log "wrote the four builds into $docs"
