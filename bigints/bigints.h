@@ -366,13 +366,12 @@ void subtractionInt(BigInt& result, const BigInt& x, int32_t k);
 // general forms would cost more than the work. The results are those of the
 // general forms, which every other operand goes through.
 //
-// These paths and the helpers they build on are always inlined: left to
-// itself, a compiler inlines some of them at one optimisation level and
-// calls them at another (clang++ calls the division and the store of the
-// result from mod; g++ -O2 calls + and * from their caller), and each call
-// sends the operands and the result through memory. The general forms stay
-// out of line. mod itself is left to the compiler: it raises a defect, and
-// a report of the active calls must find its frame.
+// + and * and the product kernel below are always inlined: left to itself,
+// g++ -O2 calls them from their caller, and each call passes the operands
+// and the result through memory. The general forms stay out of line. mod
+// and - are left to the compiler: forced, with what they build on, they grow
+// their callers until those are no longer inlined in turn, and a report of
+// the active calls can lose the frame of a forced mod.
 namespace detail {
 
 __extension__ using Word128 = unsigned __int128;
@@ -416,8 +415,7 @@ inline uint64_t limbWord(const uint32_t* x, std::size_t n, std::size_t i) noexce
 
 // result := m + carry·2^128 with the given flag, normalised. Every value
 // has room for eight limbs, so all five are written first.
-[[gnu::always_inline]] inline void assignSmall(BigInt& result, Word128 m, bool carry,
-                                               bool negative) {
+inline void assignSmall(BigInt& result, Word128 m, bool carry, bool negative) {
   result.limbs.resizeForOverwrite(5);
   uint32_t* r = result.limbs.data();
   storeLimbPair(r, static_cast<uint64_t>(m));
@@ -497,7 +495,7 @@ inline uint64_t limbWord(const uint32_t* x, std::size_t n, std::size_t i) noexce
   if (!done) addition(result, x, y);
   return result;
 }
-[[gnu::always_inline]] inline BigInt operator-(const BigInt& x, const BigInt& y) {
+inline BigInt operator-(const BigInt& x, const BigInt& y) {
   BigInt result;
   if (!detail::smallSum(result, x, y, !y.negative)) subtraction(result, x, y);
   return result;
@@ -615,8 +613,7 @@ inline uint64_t divideWide(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& rem) 
 // corrected against the low divisor word, is exact, so there is no
 // add-back, and the running remainder is the window minus digit·divisor
 // taken modulo 2^128.
-[[gnu::always_inline]] inline Word128 divideByTwoWords(uint64_t* q, const uint64_t* u,
-                                                       std::size_t m, Word128 d) noexcept {
+inline Word128 divideByTwoWords(uint64_t* q, const uint64_t* u, std::size_t m, Word128 d) noexcept {
   int s = std::countl_zero(static_cast<uint64_t>(d >> 64));
   Word128 dn = d << s;
   uint64_t d1 = static_cast<uint64_t>(dn >> 64), d0 = static_cast<uint64_t>(dn);
