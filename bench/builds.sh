@@ -124,17 +124,18 @@ $(date -u +%Y-%m-%d), on CPU $cpu, by
 
 $(cat "$table")
 
-The four builds used to differ by half: g++ -O3 ran the search at 0.96 of
-GMP's time against 0.63 at -O2, with 7% fewer instructions. The cause was
-the word loop of the gcd (the hottest code of the search): -O3's path
-splitting (\`-fsplit-paths\`) duplicated the end of the word pass and turned
-its select of the smaller value back into a branch, taken or not at random,
-so that one pass in two mispredicted (valgrind's branch simulation of one
-search: 1.0M conditional mispredicts with gcd.cpp built at -O3, 0.12M at
--O2). That loop is now one
-assembly statement, whose shape no optimiser changes. clang++ and g++ -O2
-lost a little more in calls that the other builds inline: the small-operand
-paths of \`+\`, \`-\` and \`*\` and the helpers of \`mod\` are now always inlined.
+The four builds used to differ by half. Before the changes this section
+describes, the same script measured 0.67, 1.05, 0.69 and 0.67: g++ -O3 ran
+the search at about GMP's speed, on 12% fewer instructions than -O2
+(callgrind: 102M against 116M). The cause was the word loop of the gcd, the
+hottest code of the search: -O3's path splitting (\`-fsplit-paths\`)
+duplicated the end of the word pass and turned its select of the smaller
+value back into a branch, taken or not at random, so that about one pass in
+two mispredicted (valgrind's branch simulation of one search: 1.0M
+conditional mispredicts with gcd.cpp built at -O3, 0.12M at -O2). That loop
+is now one assembly statement, whose shape no optimiser changes. g++ -O2
+also called \`+\`, \`*\` and the small product kernel from their caller, where
+-O3 inlines them; they are now always inlined.
 EOF
 
 docs=docs/benchmarks.md
