@@ -100,8 +100,10 @@ using arith::Limb;
 // On x86-64 the whole loop is one assembly statement, so that its shape does
 // not rest on the optimiser: a compiler is free to turn a select back into a
 // branch (g++ -O3 does so for the word pass, through path splitting), and a
-// mispredicted exchange costs more than the pass itself. The portable form
-// selects with masks, which leaves a compiler no branch to restore.
+// mispredicted exchange costs more than the pass itself. A tzcnt count is
+// used only for a non-zero source, so a processor without it, which runs
+// the instruction as bsf, gets the same count. The portable form selects
+// with masks, which leaves a compiler no branch to restore.
 #if defined(__x86_64__) && !defined(BIGINTS_PORTABLE)
 u128 oddGcd127(u128 uValue, u128 vValue) {
   uint64_t ul = static_cast<uint64_t>(uValue), uh = static_cast<uint64_t>(uValue >> 64);
