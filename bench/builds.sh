@@ -132,10 +132,12 @@ hottest code of the search: -O3's path splitting (\`-fsplit-paths\`)
 duplicated the end of the word pass and turned its select of the smaller
 value back into a branch, taken or not at random, so that about one pass in
 two mispredicted (valgrind's branch simulation of one search: 1.0M
-conditional mispredicts with gcd.cpp built at -O3, 0.12M at -O2). That loop
-is now one assembly statement, whose shape no optimiser changes. g++ -O2
-also called \`+\`, \`*\` and the small product kernel from their caller, where
--O3 inlines them; they are now always inlined.
+conditional mispredicts with gcd.cpp built at -O3, 0.12M at -O2). clang++
+kept the select but negated the difference on the loop's chain of
+dependent instructions, a cycle more in each of some 45 passes a gcd. That
+loop is now one assembly statement, whose shape no optimiser changes. g++
+-O2 also called \`+\`, \`*\` and the small product kernel from their caller,
+where -O3 inlines them; they are now always inlined.
 EOF
 
 docs=docs/benchmarks.md
