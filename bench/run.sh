@@ -237,6 +237,13 @@ EOF
 cat "$report"
 if $write_docs; then
   mkdir -p docs
+  # The table of the four builds is bench/builds.sh's; the page keeps it.
+  if [[ -f docs/benchmarks.md ]]; then
+    awk '/^## The search in four builds$/ {keep = 1; print; next}
+         keep && /^## / {exit}
+         keep' docs/benchmarks.md >"$work/builds.md"
+    [[ -s $work/builds.md ]] && python3 bench/doc_section.py "$report" "$work/builds.md"
+  fi
   cp "$report" docs/benchmarks.md
   log "wrote docs/benchmarks.md"
 fi

@@ -447,6 +447,13 @@ void subtractionInt(BigInt& result, const BigInt& x, int32_t k);
 // the arithmetic is a few machine instructions, and the call into the
 // general forms would cost more than the work. The results are those of the
 // general forms, which every other operand goes through.
+//
+// + and * and the product kernel below are always inlined: left to itself,
+// g++ -O2 calls them from their caller, and each call passes the operands
+// and the result through memory. The general forms stay out of line. mod
+// and - are left to the compiler: forced, with what they build on, they grow
+// their callers until those are no longer inlined in turn, and a report of
+// the active calls can lose the frame of a forced mod.
 namespace detail {
 
 __extension__ using Word128 = unsigned __int128;
@@ -558,7 +565,7 @@ inline void assignSmall(BigInt& result, Word128 m, bool carry, bool negative) {
 
 }  // namespace detail
 
-inline BigInt operator+(const BigInt& x, const BigInt& y) {
+[[gnu::always_inline]] inline BigInt operator+(const BigInt& x, const BigInt& y) {
   BigInt result;
   // Each shape by its lengths: small operands, then a one-limb addend to a
   // longer value (the factor search's x·x + 1), then the general form.
@@ -591,8 +598,8 @@ namespace detail {
 // out := w0 + w1·2^64 + w2·2^128 + w3·2^192, normalised. Every LimbVector
 // has room for eight limbs, so all four words are stored, one 64-bit store
 // each, before the length is set to the significant limbs.
-inline void assignProductWords(LimbVector& out, uint64_t w0, uint64_t w1, uint64_t w2,
-                               uint64_t w3) {
+[[gnu::always_inline]] inline void assignProductWords(LimbVector& out, uint64_t w0, uint64_t w1,
+                                                      uint64_t w2, uint64_t w3) {
   out.resizeForOverwrite(8);
   uint32_t* r = out.data();
   storeLimbPair(r, w0);
@@ -611,8 +618,8 @@ inline void assignProductWords(LimbVector& out, uint64_t w0, uint64_t w1, uint64
 // written, so out may be the storage of an operand. Inline, so that the
 // product reaches the next operation in registers rather than through
 // memory.
-inline void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx, const uint32_t* y,
-                         std::size_t ly) {
+[[gnu::always_inline]] inline void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx,
+                                                const uint32_t* y, std::size_t ly) {
   uint64_t a0 = limbWord(x, lx, 0), a1 = limbWord(x, lx, 1);
   uint64_t b0 = limbWord(y, ly, 0), b1 = limbWord(y, ly, 1);
   Word128 row0 = Word128{a0} * b0;
@@ -629,7 +636,7 @@ inline void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx, con
 // Operands of up to two limbs multiply inline in one hardware product, of up
 // to four straight into the small kernel; a zero product has a clear flag, as
 // in multiplication.
-inline BigInt operator*(const BigInt& x, const BigInt& y) {
+[[gnu::always_inline]] inline BigInt operator*(const BigInt& x, const BigInt& y) {
   BigInt result;
   std::size_t lx = x.limbs.size(), ly = y.limbs.size();
   if (lx - 1 < 2 && ly - 1 < 2) {
