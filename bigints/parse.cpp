@@ -20,6 +20,7 @@
 
 #include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/text_large.h"  // hook: long texts by divide and conquer
 
 namespace bigints {
 
@@ -127,6 +128,8 @@ BigInt initBigInt(std::string_view text, int64_t base) {
   BigInt result;
   if (isPowerOfTwoBase(base)) {
     readBitDigits(result.limbs, digitText, base);
+  } else if (digitText.size() > detail::kParseLeafDigits) {  // hook: divide and conquer
+    result = detail::divideAndConquerParse(digitText, base);
   } else {
     readChunkDigits(result.limbs, digitText, base);
   }

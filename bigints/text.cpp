@@ -27,6 +27,7 @@
 
 #include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/text_large.h"  // hook: long values by divide and conquer
 
 namespace bigints {
 
@@ -225,6 +226,10 @@ std::string toString(const BigInt& a, int64_t base) {
   if (n == 0) return "0";
   if (base < 2 || base > 36) raiseIndexDefect(base, 2, 36);
   int64_t size = sizes[base];
+  // hook: long values by divide and conquer
+  if (n > detail::kTextLeafLimbs && !isPowerOfTwoBase(base)) {
+    return detail::divideAndConquerText(a, base);
+  }
   if (base == 10) return decimalText(a.limbs.data(), n, a.negative);
   std::string out;
   if (isPowerOfTwoBase(base)) {
