@@ -128,7 +128,7 @@ BigInt initBigInt(std::string_view text, int64_t base) {
   BigInt result;
   if (isPowerOfTwoBase(base)) {
     readBitDigits(result.limbs, digitText, base);
-  } else if (digitText.size() > detail::kParseLeafDigits) {  // hook: divide and conquer
+  } else if (digitText.size() > detail::kParseSplitDigits) {  // hook: divide and conquer
     result = detail::divideAndConquerParse(digitText, base);
   } else {
     readChunkDigits(result.limbs, digitText, base);

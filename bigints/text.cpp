@@ -227,7 +227,7 @@ std::string toString(const BigInt& a, int64_t base) {
   if (base < 2 || base > 36) raiseIndexDefect(base, 2, 36);
   int64_t size = sizes[base];
   // hook: long values by divide and conquer
-  if (n > detail::kTextLeafLimbs && !isPowerOfTwoBase(base)) {
+  if (n > detail::kTextSplitLimbs && !isPowerOfTwoBase(base)) {
     return detail::divideAndConquerText(a, base);
   }
   if (base == 10) return decimalText(a.limbs.data(), n, a.negative);

@@ -89,6 +89,65 @@ class PowerTable {
 };
 
 // ---------------------------------------------------------------------------
+// Division by a power through its reciprocal
+// ---------------------------------------------------------------------------
+//
+// A power p of b bits (2^(b-1) <= p < 2^b) is divided into many values
+// below p^2 at its level of the tree, so its reciprocal r = floor(2^(2b) / p)
+// (2^b < r <= 2^(b+1)) is made once and every division becomes two products
+// (Barrett): q' = floor(floor(x / 2^(b-1)) · r / 2^(b+1)) is at most 2
+// below the true quotient and never above it, so x - q'·p lies in [0, 3p)
+// and at most two subtractions of p finish the job.
+//
+// The reciprocal comes from Newton's iteration, by multiplication alone:
+// from the reciprocal rh of the top h = ceil(b/2) + 2 bits of p, scaled up
+// to r0 = rh·2^(b-h), one step r1 = 2·r0 - floor(r0^2·p / 2^(2b)) squares
+// the relative error (about 2^-h, so r1 is within a few units of r), and
+// the remainder 2^(2b) - r1·p settles the last units exactly. Short powers
+// take the long division instead.
+
+BigInt powerOfTwo(uint64_t bits) { return shl(one, static_cast<int64_t>(bits)); }
+
+// floor(2^(2b) / p), b the bit length of p; powers of at most newtonLimbs
+// (>= 2) limbs by the long division.
+BigInt reciprocal(const BigInt& p, std::size_t newtonLimbs) {
+  uint64_t b = bitLength(p);
+  if (significantLimbs(p) <= newtonLimbs) {
+    BigInt r, unused;
+    unsignedDivRem(r, unused, powerOfTwo(2 * b), p);
+    return r;
+  }
+  uint64_t h = (b + 1) / 2 + 2;
+  BigInt rh = reciprocal(shr(p, static_cast<int64_t>(b - h)), newtonLimbs);
+  auto shift = static_cast<int64_t>(b - h);
+  // r0^2·p / 2^(2b) with r0 = rh·2^(b-h): the square of rh is a product of
+  // half the size, and the shift takes its trailing zeros back out.
+  BigInt correction = shr(rh * rh * p, static_cast<int64_t>(2 * b) - 2 * shift);
+  BigInt r = shl(rh, shift + 1) - correction;
+  BigInt error = powerOfTwo(2 * b) - r * p;  // 2^(2b) - r·p, to bring into [0, p)
+  while (error < 0) {
+    r = r - one;
+    error = error + p;
+  }
+  while (!(error < p)) {
+    r = r + one;
+    error = error - p;
+  }
+  return r;
+}
+
+// q = x div p and rem = x mod p for x < p^2, given r = reciprocal(p).
+void divideByReciprocal(BigInt& q, BigInt& rem, const BigInt& x, const BigInt& p, const BigInt& r) {
+  auto b = static_cast<int64_t>(bitLength(p));
+  q = shr(shr(x, b - 1) * r, b + 1);
+  rem = x - q * p;
+  while (!(rem < p)) {
+    rem = rem - p;
+    q = q + one;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // To text
 // ---------------------------------------------------------------------------
 //
@@ -98,16 +157,23 @@ class PowerTable {
 
 class TextWriter {
  public:
-  TextWriter(int64_t base, std::size_t leafLimbs)
-      : base_(base), leafLimbs_(leafLimbs), powers_(base) {}
+  TextWriter(int64_t base, const TextThresholds& thresholds)
+      : base_(base), thresholds_(thresholds), powers_(base) {}
 
   std::string write(const BigInt& a) {
     std::size_t level = tableFor(a);
+    valueLimbs_ = significantLimbs(a);
     // At most floor(bits · log_base 2) + 1 digits, and the sign.
     double digitsBound = static_cast<double>(bitLength(a)) / std::log2(static_cast<double>(base_));
     out_.reserve(static_cast<std::size_t>(digitsBound) + 3);
     if (a.negative) out_.push_back('-');
-    writeUnpadded(a, level);
+    // The pieces are magnitudes, normalised, as the products and
+    // differences of the reciprocal division need them.
+    BigInt magnitude(LimbVector(), false);
+    std::size_t n = significantLimbs(a);
+    magnitude.limbs.resizeForOverwrite(n);
+    std::copy_n(a.limbs.data(), n, magnitude.limbs.data());
+    writeUnpadded(magnitude, level);
     return std::move(out_);
   }
 
@@ -129,7 +195,7 @@ class TextWriter {
   }
 
   bool isLeaf(const BigInt& x, std::size_t level) const {
-    return level == 0 || significantLimbs(x) <= leafLimbs_;
+    return level == 0 || significantLimbs(x) <= thresholds_.leafLimbs;
   }
 
   // x > 0 below powers[level]: its digits without leading zeros. The level
@@ -141,7 +207,7 @@ class TextWriter {
       return;
     }
     BigInt q, r;
-    unsignedDivRem(q, r, x, powers_[level - 1]);
+    divide(q, r, x, level - 1);
     writeUnpadded(q, level - 1);
     writePadded(r, level - 1);
   }
@@ -153,9 +219,25 @@ class TextWriter {
       return;
     }
     BigInt q, r;
-    unsignedDivRem(q, r, x, powers_[level - 1]);
+    divide(q, r, x, level - 1);
     writePadded(q, level - 1);
     writePadded(r, level - 1);
+  }
+
+  // q = x div powers[level], r = x mod powers[level], for x below its
+  // square. Long powers are divided through their reciprocals, made on
+  // first use.
+  void divide(BigInt& q, BigInt& r, const BigInt& x, std::size_t level) {
+    const BigInt& p = powers_[level];
+    std::size_t divisorLimbs = significantLimbs(p);
+    if (divisorLimbs < thresholds_.reciprocalDivisorLimbs ||
+        valueLimbs_ < thresholds_.reciprocalQuotients * divisorLimbs) {
+      unsignedDivRem(q, r, x, p);
+      return;
+    }
+    if (reciprocals_.size() <= level) reciprocals_.resize(level + 1);
+    if (isZero(reciprocals_[level])) reciprocals_[level] = reciprocal(p, thresholds_.newtonLimbs);
+    divideByReciprocal(q, r, x, p, reciprocals_[level]);
   }
 
   // x through toString's chunk loop (x has at most leafLimbs limbs, fewer
@@ -169,8 +251,10 @@ class TextWriter {
   }
 
   int64_t base_;
-  std::size_t leafLimbs_;
+  TextThresholds thresholds_;
+  std::size_t valueLimbs_ = 0;
   PowerTable powers_;
+  std::vector<BigInt> reciprocals_;  // of powers_ by level; empty (zero) until needed
   std::string out_;
 };
 
@@ -208,14 +292,16 @@ class TextReader {
 
 }  // namespace
 
-std::string divideAndConquerText(const BigInt& a, int64_t base, std::size_t leafLimbs) {
-  leafLimbs = std::clamp<std::size_t>(leafLimbs, 1, kTextLeafLimbs);
-  return TextWriter(base, leafLimbs).write(a);
+std::string divideAndConquerText(const BigInt& a, int64_t base, const TextThresholds& thresholds) {
+  TextThresholds t = thresholds;
+  t.leafLimbs = std::clamp<std::size_t>(t.leafLimbs, 1, kTextLeafLimbs);
+  t.newtonLimbs = std::max<std::size_t>(t.newtonLimbs, 2);
+  return TextWriter(base, t).write(a);
 }
 
 BigInt divideAndConquerParse(std::string_view digits, int64_t base, std::size_t leafDigits) {
-  leafDigits = std::clamp<std::size_t>(leafDigits, static_cast<std::size_t>(sizes[base]),
-                                       kParseLeafDigits);
+  leafDigits =
+      std::clamp<std::size_t>(leafDigits, static_cast<std::size_t>(sizes[base]), kParseLeafDigits);
   BigInt result = TextReader(digits.size(), base, leafDigits).read(digits);
   normalize(result);
   return result;

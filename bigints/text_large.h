@@ -14,28 +14,57 @@
 
 namespace bigints::detail {
 
+// Thresholds, in the limbs of the value or the digits of the text.
+// Measured on x86-64 (g++ -O2, pinned to one core) on random values in
+// bases 10 and 36: the leaf and split sizes with a timing loop over the
+// entries below against the chunk loops alone, 20 to 1,000 limbs (the split
+// pays from about twice the leaf); the reciprocal division by timing and by
+// callgrind's instruction counts of toString at 10^3 to 10^5 limbs against
+// the long division alone.
 #if defined(BIGINTS_SMALL_THRESHOLDS)
-// A test build: the recursion runs on values of a few limbs.
-constexpr std::size_t kTextLeafLimbs = 3;
-constexpr std::size_t kParseLeafDigits = 40;
+// A test build: every path runs on values of a few limbs.
+constexpr std::size_t kTextLeafLimbs = 2;
+constexpr std::size_t kTextSplitLimbs = 4;
+constexpr std::size_t kParseLeafDigits = 20;
+constexpr std::size_t kParseSplitDigits = 40;
+constexpr std::size_t kReciprocalDivisorLimbs = 3;
+constexpr std::size_t kReciprocalQuotients = 1;
+constexpr std::size_t kNewtonLimbs = 2;
 #else
-// toString of a value of more limbs than this, in a base that is not a
-// power of two, splits the value by powers of the base; a piece of at most
-// this many limbs is spelled out by the chunk loop. Measured with
-// bench/scale_bench (tostring10, tostring36) against the chunk loop alone.
-constexpr std::size_t kTextLeafLimbs = 60;
-// initBigInt of more digits than this, in a base that is not a power of two,
-// splits the text in halves; a piece of at most this many digits is read by
-// the chunk loop. Measured with bench/scale_bench (parse10, parse36).
-constexpr std::size_t kParseLeafDigits = 600;
+// toString splits a value of more than kTextSplitLimbs limbs, in a base
+// that is not a power of two, by powers of the base; pieces of at most
+// kTextLeafLimbs limbs are spelled out by its chunk loop.
+constexpr std::size_t kTextLeafLimbs = 20;
+constexpr std::size_t kTextSplitLimbs = 40;
+// initBigInt splits a text of more than kParseSplitDigits digits, in a base
+// that is not a power of two, in halves; pieces of at most kParseLeafDigits
+// digits are read by its chunk loop.
+constexpr std::size_t kParseLeafDigits = 200;
+constexpr std::size_t kParseSplitDigits = 400;
+// A power of kReciprocalDivisorLimbs limbs or more, by which the value is
+// divided about kReciprocalQuotients / 2 times or more, divides through its
+// reciprocal (made once, then two products per division) instead of the
+// long division. Reciprocals of more than kNewtonLimbs limbs come from a
+// Newton step, shorter ones from the long division.
+constexpr std::size_t kReciprocalDivisorLimbs = 3000;
+constexpr std::size_t kReciprocalQuotients = 4;
+constexpr std::size_t kNewtonLimbs = 100;
 #endif
 
-// The text of a in base (3..36, not a power of two), a with more than
-// leafLimbs significant limbs: digits most significant first, "-" in front
-// when a is negative, exactly as toString writes it. leafLimbs is at least 1
-// and at most kTextLeafLimbs.
+// The thresholds of one conversion to text; tests lower them to run every
+// path on short values.
+struct TextThresholds {
+  std::size_t leafLimbs = kTextLeafLimbs;  // 1 .. kTextLeafLimbs
+  std::size_t reciprocalDivisorLimbs = kReciprocalDivisorLimbs;
+  std::size_t reciprocalQuotients = kReciprocalQuotients;
+  std::size_t newtonLimbs = kNewtonLimbs;  // at least 2
+};
+
+// The text of a in base (3..36, not a power of two), a not zero: digits
+// most significant first, "-" in front when a is negative, exactly as
+// toString writes it.
 std::string divideAndConquerText(const BigInt& a, int64_t base,
-                                 std::size_t leafLimbs = kTextLeafLimbs);
+                                 const TextThresholds& thresholds = {});
 
 // The normalised magnitude of digits, one or more valid digits of base
 // (3..36, not a power of two) and nothing else; the flag is clear. Pieces of
