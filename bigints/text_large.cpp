@@ -230,8 +230,9 @@ class TextWriter {
   void divide(BigInt& q, BigInt& r, const BigInt& x, std::size_t level) {
     const BigInt& p = powers_[level];
     std::size_t divisorLimbs = significantLimbs(p);
-    if (divisorLimbs < thresholds_.reciprocalDivisorLimbs ||
-        valueLimbs_ < thresholds_.reciprocalQuotients * divisorLimbs) {
+    bool usedTwice = valueLimbs_ >= 4 * divisorLimbs;
+    if (divisorLimbs <
+        (usedTwice ? thresholds_.reciprocalDivisorLimbs : thresholds_.reciprocalSingleLimbs)) {
       unsignedDivRem(q, r, x, p);
       return;
     }

@@ -28,7 +28,7 @@ constexpr std::size_t kTextSplitLimbs = 4;
 constexpr std::size_t kParseLeafDigits = 20;
 constexpr std::size_t kParseSplitDigits = 40;
 constexpr std::size_t kReciprocalDivisorLimbs = 3;
-constexpr std::size_t kReciprocalQuotients = 1;
+constexpr std::size_t kReciprocalSingleLimbs = 6;
 constexpr std::size_t kNewtonLimbs = 2;
 #else
 // toString splits a value of more than kTextSplitLimbs limbs, in a base
@@ -42,12 +42,13 @@ constexpr std::size_t kTextSplitLimbs = 40;
 constexpr std::size_t kParseLeafDigits = 200;
 constexpr std::size_t kParseSplitDigits = 400;
 // A power of kReciprocalDivisorLimbs limbs or more, by which the value is
-// divided about kReciprocalQuotients / 2 times or more, divides through its
-// reciprocal (made once, then two products per division) instead of the
-// long division. Reciprocals of more than kNewtonLimbs limbs come from a
-// Newton step, shorter ones from the long division.
+// divided twice or more (the value has at least four times its limbs),
+// divides through its reciprocal (made once, then two products per
+// division) instead of the long division; a power used once, at the top,
+// from kReciprocalSingleLimbs limbs. Reciprocals of more than kNewtonLimbs
+// limbs come from a Newton step, shorter ones from the long division.
 constexpr std::size_t kReciprocalDivisorLimbs = 3000;
-constexpr std::size_t kReciprocalQuotients = 4;
+constexpr std::size_t kReciprocalSingleLimbs = 20000;
 constexpr std::size_t kNewtonLimbs = 100;
 #endif
 
@@ -56,7 +57,7 @@ constexpr std::size_t kNewtonLimbs = 100;
 struct TextThresholds {
   std::size_t leafLimbs = kTextLeafLimbs;  // 1 .. kTextLeafLimbs
   std::size_t reciprocalDivisorLimbs = kReciprocalDivisorLimbs;
-  std::size_t reciprocalQuotients = kReciprocalQuotients;
+  std::size_t reciprocalSingleLimbs = kReciprocalSingleLimbs;
   std::size_t newtonLimbs = kNewtonLimbs;  // at least 2
 };
 

@@ -102,10 +102,10 @@ void expectParse(const std::string& text, int64_t base) {
 TEST(DivideAndConquerText, EveryBaseEveryShapeWithLoweredThresholds) {
   std::mt19937_64 engine(0x7E47);
   const detail::TextThresholds lowered[] = {
-      {1, SIZE_MAX, 1, 2},
-      {2, 3, 1, 2},
-      {1, 3, 1, 1000},
-      {3, 5, 2, 3},
+      {1, SIZE_MAX, SIZE_MAX, 2},
+      {2, 3, 3, 2},
+      {1, 3, 3, 1000},
+      {3, 5, 8, 3},
   };
   for (std::size_t n : {1, 2, 3, 5, 8, 13, 21, 40, 41, 64}) {
     for (const BigInt& a : shapesOf(n, engine)) {
@@ -117,7 +117,7 @@ TEST(DivideAndConquerText, EveryBaseEveryShapeWithLoweredThresholds) {
 }
 
 TEST(DivideAndConquerText, RunsOfZerosAndOfTheTopDigit) {
-  const detail::TextThresholds lowered{1, 3, 1, 2};
+  const detail::TextThresholds lowered{1, 3, 3, 2};
   for (int64_t base : everyBase()) {
     // Digit counts around the chunk sizes of the splits: k·2^i and nearby.
     auto k = static_cast<unsigned long>(sizes[base]);
@@ -139,7 +139,7 @@ TEST(DivideAndConquerText, PublicEntriesEitherSideOfTheThresholds) {
     }
   }
   // Long enough for the reciprocal division of the default thresholds.
-  std::size_t longest = detail::kReciprocalQuotients * detail::kReciprocalDivisorLimbs * 2;
+  std::size_t longest = 8 * detail::kReciprocalDivisorLimbs;
   BigInt longValue = shapesOf(longest, engine).back();
   expectText(longValue, 10, {});
   expectText(longValue, 36, {});
@@ -153,7 +153,7 @@ TEST(DivideAndConquerText, ZeroLimbsOnTopAndTheStreamOperator) {
   for (int i = 0; i < 5; ++i) a.limbs.push_back(0);
   oracle::Snapshot before(a);
   EXPECT_EQ(toString(a, 10), expected);
-  EXPECT_EQ(detail::divideAndConquerText(a, 10, {1, 3, 1, 2}), expected);
+  EXPECT_EQ(detail::divideAndConquerText(a, 10, {1, 3, 3, 2}), expected);
   std::ostringstream out;
   out << a;
   EXPECT_EQ(out.str(), expected);
