@@ -2,34 +2,40 @@
 // bases that are not powers of two (those read and write their bits in one
 // linear pass in text.cpp and parse.cpp).
 //
-// Both directions use the same table of powers, made once per call:
-// powers[i] = base^(k·2^i), where k = sizes[base] is the number of digits
-// one limb always holds, so powers[0] is the chunk divisor of the linear
-// code and each further power is the square of the one before.
+// Both directions split at powers of the base from one table, made once per
+// call for a text of at most D digits: the digit counts m_0 = ceil(D/2),
+// m_1 = ceil(m_0/2), ..., down to one chunk (m <= k = sizes[base], the
+// digits one limb always holds), and the powers base^m_i. Each power is the
+// square of the next, divided by the base when m_i is odd (an exact
+// division by one limb). A piece of w digits is split at the first level
+// with m_i < w; then w <= 2·m_i, so every split is within a digit of the
+// middle and the depth is the logarithm of the length.
 //
-// To text. A value x below powers[i + 1] = powers[i]^2 is divided by
-// powers[i]; the quotient and the remainder are both below powers[i], and
-// the text of x is the text of the quotient followed by the text of the
-// remainder padded with zeros to exactly k·2^i digits, so zeros inside the
-// number survive. Each half is split again at powers[i - 1], down to pieces
-// of at most leafLimbs limbs, which toString's chunk loop spells out. The
-// top piece is written without padding; its quotients, and the quotients of
-// their quotients, go down the table until the power is no larger than the
-// value, so the top of the text has no leading zero. Everything else is
-// padded: a padded piece at level i has exactly k·2^(i+1) digits, its two
-// halves k·2^i each. The digits are appended most significant first to one
-// string reserved from the bit length.
+// To text. A piece x below base^w is divided by base^m_i; the quotient is
+// below base^(w - m_i), the remainder below base^m_i, and the text of x is
+// the text of the quotient followed by the text of the remainder padded with
+// zeros to exactly m_i digits, so zeros inside the number survive. Pieces of
+// at most leafLimbs limbs are spelled out by toString's chunk loop. The top
+// piece, w = D an upper bound on its digit count, is written without
+// padding: a zero quotient is skipped and its remainder taken as the new top
+// piece, so the text has no leading zero. Everything else is padded to its
+// width. The digits are appended most significant first to one string
+// reserved from the bit length.
 //
-// From text. A digit string longer than leafDigits is cut so that its low
-// part has k·2^i digits for the largest i that leaves the high part
-// non-empty; the value is high·powers[i] + low, each part read the same way,
+// From text. A digit string of w > leafDigits digits is cut m_i digits from
+// its end; the value is high·base^m_i + low, each part read the same way,
 // down to pieces of at most leafDigits digits, which initBigInt's chunk loop
-// reads. The high part has at most as many digits as the low part, so the
-// recursion is balanced and its depth is the logarithm of the length.
+// reads.
+//
+// Powers of an even base end in zero bits: base^m = o^m·2^(t·m) for base =
+// o·2^t, o odd. The table holds the odd parts and the shifts: a product by a
+// power is a product by its odd part and a shift, and the long division
+// divides x / 2^s by the odd part and puts the low s bits of x back on the
+// remainder. For base 10 that makes the divisors and factors 30 % shorter.
 //
 // The cost is that of the multiplications and divisions of the top level
 // times a constant, so it falls with the library's product and division.
-// Live values at any time: the table (about the size of the operand) and
+// Live values at any time: the table (about half the operand's size) and
 // the pieces along one path of the recursion (a geometric series adding up
 // to about twice the operand).
 #include "bigints/text_large.h"
@@ -48,14 +54,6 @@ std::size_t significantLimbs(const BigInt& a) {
   return arith::significantLimbs(a.limbs.data(), a.limbs.size());
 }
 
-// x < y, by the significant limbs: the value toString is given may carry
-// zero limbs on top.
-bool isBelow(const BigInt& x, const BigInt& y) {
-  std::size_t nx = significantLimbs(x), ny = significantLimbs(y);
-  if (nx != ny) return nx < ny;
-  return arith::cmpN(x.limbs.data(), y.limbs.data(), nx) < 0;
-}
-
 // The number of significant bits of a; 0 for zero.
 uint64_t bitLength(const BigInt& a) {
   std::size_t n = significantLimbs(a);
@@ -63,30 +61,16 @@ uint64_t bitLength(const BigInt& a) {
   return 32 * uint64_t{n} - static_cast<uint64_t>(countLeadingZeroBits(a.limbs.data()[n - 1]));
 }
 
-// powers[0] = base^k with k = sizes[base]; each further entry is the square
-// of the one before, so powers[i] = base^(k·2^i).
-class PowerTable {
- public:
-  explicit PowerTable(int64_t base)
-      : chunkDigits_(static_cast<std::size_t>(sizes[base])),
-        powers_{initBigInt(power(static_cast<uint32_t>(base), sizes[base]))} {}
-
-  // k·2^level, the number of digits below the leading 1 of powers[level].
-  std::size_t digitsOf(std::size_t level) const { return chunkDigits_ << level; }
-  std::size_t levels() const { return powers_.size(); }
-  const BigInt& operator[](std::size_t level) const { return powers_[level]; }
-  const BigInt& top() const { return powers_.back(); }
-
-  void squareTop() {
-    BigInt square = top() * top();
-    powers_.push_back(std::move(square));
-  }
-  void dropTop() { powers_.pop_back(); }
-
- private:
-  std::size_t chunkDigits_;
-  std::vector<BigInt> powers_;
-};
+// a mod 2^bits.
+BigInt lowBits(const BigInt& a, uint64_t bits) {
+  std::size_t n = std::min<std::size_t>(significantLimbs(a), (bits + 31) / 32);
+  BigInt low(LimbVector(), false);
+  low.limbs.resizeForOverwrite(n);
+  std::copy_n(a.limbs.data(), n, low.limbs.data());
+  if (n * 32 > bits) low.limbs.data()[n - 1] &= (uint32_t{1} << (bits % 32)) - 1;
+  normalize(low);
+  return low;
+}
 
 // ---------------------------------------------------------------------------
 // Division by a power through its reciprocal
@@ -136,109 +120,168 @@ BigInt reciprocal(const BigInt& p, std::size_t newtonLimbs) {
   return r;
 }
 
-// q = x div p and rem = x mod p for x < p^2, given r = reciprocal(p).
-void divideByReciprocal(BigInt& q, BigInt& rem, const BigInt& x, const BigInt& p, const BigInt& r) {
+// q = x div p and rem = x mod p for x < p^2, given r = reciprocal(p) and p
+// = odd·2^shift; the product q·p is formed as q·odd, shifted.
+void divideByReciprocal(BigInt& q, BigInt& rem, const BigInt& x, const BigInt& p, const BigInt& r,
+                        const BigInt& odd, uint64_t shift) {
   auto b = static_cast<int64_t>(bitLength(p));
   q = shr(shr(x, b - 1) * r, b + 1);
-  rem = x - q * p;
+  rem = x - shl(q * odd, static_cast<int64_t>(shift));
   while (!(rem < p)) {
     rem = rem - p;
     q = q + one;
   }
 }
 
+// The powers base^m_i, m_0 = ceil(D/2) and m_(i+1) = ceil(m_i/2) down to
+// m <= k, as odd parts and shifts.
+class PowerTable {
+ public:
+  PowerTable(int64_t base, std::size_t digitCount) {
+    auto twos = static_cast<uint64_t>(countTrailingZeroBits(static_cast<uint64_t>(base)));
+    auto odd = static_cast<uint32_t>(base >> twos);
+    auto chunk = static_cast<std::size_t>(sizes[base]);
+    std::size_t m = (digitCount + 1) / 2;
+    digits_.push_back(m);
+    while (m > chunk) {
+      m = (m + 1) / 2;
+      digits_.push_back(m);
+    }
+    odd_.resize(digits_.size());
+    odd_.back() = initBigInt(bigints::power(odd, static_cast<int64_t>(m)));
+    for (std::size_t i = digits_.size() - 1; i-- > 0;) {
+      odd_[i] = odd_[i + 1] * odd_[i + 1];
+      if (digits_[i] % 2 != 0) {  // 2·m_(i+1) - 1 digits: one factor of the base too many
+        BigInt exact;
+        uint32_t unused;
+        unsignedDivRem(exact, unused, odd_[i], odd);
+        odd_[i] = std::move(exact);
+      }
+    }
+    for (std::size_t d : digits_) shifts_.push_back(twos * d);
+  }
+
+  // The first level whose digit count is below w; w > k.
+  std::size_t levelBelow(std::size_t w) const {
+    std::size_t level = 0;
+    while (digits_[level] >= w) ++level;
+    return level;
+  }
+  std::size_t digits(std::size_t level) const { return digits_[level]; }
+  const BigInt& odd(std::size_t level) const { return odd_[level]; }
+  uint64_t shift(std::size_t level) const { return shifts_[level]; }
+  BigInt full(std::size_t level) const { return shl(odd_[level], shiftCount(level)); }
+  // x·base^m_level.
+  BigInt times(const BigInt& x, std::size_t level) const {
+    BigInt product = x * odd_[level];
+    return shifts_[level] == 0 ? product : shl(product, shiftCount(level));
+  }
+
+ private:
+  int64_t shiftCount(std::size_t level) const { return static_cast<int64_t>(shifts_[level]); }
+
+  std::vector<std::size_t> digits_;
+  std::vector<BigInt> odd_;
+  std::vector<uint64_t> shifts_;
+};
+
 // ---------------------------------------------------------------------------
 // To text
 // ---------------------------------------------------------------------------
-//
-// A piece at level j (j >= 1) lies below powers[j] and is split at
-// powers[j - 1]; a piece at level 0 lies below powers[0], one limb, and is a
-// leaf. A padded piece at level j has exactly k·2^j digits.
+
+// At least the number of digits of a non-zero value of that many bits:
+// floor(bits · log_base 2) + 1, with a digit to spare for the rounding.
+std::size_t digitsBound(uint64_t bits, int64_t base) {
+  return static_cast<std::size_t>(static_cast<double>(bits) /
+                                  std::log2(static_cast<double>(base))) +
+         2;
+}
 
 class TextWriter {
  public:
-  TextWriter(int64_t base, const TextThresholds& thresholds)
-      : base_(base), thresholds_(thresholds), powers_(base) {}
+  TextWriter(const BigInt& a, int64_t base, const TextThresholds& thresholds)
+      : base_(base),
+        thresholds_(thresholds),
+        valueLimbs_(significantLimbs(a)),
+        width_(digitsBound(bitLength(a), base)),
+        powers_(base, width_) {}
 
   std::string write(const BigInt& a) {
-    std::size_t level = tableFor(a);
-    valueLimbs_ = significantLimbs(a);
-    // At most floor(bits · log_base 2) + 1 digits, and the sign.
-    double digitsBound = static_cast<double>(bitLength(a)) / std::log2(static_cast<double>(base_));
-    out_.reserve(static_cast<std::size_t>(digitsBound) + 3);
+    out_.reserve(width_ + 1);
     if (a.negative) out_.push_back('-');
     // The pieces are magnitudes, normalised, as the products and
     // differences of the reciprocal division need them.
     BigInt magnitude(LimbVector(), false);
-    std::size_t n = significantLimbs(a);
-    magnitude.limbs.resizeForOverwrite(n);
-    std::copy_n(a.limbs.data(), n, magnitude.limbs.data());
-    writeUnpadded(magnitude, level);
+    magnitude.limbs.resizeForOverwrite(valueLimbs_);
+    std::copy_n(a.limbs.data(), valueLimbs_, magnitude.limbs.data());
+    writeUnpadded(magnitude, width_);
     return std::move(out_);
   }
 
  private:
-  // Fills the table up to the largest power not above a, a > powers[0], and
-  // returns a's level. A square is formed only when it may still be at most
-  // a: one of 2b - 1 or more bits (b those of the entry squared) is larger
-  // than a when a has fewer bits than that.
-  std::size_t tableFor(const BigInt& a) {
-    uint64_t aBits = bitLength(a);
-    while (2 * bitLength(powers_.top()) - 1 <= aBits) {
-      powers_.squareTop();
-      if (isBelow(a, powers_.top())) {
-        powers_.dropTop();
-        break;
-      }
-    }
-    return powers_.levels();
-  }
+  bool isLeaf(const BigInt& x) const { return significantLimbs(x) <= thresholds_.leafLimbs; }
 
-  bool isLeaf(const BigInt& x, std::size_t level) const {
-    return level == 0 || significantLimbs(x) <= thresholds_.leafLimbs;
-  }
-
-  // x > 0 below powers[level]: its digits without leading zeros. The level
-  // first drops to the lowest one whose split leaves a non-zero quotient.
-  void writeUnpadded(const BigInt& x, std::size_t level) {
-    while (level > 0 && isBelow(x, powers_[level - 1])) --level;
-    if (isLeaf(x, level)) {
+  // x > 0 below base^w: its digits without leading zeros.
+  void writeUnpadded(const BigInt& x, std::size_t w) {
+    if (isLeaf(x)) {
       writeLeaf(x, 0);
       return;
     }
+    std::size_t level = powers_.levelBelow(w);
     BigInt q, r;
-    divide(q, r, x, level - 1);
-    writeUnpadded(q, level - 1);
-    writePadded(r, level - 1);
-  }
-
-  // x below powers[level]: exactly k·2^level digits.
-  void writePadded(const BigInt& x, std::size_t level) {
-    if (isLeaf(x, level)) {
-      writeLeaf(x, powers_.digitsOf(level));
+    divide(q, r, x, level);
+    if (isZero(q)) {
+      writeUnpadded(r, powers_.digits(level));
       return;
     }
-    BigInt q, r;
-    divide(q, r, x, level - 1);
-    writePadded(q, level - 1);
-    writePadded(r, level - 1);
+    writeUnpadded(q, w - powers_.digits(level));
+    writePadded(r, powers_.digits(level));
   }
 
-  // q = x div powers[level], r = x mod powers[level], for x below its
-  // square. Long powers are divided through their reciprocals, made on
-  // first use.
+  // x below base^w: exactly w digits.
+  void writePadded(const BigInt& x, std::size_t w) {
+    if (isLeaf(x)) {
+      writeLeaf(x, w);
+      return;
+    }
+    std::size_t level = powers_.levelBelow(w);
+    BigInt q, r;
+    divide(q, r, x, level);
+    writePadded(q, w - powers_.digits(level));
+    writePadded(r, powers_.digits(level));
+  }
+
+  // q = x div base^m, r = x mod base^m for m = m_level, x below the square
+  // of that power. Long powers by which the value is divided often enough
+  // go through their reciprocals, made on first use; the others through the
+  // long division by their odd parts.
   void divide(BigInt& q, BigInt& r, const BigInt& x, std::size_t level) {
-    const BigInt& p = powers_[level];
-    std::size_t divisorLimbs = significantLimbs(p);
+    uint64_t shift = powers_.shift(level);
+    std::size_t divisorLimbs = significantLimbs(powers_.odd(level)) + shift / 32;
     bool usedTwice = valueLimbs_ >= 4 * divisorLimbs;
-    if (divisorLimbs <
+    if (divisorLimbs >=
         (usedTwice ? thresholds_.reciprocalDivisorLimbs : thresholds_.reciprocalSingleLimbs)) {
-      unsignedDivRem(q, r, x, p);
-      return;
+      divideThroughReciprocal(q, r, x, level);
+    } else if (shift == 0) {
+      unsignedDivRem(q, r, x, powers_.odd(level));
+    } else {
+      BigInt oddRemainder;
+      unsignedDivRem(q, oddRemainder, shr(x, static_cast<int64_t>(shift)), powers_.odd(level));
+      r = shl(oddRemainder, static_cast<int64_t>(shift)) + lowBits(x, shift);
     }
-    if (reciprocals_.size() <= level) reciprocals_.resize(level + 1);
-    if (isZero(reciprocals_[level])) reciprocals_[level] = reciprocal(p, thresholds_.newtonLimbs);
-    divideByReciprocal(q, r, x, p, reciprocals_[level]);
+  }
+
+  void divideThroughReciprocal(BigInt& q, BigInt& r, const BigInt& x, std::size_t level) {
+    if (divisors_.size() <= level) {
+      divisors_.resize(level + 1);
+      reciprocals_.resize(level + 1);
+    }
+    if (isZero(divisors_[level])) {
+      divisors_[level] = powers_.full(level);
+      reciprocals_[level] = reciprocal(divisors_[level], thresholds_.newtonLimbs);
+    }
+    divideByReciprocal(q, r, x, divisors_[level], reciprocals_[level], powers_.odd(level),
+                       powers_.shift(level));
   }
 
   // x through toString's chunk loop (x has at most leafLimbs limbs, fewer
@@ -253,9 +296,13 @@ class TextWriter {
 
   int64_t base_;
   TextThresholds thresholds_;
-  std::size_t valueLimbs_ = 0;
+  std::size_t valueLimbs_;
+  std::size_t width_;
   PowerTable powers_;
-  std::vector<BigInt> reciprocals_;  // of powers_ by level; empty (zero) until needed
+  // By level, empty (zero) until needed: the powers divided by through
+  // their reciprocals, and the reciprocals.
+  std::vector<BigInt> divisors_;
+  std::vector<BigInt> reciprocals_;
   std::string out_;
 };
 
@@ -266,23 +313,16 @@ class TextWriter {
 class TextReader {
  public:
   TextReader(std::size_t length, int64_t base, std::size_t leafDigits)
-      : base_(base), leafDigits_(leafDigits), powers_(base) {
-    // Up to the largest level whose digit count is below the length.
-    while (powers_.digitsOf(powers_.levels()) < length) powers_.squareTop();
-  }
+      : base_(base), leafDigits_(leafDigits), powers_(base, length) {}
 
   BigInt read(std::string_view digits) {
     if (digits.size() <= leafDigits_) return initBigInt(digits, base_);
-    // The largest level that leaves a non-empty high part; there is one,
-    // since leafDigits >= k.
-    std::size_t level = powers_.levels() - 1;
-    while (powers_.digitsOf(level) >= digits.size()) --level;
-    std::size_t lowDigits = powers_.digitsOf(level);
-    std::size_t highDigits = digits.size() - lowDigits;
+    std::size_t level = powers_.levelBelow(digits.size());
+    std::size_t highDigits = digits.size() - powers_.digits(level);
     BigInt high = read(digits.substr(0, highDigits));
     BigInt low = read(digits.substr(highDigits));
-    BigInt shifted = high * powers_[level];
-    return shifted + low;
+    if (isZero(high)) return low;  // leading zeros
+    return powers_.times(high, level) + low;
   }
 
  private:
@@ -297,7 +337,7 @@ std::string divideAndConquerText(const BigInt& a, int64_t base, const TextThresh
   TextThresholds t = thresholds;
   t.leafLimbs = std::clamp<std::size_t>(t.leafLimbs, 1, kTextLeafLimbs);
   t.newtonLimbs = std::max<std::size_t>(t.newtonLimbs, 2);
-  return TextWriter(base, t).write(a);
+  return TextWriter(a, base, t).write(a);
 }
 
 BigInt divideAndConquerParse(std::string_view digits, int64_t base, std::size_t leafDigits) {
