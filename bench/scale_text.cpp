@@ -96,14 +96,19 @@ int64_t maxLimbs() {
   return requested > 100000 ? requested : 100000;
 }
 
-// 10, 30, 100, 300, ... up to maxLimbs().
+// scale/<operation><base>/<library>/<limbs> for limbs = 10, 30, 100, 300,
+// ... up to maxLimbs(); the benchmark's argument adds the "/<limbs>".
 void registerPair(const std::string& operation, int base, void (*ours)(benchmark::State&, int),
                   void (*theirs)(benchmark::State&, int)) {
-  for (int64_t limbs = 10, step = 0; limbs <= maxLimbs();
-       limbs = step % 2 == 0 ? limbs * 3 : limbs / 3 * 10, ++step) {
+  std::vector<int64_t> sizes;
+  for (int64_t limbs = 10; limbs <= maxLimbs(); limbs *= 10) {
+    sizes.push_back(limbs);
+    if (3 * limbs <= maxLimbs()) sizes.push_back(3 * limbs);
+  }
+  for (int64_t limbs : sizes) {
     for (int library = 0; library < 2; ++library) {
-      std::string name = "scale/" + operation + std::to_string(base) +
-                         (library == 0 ? "/bigints/" : "/gmp/") + std::to_string(limbs);
+      std::string name =
+          "scale/" + operation + std::to_string(base) + (library == 0 ? "/bigints" : "/gmp");
       benchmark::RegisterBenchmark(name.c_str(), library == 0 ? ours : theirs, base)
           ->Arg(limbs)
           ->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #ifndef BIGINTS_TEXT_LARGE_H
 #define BIGINTS_TEXT_LARGE_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -73,6 +74,30 @@ std::string divideAndConquerText(const BigInt& a, int64_t base,
 // are read by initBigInt.
 BigInt divideAndConquerParse(std::string_view digits, int64_t base,
                              std::size_t leafDigits = kParseLeafDigits);
+
+// Digit values by character, letters in either case; 0xFF for every other
+// byte. A look-up, so a check of random digits has no branch to mispredict.
+inline constexpr auto kDigitValues = [] {
+  constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::array<uint8_t, 256> values{};
+  values.fill(0xFF);
+  for (int i = 0; i < 36; ++i) {
+    values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<uint8_t>(i);
+    if (i >= 10)
+      values[static_cast<unsigned char>(kAlphabet[i] - 'a' + 'A')] = static_cast<uint8_t>(i);
+  }
+  return values;
+}();
+inline uint32_t digitValueOf(char c) { return kDigitValues[static_cast<unsigned char>(c)]; }
+
+// The text of the magnitude x[0..n), n >= 1 and the top limb not zero, in a
+// base that is a power of two, with "-" in front when negative: toString's
+// digits, in one pass over the limbs.
+std::string powerOfTwoText(const uint32_t* x, std::size_t n, bool negative, int64_t base);
+
+// limbs := the magnitude of text, one or more valid digits of a base that is
+// a power of two; not normalised (zero limbs on top for leading zeros).
+void readPowerOfTwoDigits(LimbVector& limbs, std::string_view text, int64_t base);
 
 }  // namespace bigints::detail
 

@@ -119,7 +119,7 @@ TEST(DivideAndConquerText, EveryBaseEveryShapeWithLoweredThresholds) {
 TEST(DivideAndConquerText, RunsOfZerosAndOfTheTopDigit) {
   const detail::TextThresholds lowered{1, 3, 3, 2};
   for (int64_t base : everyBase()) {
-    // Digit counts around the chunk sizes of the splits: k·2^i and nearby.
+    // Digit counts at and around multiples of the chunk: the split points.
     auto k = static_cast<unsigned long>(sizes[base]);
     for (unsigned long digitCount : {k * 4, k * 4 + 1, k * 16 - 1, k * 16, k * 64, k * 100 + 7}) {
       for (const Mpz& v : powersOf(base, digitCount)) expectText(fromMpz(v), base, lowered);
