@@ -12,8 +12,8 @@
 // - the other bases: the digits are read in chunks of sizes[base], the most a
 //   limb always holds, and the magnitude is multiplied by base^chunk and the
 //   chunk added, in place. Only the first chunk may be short, so the others
-//   all use the same multiplier. Texts of more than kParseSplitDigits
-//   digits are split in halves first (text_large.cpp).
+//   all use the same multiplier. Longer texts are split in halves and read
+//   in words (text_large.cpp).
 // The result is normalised and a zero (also "-0") has a clear flag.
 #include <stdexcept>
 #include <string>

@@ -14,8 +14,7 @@
 //   division, by 10^18 in 64-bit words, spells them two digits at a time
 //   and writes the text in its final order from the end of a string sized
 //   once from the bit length, with no trim or reversal (decimalText).
-// Values of more than kTextSplitLimbs limbs are split by powers of the base
-// first, and the pieces come back here (text_large.cpp).
+// Longer values are split by powers of the base first (text_large.cpp).
 // Otherwise every chunk yields all its digits, so the zeros above
 // the top set digit come out too, and the trim removes them; decimalText
 // writes its top chunk without them instead.
@@ -207,7 +206,7 @@ std::string toString(const BigInt& a, int64_t base) {
   int64_t size = sizes[base];
   // hook: power-of-two bases in one pass, long values by divide and conquer
   if (isPowerOfTwoBase(base)) return detail::powerOfTwoText(a.limbs.data(), n, a.negative, base);
-  if (n > detail::kTextSplitLimbs) return detail::divideAndConquerText(a, base);
+  if (n > detail::textSplitLimbs(base)) return detail::divideAndConquerText(a, base);
   if (base == 10) return decimalText(a.limbs.data(), n, a.negative);
   std::string out;
   appendChunkDigits(out, a.limbs.data(), n, base, size);

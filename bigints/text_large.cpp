@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -135,6 +136,113 @@ void divideByReciprocal(BigInt& q, BigInt& rem, const BigInt& x, const BigInt& p
   }
 }
 
+// ---------------------------------------------------------------------------
+// Leaves
+// ---------------------------------------------------------------------------
+//
+// Short pieces are converted in 64-bit words, 2k digits at a time (k =
+// sizes[base]; base^(2k) < 2^64 since base^k < 2^32 for a base that is not
+// a power of two): one hardware division or one 128-bit product per word
+// and chunk, a quarter of the steps of one limb and one k-digit chunk at a
+// time. A chunk of 2k digits is spelled as two of k digits, each by
+// division by the base through a multiplication with its rounded-up
+// reciprocal.
+
+class Chunks {
+ public:
+  explicit Chunks(int64_t base)
+      : base_(static_cast<uint32_t>(base)),
+        digits_(static_cast<std::size_t>(sizes[base])),
+        half_(bigints::power(base_, sizes[base])),
+        shift_(32 + std::bit_width(base_ - 1)),
+        magic_(static_cast<uint64_t>((arith::DoubleWord{1} << shift_) / base_) + 1) {}
+
+  std::size_t wordDigits() const { return 2 * digits_; }
+  uint64_t wordPower() const { return uint64_t{half_} * half_; }
+  uint32_t base() const { return base_; }
+
+  // Writes c < base^(2k) as exactly 2k digits, ending before end.
+  char* writeWord(char* end, uint64_t c) const {
+    end = writeHalf(end, static_cast<uint32_t>(c % half_));
+    return writeHalf(end, static_cast<uint32_t>(c / half_));
+  }
+
+ private:
+  // n div base for any 32-bit n: the reciprocal rounded up, with shift - 32
+  // = ceil(log2 base) bits of headroom, is exact on 32-bit dividends.
+  uint32_t quotient(uint32_t n) const {
+    return static_cast<uint32_t>((arith::DoubleWord{n} * magic_) >> shift_);
+  }
+  char* writeHalf(char* end, uint32_t c) const {
+    for (std::size_t i = 0; i < digits_; ++i) {
+      uint32_t q = quotient(c);
+      *--end = digits[c - q * base_];
+      c = q;
+    }
+    return end;
+  }
+
+  uint32_t base_;
+  std::size_t digits_;
+  uint32_t half_;  // base^k
+  int shift_;
+  uint64_t magic_;
+};
+
+// The most limbs and digits a leaf has, for the buffers on the stack.
+constexpr std::size_t kLeafWords = (kTextLeafLimbs + 1) / 2;
+constexpr std::size_t kLeafTextRoom = 32 * kTextLeafLimbs + 64;     // base 3 needs 20.2 per limb
+constexpr std::size_t kParseLeafWords = kParseLeafDigits / 12 + 2;  // 2k >= 12 digits per word
+
+// Appends the digits of x (at most kTextLeafLimbs limbs, any value) to out,
+// padded with zeros in front to width digits.
+void appendLeafText(std::string& out, const BigInt& x, std::size_t width, const Chunks& chunks) {
+  arith::Word w[kLeafWords];
+  std::size_t n = significantLimbs(x);
+  std::size_t words = arith::loadWords(w, x.limbs.data(), n);
+  char text[kLeafTextRoom];
+  char* end = text + kLeafTextRoom;
+  char* p = end;
+  uint64_t power = chunks.wordPower();
+  while (words > 0) {
+    arith::Word rem = 0;
+    for (std::size_t i = words; i-- > 0;) w[i] = arith::divWide(rem, w[i], power, rem);
+    while (words > 0 && w[words - 1] == 0) --words;
+    p = chunks.writeWord(p, rem);
+  }
+  while (p < end && *p == '0') ++p;  // the zeros above the top digit
+  auto length = static_cast<std::size_t>(end - p);
+  if (length < width) out.append(width - length, '0');
+  if (length == 0 && width == 0) out.push_back('0');
+  out.append(p, length);
+}
+
+// The magnitude of digits (at most kParseLeafDigits valid digits).
+BigInt readLeafText(std::string_view digits, const Chunks& chunks) {
+  arith::Word w[kParseLeafWords];
+  std::size_t words = 0;
+  std::size_t step = chunks.wordDigits();
+  uint64_t power = chunks.wordPower();
+  uint32_t base = chunks.base();
+  std::size_t first = digits.size() % step == 0 ? step : digits.size() % step;
+  for (std::size_t start = 0, size = first; start < digits.size(); start += size, size = step) {
+    uint64_t chunk = 0;
+    for (char c : digits.substr(start, size)) chunk = chunk * base + digitValueOf(c);
+    arith::Word carry = chunk;
+    for (std::size_t i = 0; i < words; ++i) {
+      arith::DoubleWord t = arith::DoubleWord{w[i]} * power + carry;
+      w[i] = static_cast<arith::Word>(t);
+      carry = static_cast<arith::Word>(t >> 64);
+    }
+    if (carry != 0) w[words++] = carry;
+  }
+  BigInt result(LimbVector(), false);
+  result.limbs.resizeForOverwrite(2 * words);
+  arith::storeWords(result.limbs.data(), w, 2 * words);
+  normalize(result);
+  return result;
+}
+
 // The powers base^m_i, m_0 = ceil(D/2) and m_(i+1) = ceil(m_i/2) down to
 // m <= k, as odd parts and shifts.
 class PowerTable {
@@ -203,6 +311,7 @@ class TextWriter {
  public:
   TextWriter(const BigInt& a, int64_t base, const TextThresholds& thresholds)
       : base_(base),
+        chunks_(base),
         thresholds_(thresholds),
         valueLimbs_(significantLimbs(a)),
         width_(digitsBound(bitLength(a), base)),
@@ -286,9 +395,14 @@ class TextWriter {
                        powers_.shift(level));
   }
 
-  // x through toString's chunk loop (x has at most leafLimbs limbs, fewer
-  // than toString hands on), padded with zeros in front to width digits.
+  // x (at most leafLimbs limbs) padded with zeros in front to width digits:
+  // decimal through toString's chunk loop, which spells two digits per
+  // table look-up, the other bases in words here.
   void writeLeaf(const BigInt& x, std::size_t width) {
+    if (base_ != 10) {
+      appendLeafText(out_, x, width, chunks_);
+      return;
+    }
     std::string text = toString(x, base_);
     std::string_view digits = text;
     if (digits[0] == '-') digits.remove_prefix(1);  // the top value's sign is written already
@@ -297,6 +411,7 @@ class TextWriter {
   }
 
   int64_t base_;
+  Chunks chunks_;
   TextThresholds thresholds_;
   std::size_t valueLimbs_;
   std::size_t width_;
@@ -315,10 +430,10 @@ class TextWriter {
 class TextReader {
  public:
   TextReader(std::size_t length, int64_t base, std::size_t leafDigits)
-      : base_(base), leafDigits_(leafDigits), powers_(base, length) {}
+      : chunks_(base), leafDigits_(leafDigits), powers_(base, length) {}
 
   BigInt read(std::string_view digits) {
-    if (digits.size() <= leafDigits_) return initBigInt(digits, base_);
+    if (digits.size() <= leafDigits_) return readLeafText(digits, chunks_);
     std::size_t level = powers_.levelBelow(digits.size());
     std::size_t highDigits = digits.size() - powers_.digits(level);
     BigInt high = read(digits.substr(0, highDigits));
@@ -328,7 +443,7 @@ class TextReader {
   }
 
  private:
-  int64_t base_;
+  Chunks chunks_;
   std::size_t leafDigits_;
   PowerTable powers_;
 };

@@ -132,10 +132,11 @@ TEST(DivideAndConquerText, RunsOfZerosAndOfTheTopDigit) {
 // random value with zeros inside.
 TEST(DivideAndConquerText, PublicEntriesEitherSideOfTheThresholds) {
   std::mt19937_64 engine(0x5EED);
-  const std::size_t split = detail::kTextSplitLimbs;
-  for (std::size_t n : {split - 1, split, split + 1, 2 * split + 3, std::size_t{1000}}) {
-    for (const BigInt& a : shapesOf(n, engine)) {
-      for (int64_t base : {3, 7, 10, 16, 36}) expectText(a, base, {});
+  for (int64_t base : {3, 7, 10, 16, 36}) {
+    const std::size_t split = detail::textSplitLimbs(base), leaf = detail::kTextLeafLimbs;
+    for (std::size_t n : {split - 1, split, split + 1, leaf, leaf + 1, 2 * split + 3, 3 * leaf,
+                          std::size_t{1000}}) {
+      for (const BigInt& a : shapesOf(n, engine)) expectText(a, base, {});
     }
   }
   // Long enough for the reciprocal division of the default thresholds.
@@ -192,10 +193,11 @@ TEST(DivideAndConquerParse, EveryBaseEveryShape) {
 // Texts of the split length give the same value either side of it; leading
 // zeros, the sign and upper-case letters change nothing.
 TEST(DivideAndConquerParse, LeadingZerosSignsAndCaseEitherSideOfTheSplit) {
-  const std::size_t split = detail::kParseSplitDigits;
+  const std::size_t split = detail::kParseSplitDigits, leaf = detail::kParseLeafDigits;
   std::mt19937_64 engine(6);
   for (int64_t base : {3, 10, 36}) {
-    for (std::size_t length : {split - 1, split, split + 1, 2 * split, 5 * split + 3}) {
+    for (std::size_t length :
+         {split - 1, split, split + 1, leaf, leaf + 1, 2 * leaf + 1, 5 * leaf + 3}) {
       std::string digits;
       for (std::size_t i = 0; i < length; ++i) {
         digits.push_back(bigints::digits[engine() % static_cast<uint64_t>(base)]);
@@ -211,7 +213,7 @@ TEST(DivideAndConquerParse, LeadingZerosSignsAndCaseEitherSideOfTheSplit) {
     }
     // A long zero, with either sign, is zero with a clear flag.
     for (const char* sign : {"", "-", "+"}) {
-      BigInt z = initBigInt(sign + std::string(3 * split, '0'), base);
+      BigInt z = initBigInt(sign + std::string(3 * leaf, '0'), base);
       EXPECT_TRUE(isZero(z));
       EXPECT_FALSE(z.negative);
       EXPECT_EQ(z.limbs.size(), 1u);
