@@ -576,6 +576,9 @@ std::string divideAndConquerText(const BigInt& a, int64_t base, const TextThresh
 BigInt divideAndConquerParse(std::string_view digits, int64_t base, std::size_t leafDigits) {
   leafDigits =
       std::clamp<std::size_t>(leafDigits, static_cast<std::size_t>(sizes[base]), kParseLeafDigits);
+  // Leading zeros add nothing but would size the table of powers.
+  std::size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+  digits.remove_prefix(first);
   BigInt result = TextReader(digits.size(), base, leafDigits).read(digits);
   normalize(result);
   return result;
