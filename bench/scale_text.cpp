@@ -43,7 +43,11 @@ struct TextOperand {
     mpz_init(gmpValue);
     mpz_import(gmpValue, static_cast<size_t>(limbs), -1, sizeof(uint32_t), 0, 0,
                value.limbs.data());
-    text = bigints::toString(value, base);
+    char* digits = mpz_get_str(nullptr, base, gmpValue);  // the faster of the two at 10^6 limbs
+    text = digits;
+    void (*release)(void*, size_t);
+    mp_get_memory_functions(nullptr, nullptr, &release);
+    release(digits, text.size() + 1);
   }
   TextOperand(const TextOperand&) = delete;
   TextOperand& operator=(const TextOperand&) = delete;
