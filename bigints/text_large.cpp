@@ -82,21 +82,24 @@ BigInt lowBits(const BigInt& a, uint64_t bits) {
 // A power p of b bits (2^(b-1) <= p < 2^b) is divided into many values
 // below p^2 at its level of the tree, so its reciprocal r = floor(2^(2b) / p)
 // (2^b < r <= 2^(b+1)) is made once and every division becomes two products
-// (Barrett): q' = floor(floor(x / 2^(b-1)) · r / 2^(b+1)) is at most 2
-// below the true quotient and never above it, so x - q'·p lies in [0, 3p)
-// and at most two subtractions of p finish the job.
+// (Barrett): with the exact r, q' = floor(floor(x / 2^(b-1)) · r / 2^(b+1))
+// is at most 2 below the true quotient and never above it. The reciprocal
+// used is within a few units of r, which moves q' by a few units more, so
+// x - q'·p is brought into [0, p) by adding or subtracting p a few times.
 //
 // The reciprocal comes from Newton's iteration, by multiplication alone:
 // from the reciprocal rh of the top h = ceil(b/2) + 2 bits of p, scaled up
 // to r0 = rh·2^(b-h), one step r1 = 2·r0 - floor(r0^2·p / 2^(2b)) squares
-// the relative error (about 2^-h, so r1 is within a few units of r), and
-// the remainder 2^(2b) - r1·p settles the last units exactly. Short powers
-// take the long division instead.
+// the relative error, a few units in 2^h (rh itself may be a few units
+// off), to a few units in 2^(2h) >= 2^(b+3): r1 is within a few units of r,
+// and at most one above it, since the exact step never overshoots and the
+// floor adds at most 1. Short powers take the long division, which gives r
+// exactly.
 
 BigInt powerOfTwo(uint64_t bits) { return shl(one, static_cast<int64_t>(bits)); }
 
-// floor(2^(2b) / p), b the bit length of p; powers of at most newtonLimbs
-// (>= 2) limbs by the long division.
+// floor(2^(2b) / p) within a few units, b the bit length of p; powers of
+// at most newtonLimbs (>= 2) limbs exactly, by the long division.
 BigInt reciprocal(const BigInt& p, std::size_t newtonLimbs) {
   uint64_t b = bitLength(p);
   if (significantLimbs(p) <= newtonLimbs) {
@@ -105,22 +108,12 @@ BigInt reciprocal(const BigInt& p, std::size_t newtonLimbs) {
     return r;
   }
   uint64_t h = (b + 1) / 2 + 2;
-  BigInt rh = reciprocal(shr(p, static_cast<int64_t>(b - h)), newtonLimbs);
   auto shift = static_cast<int64_t>(b - h);
+  BigInt rh = reciprocal(shr(p, shift), newtonLimbs);
   // r0^2·p / 2^(2b) with r0 = rh·2^(b-h): the square of rh is a product of
   // half the size, and the shift takes its trailing zeros back out.
-  BigInt correction = shr(rh * rh * p, static_cast<int64_t>(2 * b) - 2 * shift);
-  BigInt r = shl(rh, shift + 1) - correction;
-  BigInt error = powerOfTwo(2 * b) - r * p;  // 2^(2b) - r·p, to bring into [0, p)
-  while (error < 0) {
-    r = r - one;
-    error = error + p;
-  }
-  while (!(error < p)) {
-    r = r + one;
-    error = error - p;
-  }
-  return r;
+  BigInt correction = shr(rh * rh * p, static_cast<int64_t>(2 * h));
+  return shl(rh, shift + 1) - correction;
 }
 
 // q = x div p and rem = x mod p for x < p^2, given r = reciprocal(p) and p
@@ -130,6 +123,10 @@ void divideByReciprocal(BigInt& q, BigInt& rem, const BigInt& x, const BigInt& p
   auto b = static_cast<int64_t>(bitLength(p));
   q = shr(shr(x, b - 1) * r, b + 1);
   rem = x - shl(q * odd, static_cast<int64_t>(shift));
+  while (rem < 0) {
+    rem = rem + p;
+    q = q - one;
+  }
   while (!(rem < p)) {
     rem = rem - p;
     q = q + one;
