@@ -37,7 +37,8 @@ constexpr std::size_t kNewtonLimbs = 2;
 // toString takes a value of more than kTextSplitLimbs limbs, in a base
 // that is not a power of two, here, or of more than kDecimalTextSplitLimbs
 // in base 10, whose chunk loop is faster; it is split by powers of the
-// base, and pieces of at most kTextLeafLimbs limbs are spelled out in words.
+// base, and pieces of at most kTextLeafLimbs limbs are spelled out in words
+// (in base 10 by that chunk loop).
 constexpr std::size_t kTextLeafLimbs = 20;
 constexpr std::size_t kTextSplitLimbs = 16;
 constexpr std::size_t kDecimalTextSplitLimbs = 60;
