@@ -8,18 +8,19 @@
 //
 // Conversion mirrors the two paths of toString:
 // - bases 2, 4, 8, 16, 32: each digit's bits are placed straight into the
-//   limbs, from the least significant digit up; a 3- or 5-bit digit may
-//   straddle two limbs.
+//   limbs, from the least significant digit up (text_large.cpp).
 // - the other bases: the digits are read in chunks of sizes[base], the most a
 //   limb always holds, and the magnitude is multiplied by base^chunk and the
 //   chunk added, in place. Only the first chunk may be short, so the others
-//   all use the same multiplier.
+//   all use the same multiplier. Longer texts are split in halves and read
+//   in words (text_large.cpp).
 // The result is normalised and a zero (also "-0") has a clear flag.
 #include <stdexcept>
 #include <string>
 
 #include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/text_large.h"  // hook
 
 namespace bigints {
 
@@ -27,12 +28,7 @@ namespace {
 
 constexpr uint32_t kNotADigit = 0xFF;
 
-uint32_t digitValue(char c) {
-  if (c >= '0' && c <= '9') return static_cast<uint32_t>(c - '0');
-  if (c >= 'a' && c <= 'z') return static_cast<uint32_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'Z') return static_cast<uint32_t>(c - 'A' + 10);
-  return kNotADigit;
-}
+uint32_t digitValue(char c) { return detail::digitValueOf(c); }  // hook: by table
 
 // A character as the message shows it: itself when printable, otherwise a
 // hex escape, so a control byte or a fragment of a multi-byte character
@@ -69,22 +65,6 @@ std::size_t checkSyntax(std::string_view text, int64_t base) {
     if (digitValue(text[i]) >= static_cast<uint32_t>(base)) rejectCharacter(text[i], i, base);
   }
   return first;
-}
-
-// Power-of-two bases: digit k from the right holds bits [k·bits, (k+1)·bits).
-void readBitDigits(LimbVector& limbs, std::string_view digitText, int64_t base) {
-  auto bits = static_cast<std::size_t>(countTrailingZeroBits(static_cast<uint64_t>(base)));
-  std::size_t totalBits = digitText.size() * bits;
-  limbs.resize((totalBits + arith::kLimbBits - 1) / arith::kLimbBits);
-  uint32_t* w = limbs.data();
-  std::size_t position = 0;
-  for (std::size_t i = digitText.size(); i-- > 0; position += bits) {
-    uint32_t d = digitValue(digitText[i]);
-    std::size_t limb = position / arith::kLimbBits;
-    std::size_t offset = position % arith::kLimbBits;
-    w[limb] |= d << offset;
-    if (offset + bits > arith::kLimbBits) w[limb + 1] |= d >> (arith::kLimbBits - offset);
-  }
 }
 
 uint32_t chunkValue(std::string_view chunk, uint32_t base) {
@@ -126,7 +106,9 @@ BigInt initBigInt(std::string_view text, int64_t base) {
   std::string_view digitText = text.substr(first);
   BigInt result;
   if (isPowerOfTwoBase(base)) {
-    readBitDigits(result.limbs, digitText, base);
+    detail::readPowerOfTwoDigits(result.limbs, digitText, base);  // hook: one pass
+  } else if (digitText.size() > detail::kParseSplitDigits) {      // hook: divide and conquer
+    result = detail::divideAndConquerParse(digitText, base);
   } else {
     readChunkDigits(result.limbs, digitText, base);
   }

@@ -4,9 +4,8 @@
 // capacity was reserved once, then trimmed of leading zeros, given the sign
 // and reversed in one pass:
 // - Path A, bases 2, 4, 8, 16, 32: the bits are read straight out of the
-//   limbs through a 32-bit accumulator, `bits` bits per digit. With 3 or 5
-//   bits per digit a digit can straddle two limbs; the accumulator then
-//   takes the part that did not fit from the next limb.
+//   limbs, `bits` bits per digit, in one pass that writes the text from its
+//   end (text_large.cpp).
 // - Path B, the other bases: the magnitude is divided again and again by
 //   d = base^sizes[base], the largest power of the base that fits in a
 //   limb, and each remainder is spelled out as exactly sizes[base] digits,
@@ -15,7 +14,8 @@
 //   division, by 10^18 in 64-bit words, spells them two digits at a time
 //   and writes the text in its final order from the end of a string sized
 //   once from the bit length, with no trim or reversal (decimalText).
-// Otherwise every chunk or limb yields all its digits, so the zeros above
+// Longer values are split by powers of the base first (text_large.cpp).
+// Otherwise every chunk yields all its digits, so the zeros above
 // the top set digit come out too, and the trim removes them; decimalText
 // writes its top chunk without them instead.
 #include <algorithm>
@@ -27,6 +27,7 @@
 
 #include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/text_large.h"  // hook
 
 namespace bigints {
 
@@ -58,28 +59,6 @@ namespace {
 
 bool isPowerOfTwoBase(int64_t base) {
   return base == 2 || base == 4 || base == 8 || base == 16 || base == 32;
-}
-
-// Path A. n >= 1 limbs, the top one not zero.
-void appendBitDigits(std::string& out, const uint32_t* x, std::size_t n, int64_t base) {
-  int64_t bits = countTrailingZeroBits(static_cast<uint64_t>(base));
-  uint32_t mask = (uint32_t{1} << bits) - 1;
-  int64_t bitLength = 32 * static_cast<int64_t>(n) - countLeadingZeroBits(x[n - 1]);
-  out.reserve(static_cast<std::size_t>((bitLength + bits - 1) / bits + 1));
-  uint32_t acc = 0;
-  int64_t accBits = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    uint32_t limb = x[i];
-    acc |= limb << accBits;  // accBits < bits <= 5 here
-    accBits += 32;
-    while (accBits >= bits) {
-      out.push_back(digits[acc & mask]);
-      acc >>= bits;
-      if (accBits > 32) acc = limb >> (32 - (accBits - bits));
-      accBits -= bits;
-    }
-  }
-  if (acc != 0) out.push_back(digits[acc]);
 }
 
 // Spells c out as exactly size digits of the base, least significant first.
@@ -226,13 +205,12 @@ std::string toString(const BigInt& a, int64_t base) {
   if (n == 0) return "0";
   if (base < 2 || base > 36) raiseIndexDefect(base, 2, 36);
   int64_t size = sizes[base];
+  // hook: power-of-two bases in one pass, long values by divide and conquer
+  if (isPowerOfTwoBase(base)) return detail::powerOfTwoText(a.limbs.data(), n, a.negative, base);
+  if (n > detail::textSplitLimbs(base)) return detail::divideAndConquerText(a, base);
   if (base == 10) return decimalText(a.limbs.data(), n, a.negative);
   std::string out;
-  if (isPowerOfTwoBase(base)) {
-    appendBitDigits(out, a.limbs.data(), n, base);
-  } else {
-    appendChunkDigits(out, a.limbs.data(), n, base, size);
-  }
+  appendChunkDigits(out, a.limbs.data(), n, base, size);
   std::size_t i = out.size() - 1;
   while (i > 0 && out[i] == '0') --i;
   out.resize(i + 1);
