@@ -8,11 +8,13 @@
 // violated precondition or a failed internal check throws one of the Defect
 // classes at the end of this header.
 //
-// This header is the library's contract, in the order a reader learns it:
-// the value type, construction and the constants, comparison, addition and
+// This header is the core's contract, in the order a reader learns it: the
+// value type, construction and the constants, comparison, addition and
 // subtraction, multiplication, division, shifts, the greatest common
 // divisor, text, and the defects. Inline bodies, where speed needs them,
-// are in bigints/detail/inline.h, included at the end.
+// are in bigints/detail/inline.h, included at the end. bigints/operators.h
+// and bigints/numeric.h add the usual C++ operators and number-theoretic
+// functions on top of it.
 #ifndef BIGINTS_BIGINTS_H
 #define BIGINTS_BIGINTS_H
 
@@ -180,8 +182,9 @@ int64_t cmp(const BigInt& a, const BigInt& b) noexcept;
 int64_t cmp(const BigInt& a, int32_t b) noexcept;
 int64_t cmp(int32_t a, const BigInt& b) noexcept;
 
-// cmp(a, b) == 0 and cmp(a, b) < 0. These and the comparisons above are the
-// whole set of relations: the rest are deleted below.
+// cmp(a, b) == 0 and cmp(a, b) < 0. C++20 rewrites a != b as !(a == b), and
+// 5 == a as a == 5, from these; bigints/operators.h adds the other
+// relations.
 bool operator==(const BigInt& a, const BigInt& b) noexcept;
 bool operator==(const BigInt& a, int32_t b) noexcept;
 bool operator<(const BigInt& a, const BigInt& b) noexcept;
@@ -227,13 +230,6 @@ noexcept;
 template <std::unsigned_integral T>
 requires(sizeof(T) > sizeof(uint32_t)) int64_t unsignedCmp(T a, const BigInt& b)
 noexcept;
-
-// C++20 would otherwise synthesise != and a reversed == from the operators
-// above.
-bool operator!=(const BigInt&, const BigInt&) = delete;
-bool operator!=(const BigInt&, int32_t) = delete;
-bool operator!=(int32_t, const BigInt&) = delete;
-bool operator==(int32_t, const BigInt&) = delete;
 
 // ---------------------------------------------------------------------------
 // Addition and subtraction
@@ -342,7 +338,8 @@ uint32_t power(uint32_t x, int64_t y);
 // no prefix. Zero is "0" in any base; otherwise a base outside 2..36 raises
 // IndexDefect.
 std::string toString(const BigInt& a, int64_t base = 10);
-// Writes toString(a), in decimal.
+// Writes toString(a): in decimal, or in the base the stream's flags choose,
+// with their sign, prefix, case, width and fill (bigints/operators.h).
 std::ostream& operator<<(std::ostream& out, const BigInt& a);
 // Parses an optional sign ("-" or "+") and at least one digit of the base
 // (2..36, letters in either case), nothing else. Malformed text or a base

@@ -8,12 +8,12 @@
 //
 // Conversion mirrors the two paths of toString:
 // - bases 2, 4, 8, 16, 32: each digit's bits are placed straight into the
-//   limbs, from the least significant digit up; a 3- or 5-bit digit may
-//   straddle two limbs.
+//   limbs, from the least significant digit up (text_large.cpp).
 // - the other bases: the digits are read in chunks of sizes[base], the most a
 //   limb always holds, and the magnitude is multiplied by base^chunk and the
 //   chunk added, in place. Only the first chunk may be short, so the others
-//   all use the same multiplier.
+//   all use the same multiplier. Longer texts are split in halves and read
+//   in words (text_large.cpp).
 // The result is normalised and a zero (also "-0") has a clear flag.
 #include <stdexcept>
 #include <string>
@@ -21,6 +21,7 @@
 #include "bigints/bigints.h"
 #include "bigints/internal/kernels.h"
 #include "bigints/internal/magnitude.h"
+#include "bigints/text_large.h"  // hook
 
 namespace bigints {
 
@@ -28,12 +29,7 @@ namespace {
 
 constexpr uint32_t kNotADigit = 0xFF;
 
-uint32_t digitValue(char c) {
-  if (c >= '0' && c <= '9') return static_cast<uint32_t>(c - '0');
-  if (c >= 'a' && c <= 'z') return static_cast<uint32_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'Z') return static_cast<uint32_t>(c - 'A' + 10);
-  return kNotADigit;
-}
+uint32_t digitValue(char c) { return detail::digitValueOf(c); }  // hook: by table
 
 // A character as the message shows it: itself when printable, otherwise a
 // hex escape, so a control byte or a fragment of a multi-byte character
@@ -76,22 +72,6 @@ std::size_t checkSyntax(std::string_view text, int64_t base) {
 // Magnitudes
 // ---------------------------------------------------------------------------
 
-// Power-of-two bases: digit k from the right holds bits [k·bits, (k+1)·bits).
-void readBitDigits(LimbVector& limbs, std::string_view digitText, int64_t base) {
-  auto bits = static_cast<std::size_t>(countTrailingZeroBits(static_cast<uint64_t>(base)));
-  std::size_t totalBits = digitText.size() * bits;
-  limbs.resize((totalBits + detail::kLimbBits - 1) / detail::kLimbBits);
-  uint32_t* w = limbs.data();
-  std::size_t position = 0;
-  for (std::size_t i = digitText.size(); i-- > 0; position += bits) {
-    uint32_t d = digitValue(digitText[i]);
-    std::size_t limb = position / detail::kLimbBits;
-    std::size_t offset = position % detail::kLimbBits;
-    w[limb] |= d << offset;
-    if (offset + bits > detail::kLimbBits) w[limb + 1] |= d >> (detail::kLimbBits - offset);
-  }
-}
-
 uint32_t chunkValue(std::string_view chunk, uint32_t base) {
   uint32_t value = 0;
   for (char c : chunk) value = value * base + digitValue(c);
@@ -128,7 +108,9 @@ bool isPowerOfTwoBase(int64_t base) { return (base & (base - 1)) == 0; }
 void magnitude::fromText(LimbVector& out, std::string_view digitText, int64_t base) {
   out.clear();
   if (isPowerOfTwoBase(base)) {
-    readBitDigits(out, digitText, base);
+    detail::readPowerOfTwoDigits(out, digitText, base);       // hook: one pass
+  } else if (digitText.size() > detail::kParseSplitDigits) {  // hook: divide and conquer
+    out = std::move(detail::divideAndConquerParse(digitText, base).limbs);
   } else {
     readChunkDigits(out, digitText, base);
   }

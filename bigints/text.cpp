@@ -4,9 +4,8 @@
 // capacity was reserved once, then trimmed of leading zeros, given the sign
 // and reversed in one pass:
 // - Path A, bases 2, 4, 8, 16, 32: the bits are read straight out of the
-//   limbs through a 32-bit accumulator, `bits` bits per digit. With 3 or 5
-//   bits per digit a digit can straddle two limbs; the accumulator then
-//   takes the part that did not fit from the next limb.
+//   limbs, `bits` bits per digit, in one pass that writes the text from its
+//   end (text_large.cpp).
 // - Path B, the other bases: the magnitude is divided again and again by
 //   d = base^sizes[base], the largest power of the base that fits in a
 //   limb, and each remainder is spelled out as exactly sizes[base] digits,
@@ -15,7 +14,8 @@
 //   division, by 10^18 in 64-bit words, spells them two digits at a time
 //   and writes the text in its final order from the end of a string sized
 //   once from the bit length, with no trim or reversal (decimalText).
-// Otherwise every chunk or limb yields all its digits, so the zeros above
+// Longer values are split by powers of the base first (text_large.cpp).
+// Otherwise every chunk yields all its digits, so the zeros above
 // the top set digit come out too, and the trim removes them; decimalText
 // writes its top chunk without them instead.
 #include <algorithm>
@@ -29,6 +29,7 @@
 #include "bigints/internal/magnitude.h"
 #include "bigints/internal/scratch.h"
 #include "bigints/internal/thresholds.h"
+#include "bigints/text_large.h"  // hook
 
 namespace bigints {
 
@@ -66,28 +67,6 @@ using magnitude::Magnitude;
 
 bool isPowerOfTwoBase(int64_t base) {
   return base == 2 || base == 4 || base == 8 || base == 16 || base == 32;
-}
-
-// Path A. n >= 1 limbs, the top one not zero.
-void appendBitDigits(std::string& out, const uint32_t* x, std::size_t n, int64_t base) {
-  int64_t bits = countTrailingZeroBits(static_cast<uint64_t>(base));
-  uint32_t mask = (uint32_t{1} << bits) - 1;
-  int64_t bitLength = 32 * static_cast<int64_t>(n) - countLeadingZeroBits(x[n - 1]);
-  out.reserve(static_cast<std::size_t>((bitLength + bits - 1) / bits + 1));
-  uint32_t acc = 0;
-  int64_t accBits = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    uint32_t limb = x[i];
-    acc |= limb << accBits;  // accBits < bits <= 5 here
-    accBits += 32;
-    while (accBits >= bits) {
-      out.push_back(digits[acc & mask]);
-      acc >>= bits;
-      if (accBits > 32) acc = limb >> (32 - (accBits - bits));
-      accBits -= bits;
-    }
-  }
-  if (acc != 0) out.push_back(digits[acc]);
 }
 
 // Spells c out as exactly size digits of the base, least significant first.
@@ -210,14 +189,23 @@ std::size_t decimalDigitsBound(uint64_t bitLength) {
   return out;
 }
 
+// The value of x with the flag minus, for the entries that take a BigInt.
+BigInt valueOf(Magnitude x, bool minus) {
+  BigInt a;
+  a.limbs.resizeForOverwrite(x.size);
+  std::copy_n(x.limbs, x.size, a.limbs.data());
+  a.negative = minus;
+  return a;
+}
+
 [[gnu::always_inline]] inline std::string textBySize(Magnitude x, int64_t base, bool minus) {
+  // hook: power-of-two bases in one pass, long values by divide and conquer
+  if (isPowerOfTwoBase(base)) return detail::powerOfTwoText(x.limbs, x.size, minus, base);
+  if (x.size > detail::textSplitLimbs(base))
+    return detail::divideAndConquerText(valueOf(x, minus), base);
   if (base == 10) return decimalText(x.limbs, x.size, minus);
   std::string out;
-  if (isPowerOfTwoBase(base)) {
-    appendBitDigits(out, x.limbs, x.size, base);
-  } else {
-    appendChunkDigits(out, x.limbs, x.size, base, sizes[base]);
-  }
+  appendChunkDigits(out, x.limbs, x.size, base, sizes[base]);
   std::size_t i = out.size() - 1;
   while (i > 0 && out[i] == '0') --i;
   out.resize(i + 1);
@@ -245,7 +233,5 @@ std::string toString(const BigInt& a, int64_t base) {
   if (base < 2 || base > 36) raiseIndexDefect(base, 2, 36);
   return textBySize(x, base, a.negative);
 }
-
-std::ostream& operator<<(std::ostream& out, const BigInt& a) { return out << toString(a); }
 
 }  // namespace bigints

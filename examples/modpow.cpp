@@ -3,11 +3,11 @@
 // the option -x before them). An operand given as "-" is the next word of
 // standard input instead, for numbers longer than a command line can hold.
 //
-// Right-to-left square and multiply: the exponent is consumed one bit at a
-// time with shr, and every product is reduced with mod at once, so no
-// intermediate value grows beyond twice the modulus' size. mod is floored,
-// so a negative base still gives a result in 0 .. modulus-1.
+// The power is numeric.h's powMod: a sliding window over the exponent's
+// bits on Montgomery residues, with a result in 0 .. modulus-1 also for a
+// negative base.
 #include <bigints/bigints.h>
+#include <bigints/numeric.h>
 
 #include <iostream>
 #include <stdexcept>
@@ -15,20 +15,6 @@
 #include <string_view>
 
 namespace {
-
-bool isOdd(const bigints::BigInt& a) { return !bigints::isZero(a) && (a.limbs.data()[0] & 1) != 0; }
-
-bigints::BigInt modPow(bigints::BigInt base, bigints::BigInt exponent,
-                       const bigints::BigInt& modulus) {
-  bigints::BigInt result = bigints::mod(bigints::one, modulus);
-  base = bigints::mod(base, modulus);
-  while (!bigints::isZero(exponent)) {
-    if (isOdd(exponent)) result = bigints::mod(result * base, modulus);
-    base = bigints::mod(base * base, modulus);
-    exponent = bigints::shr(exponent, 1);
-  }
-  return result;
-}
 
 // The operand's text: the argument itself, or the next word of standard
 // input when the argument is "-".
@@ -59,7 +45,7 @@ int main(int argc, char** argv) {
       std::cerr << "modpow: the exponent must not be negative and the modulus must be positive\n";
       return 2;
     }
-    std::cout << bigints::toString(modPow(base, exponent, modulus), radix) << '\n';
+    std::cout << bigints::toString(bigints::powMod(base, exponent, modulus), radix) << '\n';
   } catch (const std::invalid_argument& e) {
     std::cerr << "modpow: " << e.what() << '\n';
     return 2;

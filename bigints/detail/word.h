@@ -238,6 +238,21 @@ inline Word divWW(Word high, Word low, Word d, Word& rem) noexcept {
 #endif
 }
 
+#if !BIGINTS_NATIVE_DOUBLE_WORD
+// The quotient and remainder of a double word by a word, for the portable
+// class: two word divisions, from the high word down.
+inline DoubleWord operator/(DoubleWord a, Word d) noexcept {
+  Word high = highWord(a), rem;
+  Word low = divWW(high % d, lowWord(a), d, rem);
+  return joinWords(high / d, low);
+}
+inline Word operator%(DoubleWord a, Word d) noexcept {
+  Word rem;
+  divWW(highWord(a) % d, lowWord(a), d, rem);
+  return rem;
+}
+#endif
+
 }  // namespace bigints::detail
 
 #endif  // BIGINTS_DETAIL_WORD_H

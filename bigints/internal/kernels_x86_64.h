@@ -229,7 +229,9 @@ inline Limb shrLU(Limb* z, const Limb* x, std::size_t n, unsigned s) {
 // either value has a high word the pass runs on word pairs: b = u - v and
 // t = v - u, the sign of t picks the smaller value and the magnitude, and a
 // difference whose low word is zero takes the rare branch. The word pass
-// keeps the flags of its subtraction from the end of the pass before.
+// keeps the flags of its subtraction from the end of the pass before. A
+// tzcnt count is used only for a non-zero source, so a processor without
+// it, which runs the instruction as bsf, gets the same count.
 inline DoubleWord binaryGcdDD(DoubleWord u, DoubleWord v) {
   Word ul = detail::lowWord(u), uh = detail::highWord(u);
   Word vl = detail::lowWord(v), vh = detail::highWord(v);
