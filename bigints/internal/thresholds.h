@@ -51,6 +51,39 @@ inline constexpr std::size_t kKaratsubaSquareWords = kSmall ? 9 : 28;
 // least that keeps a round's operands wider than the 128 bits it reads.
 inline constexpr std::size_t kLehmerWordPairWords = kSmall ? 3 : 24;
 
+// ----- Text of long values (text_large.cpp) ------------------------------------
+
+// Thresholds, in the limbs of the value or the digits of the text.
+// Measured on x86-64 (g++ -O2, pinned to one core) on random values in
+// bases 10 and 36: the leaf and split sizes with a timing loop over the
+// entries below against the chunk loops alone, 10 to 1,000 limbs (the word
+// leaves beat the chunk loops from about 15 limbs, except base 10's chunk
+// loop in text, which holds up to about 60); the reciprocal division by
+// timing and by callgrind's instruction counts of toString at 10^3 to
+// 2·10^5 limbs against the long division alone.
+// toString takes a value of more than kTextSplitLimbs limbs, in a base
+// that is not a power of two, here, or of more than kDecimalTextSplitLimbs
+// in base 10, whose chunk loop is faster; it is split by powers of the
+// base, and pieces of at most kTextLeafLimbs limbs are spelled out in words
+// (in base 10 by that chunk loop).
+inline constexpr std::size_t kTextLeafLimbs = kSmall ? 2 : 20;
+inline constexpr std::size_t kTextSplitLimbs = kSmall ? 4 : 16;
+inline constexpr std::size_t kDecimalTextSplitLimbs = kSmall ? 4 : 60;
+// initBigInt takes a text of more than kParseSplitDigits digits, in a base
+// that is not a power of two, here; it is split in halves, and pieces of at
+// most kParseLeafDigits digits are read in words.
+inline constexpr std::size_t kParseLeafDigits = kSmall ? 20 : 600;
+inline constexpr std::size_t kParseSplitDigits = kSmall ? 40 : 150;
+// A power of kReciprocalDivisorLimbs limbs or more, by which the value is
+// divided twice or more (the value has at least four times its limbs),
+// divides through its reciprocal (made once, then two products per
+// division) instead of the long division; a power used once, at the top,
+// from kReciprocalSingleLimbs limbs. Reciprocals of more than kNewtonLimbs
+// limbs come from a Newton step, shorter ones from the long division.
+inline constexpr std::size_t kReciprocalDivisorLimbs = kSmall ? 3 : 3000;
+inline constexpr std::size_t kReciprocalSingleLimbs = kSmall ? 6 : 20000;
+inline constexpr std::size_t kNewtonLimbs = kSmall ? 2 : 100;
+
 // ----- Scratch blocks on the stack (internal/scratch.h) --------------------------
 // Not tuned for speed: sized so that the common operands never reach the
 // heap while the deepest call chain stays far from any stack limit.
