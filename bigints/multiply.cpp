@@ -29,6 +29,7 @@
 
 #include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/multiply_large.h"
 
 namespace bigints {
 
@@ -149,9 +150,6 @@ void addMiddleTerm(Limb* r, std::size_t h, std::size_t zn, std::size_t total, co
   arith::addCarryPairs(words(r, 3 * h), total - 3 * h, carry);
 }
 
-void multiplyLong(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
-                  Limb* scratch);
-
 // r = x·y for yn <= ceil(xn/2): x in slices of yn words, each product added
 // in where the previous one's top half lies.
 void multiplyUneven(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
@@ -169,6 +167,8 @@ void multiplyUneven(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::
   }
 }
 
+}  // namespace
+
 // r = x·y, xn >= yn >= 1. Karatsuba: with x = x1·B^h + x0 and y alike,
 // x·y = z2·B^2h + (z0 + z2 - (x0 - x1)(y0 - y1))·B^h + z0, three products
 // of h words where the rows would take four. The differences are taken as
@@ -179,6 +179,9 @@ void multiplyLong(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::si
     multiplyRows(r, x, xn, y, yn);
     return;
   }
+  // >>> large operands: Toom-3 or the transform (multiply_large.h)
+  if (yn >= large::kToom3Words && large::multiplyAboveKaratsuba(r, x, xn, y, yn, scratch)) return;
+  // <<<
   std::size_t h = (xn + 1) / 2;
   if (yn <= h) {
     multiplyUneven(r, x, xn, y, yn, scratch);
@@ -204,6 +207,9 @@ void squareLong(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
     squareRows(r, x, n);
     return;
   }
+  // >>> large operands: Toom-3 or the transform (multiply_large.h)
+  if (n >= large::kToom3SquareWords && large::squareAboveKaratsuba(r, x, n, scratch)) return;
+  // <<<
   std::size_t h = (n + 1) / 2, xh = n - h;
   Limb* dx = scratch;
   Limb* p = words(scratch, 2 * h);
@@ -214,6 +220,8 @@ void squareLong(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
   squareLong(words(r, 2 * h), words(x, h), xh, rest);
   addMiddleTerm(r, h, 2 * xh, 2 * n, p, true, scratch);
 }
+
+namespace {
 
 // Working storage of one product: the padded copies of odd-length
 // operands and the recursion's scratch, on the stack when it fits (any

@@ -1,0 +1,419 @@
+// Multiplication of the longest operands by a number-theoretic transform.
+//
+// The operands are cut into coefficients of b bits, read as polynomials in
+// 2^b, and their product polynomial is formed as a cyclic convolution of
+// length N = 2^k: transform both coefficient sequences, multiply them point
+// by point, transform back. The convolution is computed modulo three primes
+// p < 2^62 of the form c·2^40 + 1, each of which has the roots of unity of
+// every order 2^k up to 2^40; a coefficient of the product is below
+// N·2^(2b), and b is chosen so that 2b + k <= 185 bits, under the product
+// of the primes, so the Chinese remainder theorem gives it exactly. The
+// coefficients are then added into the product at their bit offsets.
+//
+// Arithmetic modulo p is Montgomery's, with R = 2^64: a product t < p·R is
+// reduced to t/R mod p by two multiplications, and left in [0, 2p) rather
+// than [0, p). The transforms keep every value in [0, 2p) the same way, so
+// a butterfly makes no full reduction. The forward transform takes the
+// coefficients in their natural order and leaves the points in bit-reversed
+// order (decimation in frequency); the inverse takes them in that order and
+// gives the natural order back (decimation in time), so no permutation is
+// ever made. Both work by halves: one layer of butterflies over the whole
+// array, then each half on its own, so that from a block of kBlockWords on
+// all the remaining layers run on data in the nearest cache.
+//
+// Factors of R that the reductions leave behind, and the 1/N of the inverse
+// transform, are taken out with one constant in the pointwise product.
+//
+// An operand much longer than the other is cut into pieces, each as long
+// as the transform length allows beside the shorter operand; the shorter
+// operand is transformed once, and each piece's product is added in at its
+// offset. The length is chosen to make the whole cheapest.
+//
+// Working memory: per prime, the twiddle factors (N words), the shorter
+// operand's transform (N) and the piece's (N), so 9N words in all, about
+// 9 times the product's size for balanced operands; a square needs 6N.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "bigints/arith.h"
+#include "bigints/multiply_large.h"
+
+namespace bigints::large {
+
+namespace {
+
+using arith::DoubleWord;
+using arith::Word;
+
+// The three primes, smallest first, each with a generator of its
+// multiplicative group.
+struct PrimeField {
+  Word p;
+  Word generator;
+};
+constexpr PrimeField kPrimes[3] = {
+    {0x3fff840000000001ULL, 19},
+    {0x3fffbe0000000001ULL, 3},
+    {0x3fffc00000000001ULL, 11},
+};
+constexpr int kPrimeTwoPower = 40;  // 2^40 divides every p - 1
+// A product coefficient must stay below the product of the primes, which
+// is just under 2^186.
+constexpr int kCoefficientBits = 185;
+// From this length down, the transforms run layer by layer on data that
+// stays in the first-level cache.
+constexpr std::size_t kBlockWords = 1024;
+
+// Montgomery arithmetic modulo an odd p < 2^62, with R = 2^64.
+class Modulus {
+ public:
+  explicit Modulus(Word p) : p_(p), inverse_(0), rSquared_(0) {
+    Word inverse = p;  // Newton's iteration doubles the correct low bits
+    for (int i = 0; i < 5; ++i) inverse *= 2 - p * inverse;
+    inverse_ = inverse;
+    Word r = (0 - p) % p;  // R mod p
+    rSquared_ = static_cast<Word>((DoubleWord{r} * r) % p);
+  }
+
+  Word p() const { return p_; }
+
+  // t/R mod p in [0, 2p), for t < p·R.
+  Word reduce(DoubleWord t) const {
+    Word m = static_cast<Word>(t) * inverse_;
+    Word mp = static_cast<Word>((DoubleWord{m} * p_) >> 64);
+    return static_cast<Word>(t >> 64) - mp + p_;
+  }
+  // a·b/R mod p in [0, 2p), for a, b < 2p.
+  Word multiply(Word a, Word b) const { return reduce(DoubleWord{a} * b); }
+  // a mod p, for a < 2p.
+  Word normalize(Word a) const { return a >= p_ ? a - p_ : a; }
+  // a·R mod p in [0, p): a in Montgomery form.
+  Word toMontgomery(Word a) const { return normalize(multiply(a % p_, rSquared_)); }
+  // a^e for a in Montgomery form, in Montgomery form.
+  Word power(Word a, Word e) const {
+    Word result = toMontgomery(1);
+    for (; e != 0; e >>= 1) {
+      if (e & 1) result = multiply(result, a);
+      a = multiply(a, a);
+    }
+    return normalize(result);
+  }
+
+ private:
+  Word p_;
+  Word inverse_;          // p·this = 1 mod 2^64
+  Word rSquared_;         // R^2 mod p
+};
+
+// x mod m for a value below m·2^64 given in two words, by the hardware
+// division; for constants only.
+Word remainder(DoubleWord x, Word m) { return static_cast<Word>(x % m); }
+
+// a^e mod m in plain arithmetic; for constants only.
+Word powerMod(Word a, Word e, Word m) {
+  Word result = 1;
+  for (; e != 0; e >>= 1) {
+    if (e & 1) result = remainder(DoubleWord{result} * a, m);
+    a = remainder(DoubleWord{a} * a, m);
+  }
+  return result;
+}
+
+std::unique_ptr<Word[]> newWords(std::size_t n) { return std::make_unique_for_overwrite<Word[]>(n); }
+
+// The transforms of length N = 2^k modulo one prime.
+class Transform {
+ public:
+  Transform(const PrimeField& field, int k)
+      : modulus_(field.p), n_(std::size_t{1} << k), twiddles_(newWords(n_)) {
+    fillTwiddles(field, k);
+    // Pointwise products carry R^-3 (R^-1 from reading each operand's
+    // coefficients, R^-1 from the product), and the inverse transform
+    // multiplies by N: the factor R^4/N, applied with one more reduction
+    // (another R^-1), leaves the plain convolution.
+    Word p = field.p;
+    Word r = (0 - p) % p;
+    Word rToTheFourth = powerMod(r, 4, p);
+    Word inverseOfN = p - (p - 1) / n_;
+    scale_ = remainder(DoubleWord{rToTheFourth} * inverseOfN, p);
+  }
+
+  const Modulus& modulus() const { return modulus_; }
+  std::size_t size() const { return n_; }
+
+  // Natural order in, bit-reversed order out; values in [0, 2p).
+  void forward(Word* a) const { forwardPart(a, n_); }
+  // Bit-reversed order in, natural order out, times N; values in [0, 2p).
+  void inverse(Word* a) const { inversePart(a, n_); }
+
+  // a[i] = a[i]·b[i] with the scale that the inverse transform needs.
+  void multiplyPoints(Word* a, const Word* b) const {
+    for (std::size_t i = 0; i < n_; ++i) {
+      a[i] = modulus_.multiply(modulus_.multiply(a[i], b[i]), scale_);
+    }
+  }
+
+ private:
+  // twiddles_[m + j] = w^j in Montgomery form for every layer m = 1, 2,
+  // 4, ..., N/2 and j < m, w a root of unity of order 2m. The top layer's
+  // are powers of one root; every lower layer takes every second one of
+  // the layer above it.
+  void fillTwiddles(const PrimeField& field, int k) {
+    if (n_ < 2) return;
+    std::size_t half = n_ / 2;
+    Word p = field.p;
+    Word root = modulus_.power(modulus_.toMontgomery(field.generator), (p - 1) >> k);
+    Word* top = twiddles_.get() + half;
+    top[0] = modulus_.toMontgomery(1);
+    for (std::size_t j = 1; j < half; ++j) top[j] = modulus_.normalize(modulus_.multiply(top[j - 1], root));
+    for (std::size_t m = half / 2; m >= 1; m /= 2) {
+      for (std::size_t j = 0; j < m; ++j) twiddles_[m + j] = twiddles_[2 * m + 2 * j];
+    }
+  }
+
+  // One layer of the forward transform: (u, v) -> (u + v, (u - v)·w) on
+  // the pairs m apart of a block of 2m.
+  void forwardLayer(Word* a, std::size_t m) const {
+    Word twoP = 2 * modulus_.p();
+    const Word* w = twiddles_.get() + m;
+    for (std::size_t j = 0; j < m; ++j) {
+      Word u = a[j], v = a[j + m];
+      Word sum = u + v;
+      a[j] = sum >= twoP ? sum - twoP : sum;
+      a[j + m] = modulus_.multiply(u - v + twoP, w[j]);
+    }
+  }
+
+  // One layer of the inverse: (u, v) -> (u + v·w^-j, u - v·w^-j). With w of
+  // order 2m, w^-j = -w^(m-j), so the pair comes out swapped from u ± t
+  // with t = v·w^(m-j), and the table of the forward transform serves.
+  void inverseLayer(Word* a, std::size_t m) const {
+    Word twoP = 2 * modulus_.p();
+    const Word* w = twiddles_.get() + m;
+    auto butterfly = [twoP](Word& x, Word& y, Word u, Word t) {
+      Word plus = u + t, minus = u - t + twoP;
+      x = plus >= twoP ? plus - twoP : plus;
+      y = minus >= twoP ? minus - twoP : minus;
+    };
+    butterfly(a[0], a[m], a[0], a[m]);
+    for (std::size_t j = 1; j < m; ++j) {
+      Word t = modulus_.multiply(a[j + m], w[m - j]);
+      butterfly(a[j + m], a[j], a[j], t);
+    }
+  }
+
+  void forwardPart(Word* a, std::size_t n) const {
+    if (n <= kBlockWords) {
+      for (std::size_t m = n / 2; m >= 1; m /= 2) {
+        for (std::size_t s = 0; s < n; s += 2 * m) forwardLayer(a + s, m);
+      }
+      return;
+    }
+    forwardLayer(a, n / 2);
+    forwardPart(a, n / 2);
+    forwardPart(a + n / 2, n / 2);
+  }
+
+  void inversePart(Word* a, std::size_t n) const {
+    if (n <= kBlockWords) {
+      for (std::size_t m = 1; m < n; m *= 2) {
+        for (std::size_t s = 0; s < n; s += 2 * m) inverseLayer(a + s, m);
+      }
+      return;
+    }
+    inversePart(a, n / 2);
+    inversePart(a + n / 2, n / 2);
+    inverseLayer(a, n / 2);
+  }
+
+  Modulus modulus_;
+  std::size_t n_;
+  std::unique_ptr<Word[]> twiddles_;
+  Word scale_ = 0;
+};
+
+// The shape of one transform product: length 2^k, coefficients of b bits,
+// the longer operand in pieces of pieceWords words.
+struct Plan {
+  int k = 0;
+  int bits = 0;
+  std::size_t pieceWords = 0;
+};
+
+std::size_t coefficientsOf(std::size_t words, int bits) {
+  return (64 * words + static_cast<std::size_t>(bits) - 1) / static_cast<std::size_t>(bits);
+}
+
+// The cheapest plan for xn >= yn words: among the lengths that hold the
+// shorter operand with a piece of the longer, the one with the fewest
+// butterflies over all the pieces (the shorter operand's transform once,
+// two per piece). A square is one piece: its operands are one value.
+Plan choosePlan(std::size_t xn, std::size_t yn, bool square) {
+  Plan best;
+  double bestCost = 0;
+  for (int k = 1; k <= kPrimeTwoPower; ++k) {
+    int bits = std::min((kCoefficientBits - k) / 2, 127);
+    std::size_t n = std::size_t{1} << k;
+    std::size_t yCoefficients = coefficientsOf(yn, bits);
+    if (yCoefficients > n) continue;
+    std::size_t room = n + 1 - yCoefficients;  // coefficients of a piece
+    std::size_t pieceWords = std::min(xn, room * static_cast<std::size_t>(bits) / 64);
+    if (pieceWords == 0) continue;
+    std::size_t pieces = (xn + pieceWords - 1) / pieceWords;
+    if (square && pieces > 1) continue;
+    double cost = static_cast<double>(2 * pieces + 1) * static_cast<double>(n) * k;
+    if (best.k == 0 || cost < bestCost) {
+      best = Plan{k, bits, pieceWords};
+      bestCost = cost;
+    }
+    if (pieces == 1) break;  // longer lengths only cost more
+  }
+  return best;
+}
+
+// Bits [bit, bit + bits) of the value x[0..n) (words), zero above it.
+DoubleWord bitsAt(const Limb* x, std::size_t n, std::size_t bit, int bits) {
+  std::size_t q = bit / 64;
+  unsigned s = bit % 64;
+  auto word = [x, n](std::size_t i) { return i < n ? arith::loadPair(x + 2 * i) : Word{0}; };
+  DoubleWord v = (DoubleWord{word(q + 1)} << 64) | word(q);
+  if (s != 0) v = (v >> s) | (DoubleWord{word(q + 2)} << (128 - s));
+  if (bits < 128) v &= (DoubleWord{1} << bits) - 1;
+  return v;
+}
+
+// a[0..N) = the coefficients of x[0..n) as residues times R^-1, in [0, 2p),
+// zero past the last one.
+void readCoefficients(Word* a, const Transform& t, const Limb* x, std::size_t n, int bits) {
+  std::size_t count = coefficientsOf(n, bits);
+  const Modulus& m = t.modulus();
+  for (std::size_t i = 0; i < count; ++i) {
+    a[i] = m.reduce(bitsAt(x, n, i * static_cast<std::size_t>(bits), bits));
+  }
+  std::fill(a + count, a + t.size(), Word{0});
+}
+
+// Recombines the residues of one coefficient modulo the three primes
+// (Garner's form): c = a0 + a1·p0 + a2·p0·p1 with each a_i < p_i.
+class Recombination {
+ public:
+  Recombination()
+      : m1_(kPrimes[1].p),
+        m2_(kPrimes[2].p),
+        inverseP0_(m1_.toMontgomery(powerMod(kPrimes[0].p % kPrimes[1].p, kPrimes[1].p - 2,
+                                             kPrimes[1].p))),
+        p0ModP2_(m2_.toMontgomery(kPrimes[0].p)),
+        inverseP0P1_(m2_.toMontgomery(powerMod(
+            remainder(DoubleWord{kPrimes[0].p} * kPrimes[1].p, kPrimes[2].p), kPrimes[2].p - 2,
+            kPrimes[2].p))),
+        p0p1_(DoubleWord{kPrimes[0].p} * kPrimes[1].p) {}
+
+  // c as three words, low first, from residues r_i < p_i.
+  void combine(Word r0, Word r1, Word r2, Word c[3]) const {
+    Word p0 = kPrimes[0].p, p1 = kPrimes[1].p, p2 = kPrimes[2].p;
+    Word a1 = m1_.normalize(m1_.multiply(r1 - r0 + p1, inverseP0_));
+    Word s = m2_.multiply(a1, p0ModP2_) + r0;  // a0 + a1·p0 mod p2, below 3·p2
+    Word a2 = m2_.normalize(m2_.multiply(r2 + 3 * p2 - s, inverseP0P1_));
+    DoubleWord low = DoubleWord{a1} * p0 + r0;
+    DoubleWord t0 = DoubleWord{a2} * static_cast<Word>(p0p1_);
+    DoubleWord t1 = DoubleWord{a2} * static_cast<Word>(p0p1_ >> 64);
+    DoubleWord sum0 = DoubleWord{static_cast<Word>(low)} + static_cast<Word>(t0);
+    c[0] = static_cast<Word>(sum0);
+    DoubleWord sum1 = (sum0 >> 64) + static_cast<Word>(low >> 64) + static_cast<Word>(t0 >> 64) +
+                      static_cast<Word>(t1);
+    c[1] = static_cast<Word>(sum1);
+    c[2] = static_cast<Word>(sum1 >> 64) + static_cast<Word>(t1 >> 64);
+  }
+
+ private:
+  Modulus m1_, m2_;
+  Word inverseP0_;    // p0^-1 mod p1, Montgomery form
+  Word p0ModP2_;      // p0 mod p2, Montgomery form
+  Word inverseP0P1_;  // (p0·p1)^-1 mod p2, Montgomery form
+  DoubleWord p0p1_;
+};
+
+// r[offset .. rn) += the coefficients c_i·2^(b·i), i < count, recombined
+// from their residues (in [0, 2p)); the sum fits in rn words. The
+// coefficients go into a four-word accumulator that starts at a word
+// boundary; a word below the next coefficient's first bit is final and
+// leaves it.
+void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, Word* const residues[3],
+                     const Transform* const transforms[3], std::size_t count, int bits) {
+  Recombination recombination;
+  Word acc[4] = {0, 0, 0, 0};
+  std::size_t out = offset;  // the word acc[0] belongs to
+  Word carry = 0;            // into r[out], from the words added before
+  auto emit = [&] {
+    if (out < rn) {
+      Word w = arith::loadPair(r + 2 * out);
+      Word sum = arith::addWithCarry(w, acc[0], carry);
+      arith::storeWord(r + 2 * out, sum);
+    }
+    acc[0] = acc[1];
+    acc[1] = acc[2];
+    acc[2] = acc[3];
+    acc[3] = 0;
+    ++out;
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    Word c[3];
+    recombination.combine(transforms[0]->modulus().normalize(residues[0][i]),
+                          transforms[1]->modulus().normalize(residues[1][i]),
+                          transforms[2]->modulus().normalize(residues[2][i]), c);
+    std::size_t bit = i * static_cast<std::size_t>(bits) - 64 * (out - offset);
+    unsigned s = static_cast<unsigned>(bit);  // below 64
+    Word shifted[4] = {c[0] << s, s == 0 ? c[1] : (c[1] << s) | (c[0] >> (64 - s)),
+                       s == 0 ? c[2] : (c[2] << s) | (c[1] >> (64 - s)),
+                       s == 0 ? 0 : c[2] >> (64 - s)};
+    Word k = 0;
+    for (int j = 0; j < 4; ++j) acc[j] = arith::addWithCarry(acc[j], shifted[j], k);
+    std::size_t nextBit = (i + 1) * static_cast<std::size_t>(bits);
+    while (64 * (out - offset + 1) <= nextBit) emit();
+  }
+  for (int j = 0; j < 4; ++j) emit();
+  arith::addCarryPairs(r + 2 * out, out < rn ? rn - out : 0, carry);
+}
+
+void multiplyByPlan(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                    const Plan& plan, bool square) {
+  std::size_t total = xn + yn;
+  std::memset(r, 0, total * sizeof(Word));
+  std::unique_ptr<Transform> transforms[3];
+  std::unique_ptr<Word[]> pieces[3], others[3];
+  for (int i = 0; i < 3; ++i) {
+    transforms[i] = std::make_unique<Transform>(kPrimes[i], plan.k);
+    pieces[i] = newWords(transforms[i]->size());
+    if (!square) {
+      others[i] = newWords(transforms[i]->size());
+      readCoefficients(others[i].get(), *transforms[i], y, yn, plan.bits);
+      transforms[i]->forward(others[i].get());
+    }
+  }
+  Word* residues[3] = {pieces[0].get(), pieces[1].get(), pieces[2].get()};
+  const Transform* ts[3] = {transforms[0].get(), transforms[1].get(), transforms[2].get()};
+  for (std::size_t offset = 0; offset < xn; offset += plan.pieceWords) {
+    std::size_t n = std::min(plan.pieceWords, xn - offset);
+    for (int i = 0; i < 3; ++i) {
+      readCoefficients(residues[i], *ts[i], x + 2 * offset, n, plan.bits);
+      ts[i]->forward(residues[i]);
+      ts[i]->multiplyPoints(residues[i], square ? residues[i] : others[i].get());
+      ts[i]->inverse(residues[i]);
+    }
+    std::size_t count = coefficientsOf(n, plan.bits) + coefficientsOf(yn, plan.bits) - 1;
+    addCoefficients(r, total, offset, residues, ts, count, plan.bits);
+  }
+}
+
+}  // namespace
+
+void multiplyTransform(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn) {
+  multiplyByPlan(r, x, xn, y, yn, choosePlan(xn, yn, false), false);
+}
+
+void squareTransform(Limb* r, const Limb* x, std::size_t n) {
+  multiplyByPlan(r, x, n, x, n, choosePlan(n, n, true), true);
+}
+
+}  // namespace bigints::large
