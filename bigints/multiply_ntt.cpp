@@ -33,6 +33,7 @@
 // operand's transform (N) and the piece's (N), so 9N words in all, about
 // 9 times the product's size for balanced operands; a square needs 6N.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -172,59 +173,139 @@ class Transform {
     }
   }
 
-  // One layer of the forward transform: (u, v) -> (u + v, (u - v)·w) on
-  // the pairs m apart of a block of 2m.
-  void forwardLayer(Word* a, std::size_t m) const {
-    Word twoP = 2 * modulus_.p();
-    const Word* w = twiddles_.get() + m;
-    for (std::size_t j = 0; j < m; ++j) {
-      Word u = a[j], v = a[j + m];
-      Word sum = u + v;
-      a[j] = sum >= twoP ? sum - twoP : sum;
-      a[j + m] = modulus_.multiply(u - v + twoP, w[j]);
+  // The butterflies, on values in [0, 2p). Forward (decimation in
+  // frequency): (u, v) -> (u + v, (u - v)·w). Inverse (decimation in time):
+  // (u, v) -> (u + v·w^-j, u - v·w^-j); with w of order 2m, w^-j =
+  // -w^(m-j), so the pair comes out swapped from u ± t with t = v·w^(m-j),
+  // and the forward table serves. For j = 0, w is 1 and no product is
+  // needed. Each works on a copy of the modulus in locals, which the
+  // compiler keeps in registers across the stores into the array.
+  struct Butterflies {
+    Modulus m;
+    Word twoP;
+    explicit Butterflies(const Modulus& modulus) : m(modulus), twoP(2 * modulus.p()) {}
+    // u + v - 2p wraps around to above 2^63 exactly when u + v < 2p,
+    // since 2p < 2^63: the sign bit chooses, without a branch that random
+    // data would mispredict half the time.
+    Word add(Word u, Word v) const {
+      Word t = u + v - twoP;
+      return t + (twoP & (0 - (t >> 63)));
+    }
+    Word subtract(Word u, Word v) const { return add(u, twoP - v); }
+    void forward(Word& x, Word& y, Word w) const {
+      Word u = x, v = y;
+      x = add(u, v);
+      y = m.multiply(u - v + twoP, w);
+    }
+    void forwardByOne(Word& x, Word& y) const {
+      Word u = x, v = y;
+      x = add(u, v);
+      y = subtract(u, v);
+    }
+    void inverse(Word& x, Word& y, Word w) const {
+      Word u = x, t = m.multiply(y, w);
+      x = subtract(u, t);
+      y = add(u, t);
+    }
+  };
+
+  // Two forward layers in one pass: the layers of spans 2h and h on every
+  // block of 4h words, each group of four words loaded and stored once.
+  void forwardPass(Word* a, std::size_t n, std::size_t h) const {
+    const Butterflies f(modulus_);
+    const Word* outer = twiddles_.get() + 2 * h;  // layer 2h
+    const Word* inner = twiddles_.get() + h;      // layer h
+    for (Word* b = a; b != a + n; b += 4 * h) {
+      {
+        Word u0 = b[0], u1 = b[h], u2 = b[2 * h], u3 = b[3 * h];
+        f.forwardByOne(u0, u2);
+        f.forward(u1, u3, outer[h]);
+        f.forwardByOne(u0, u1);
+        f.forwardByOne(u2, u3);
+        b[0] = u0;
+        b[h] = u1;
+        b[2 * h] = u2;
+        b[3 * h] = u3;
+      }
+      for (std::size_t j = 1; j < h; ++j) {
+        Word u0 = b[j], u1 = b[j + h], u2 = b[j + 2 * h], u3 = b[j + 3 * h];
+        f.forward(u0, u2, outer[j]);
+        f.forward(u1, u3, outer[j + h]);
+        f.forward(u0, u1, inner[j]);
+        f.forward(u2, u3, inner[j]);
+        b[j] = u0;
+        b[j + h] = u1;
+        b[j + 2 * h] = u2;
+        b[j + 3 * h] = u3;
+      }
     }
   }
 
-  // One layer of the inverse: (u, v) -> (u + v·w^-j, u - v·w^-j). With w of
-  // order 2m, w^-j = -w^(m-j), so the pair comes out swapped from u ± t
-  // with t = v·w^(m-j), and the table of the forward transform serves.
-  void inverseLayer(Word* a, std::size_t m) const {
-    Word twoP = 2 * modulus_.p();
-    const Word* w = twiddles_.get() + m;
-    auto butterfly = [twoP](Word& x, Word& y, Word u, Word t) {
-      Word plus = u + t, minus = u - t + twoP;
-      x = plus >= twoP ? plus - twoP : plus;
-      y = minus >= twoP ? minus - twoP : minus;
-    };
-    butterfly(a[0], a[m], a[0], a[m]);
-    for (std::size_t j = 1; j < m; ++j) {
-      Word t = modulus_.multiply(a[j + m], w[m - j]);
-      butterfly(a[j + m], a[j], a[j], t);
+  // The inverse of forwardPass: the layers of spans h and 2h.
+  void inversePass(Word* a, std::size_t n, std::size_t h) const {
+    const Butterflies f(modulus_);
+    const Word* outer = twiddles_.get() + 2 * h;
+    const Word* inner = twiddles_.get() + h;
+    for (Word* b = a; b != a + n; b += 4 * h) {
+      {
+        Word u0 = b[0], u1 = b[h], u2 = b[2 * h], u3 = b[3 * h];
+        f.forwardByOne(u0, u1);
+        f.forwardByOne(u2, u3);
+        f.forwardByOne(u0, u2);
+        f.inverse(u1, u3, outer[h]);
+        b[0] = u0;
+        b[h] = u1;
+        b[2 * h] = u2;
+        b[3 * h] = u3;
+      }
+      for (std::size_t j = 1; j < h; ++j) {
+        Word u0 = b[j], u1 = b[j + h], u2 = b[j + 2 * h], u3 = b[j + 3 * h];
+        f.inverse(u0, u1, inner[h - j]);
+        f.inverse(u2, u3, inner[h - j]);
+        f.inverse(u0, u2, outer[2 * h - j]);
+        f.inverse(u1, u3, outer[h - j]);
+        b[j] = u0;
+        b[j + h] = u1;
+        b[j + 2 * h] = u2;
+        b[j + 3 * h] = u3;
+      }
     }
   }
 
+  // The layer of span 1, alone when the number of layers is odd.
+  void pairs(Word* a, std::size_t n) const {
+    const Butterflies f(modulus_);
+    for (std::size_t i = 0; i < n; i += 2) f.forwardByOne(a[i], a[i + 1]);
+  }
+
+  // The forward transform of a[0..n): from kBlockWords down pass by pass,
+  // above it the top two layers over the whole and then each quarter alone.
   void forwardPart(Word* a, std::size_t n) const {
     if (n <= kBlockWords) {
-      for (std::size_t m = n / 2; m >= 1; m /= 2) {
-        for (std::size_t s = 0; s < n; s += 2 * m) forwardLayer(a + s, m);
-      }
+      std::size_t m = n / 2;
+      for (; m >= 2; m /= 4) forwardPass(a, n, m / 2);
+      if (m == 1) pairs(a, n);
       return;
     }
-    forwardLayer(a, n / 2);
-    forwardPart(a, n / 2);
-    forwardPart(a + n / 2, n / 2);
+    std::size_t q = n / 4;
+    forwardPass(a, n, q);
+    for (int i = 0; i < 4; ++i) forwardPart(a + i * q, q);
   }
 
   void inversePart(Word* a, std::size_t n) const {
     if (n <= kBlockWords) {
-      for (std::size_t m = 1; m < n; m *= 2) {
-        for (std::size_t s = 0; s < n; s += 2 * m) inverseLayer(a + s, m);
+      std::size_t layers = static_cast<std::size_t>(std::countr_zero(n));
+      std::size_t h = 1;
+      if (layers % 2 != 0) {
+        pairs(a, n);
+        h = 2;
       }
+      for (; 2 * h < n; h *= 4) inversePass(a, n, h);
       return;
     }
-    inversePart(a, n / 2);
-    inversePart(a + n / 2, n / 2);
-    inverseLayer(a, n / 2);
+    std::size_t q = n / 4;
+    for (int i = 0; i < 4; ++i) inversePart(a + i * q, q);
+    inversePass(a, n, q);
   }
 
   Modulus modulus_;
