@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "bigints/arith.h"
@@ -47,21 +48,27 @@ namespace {
 using arith::DoubleWord;
 using arith::Word;
 
-// The three primes, smallest first, each with a generator of its
-// multiplicative group.
+// The primes, each with a generator of its multiplicative group. A
+// product takes the first three, four or five of them.
 struct PrimeField {
   Word p;
   Word generator;
 };
-constexpr PrimeField kPrimes[3] = {
-    {0x3fff840000000001ULL, 19},
-    {0x3fffbe0000000001ULL, 3},
-    {0x3fffc00000000001ULL, 11},
+constexpr PrimeField kPrimes[] = {
+    {0x3fffc00000000001ULL, 11}, {0x3fffbe0000000001ULL, 3}, {0x3fff840000000001ULL, 19},
+    {0x3fff810000000001ULL, 5},  {0x3fff6d0000000001ULL, 3},
 };
+constexpr int kMinPrimes = 3;
+constexpr int kMaxPrimes = 5;
+static_assert(std::size(kPrimes) == kMaxPrimes);
 constexpr int kPrimeTwoPower = 40;  // 2^40 divides every p - 1
-// A product coefficient must stay below the product of the primes, which
-// is just under 2^186.
-constexpr int kCoefficientBits = 185;
+// A product coefficient must stay below the product of the primes it is
+// computed modulo: each prime is above 2^61.9999, so 62 bits a prime, less
+// one, is a safe bound on the coefficient's bits.
+constexpr int coefficientBitsFor(int primes) { return 62 * primes - 1; }
+// A coefficient is read as two words whose top one stays below every
+// prime, as the reduction needs.
+constexpr int kMaxBits = 125;
 // From this length down, the transforms run layer by layer on data that
 // stays in the first-level cache.
 constexpr std::size_t kBlockWords = 1024;
@@ -315,8 +322,10 @@ class Transform {
 };
 
 // The shape of one transform product: length 2^k, coefficients of b bits,
-// the longer operand in pieces of pieceWords words.
+// residues modulo the first `primes` primes, the longer operand in pieces
+// of pieceWords words.
 struct Plan {
+  int primes = 0;
   int k = 0;
   int bits = 0;
   std::size_t pieceWords = 0;
@@ -326,29 +335,33 @@ std::size_t coefficientsOf(std::size_t words, int bits) {
   return (64 * words + static_cast<std::size_t>(bits) - 1) / static_cast<std::size_t>(bits);
 }
 
-// The cheapest plan for xn >= yn words: among the lengths that hold the
-// shorter operand with a piece of the longer, the one with the fewest
-// butterflies over all the pieces (the shorter operand's transform once,
-// two per piece). A square is one piece: its operands are one value.
+// The cheapest plan for xn >= yn words: among the lengths and numbers of
+// primes that hold the shorter operand with a piece of the longer, the one
+// with the fewest butterflies over all the pieces (the shorter operand's
+// transform once, two per piece, for each prime). A square is one piece:
+// its operands are one value.
 Plan choosePlan(std::size_t xn, std::size_t yn, bool square) {
   Plan best;
   double bestCost = 0;
-  for (int k = 1; k <= kPrimeTwoPower; ++k) {
-    int bits = std::min((kCoefficientBits - k) / 2, 127);
-    std::size_t n = std::size_t{1} << k;
-    std::size_t yCoefficients = coefficientsOf(yn, bits);
-    if (yCoefficients > n) continue;
-    std::size_t room = n + 1 - yCoefficients;  // coefficients of a piece
-    std::size_t pieceWords = std::min(xn, room * static_cast<std::size_t>(bits) / 64);
-    if (pieceWords == 0) continue;
-    std::size_t pieces = (xn + pieceWords - 1) / pieceWords;
-    if (square && pieces > 1) continue;
-    double cost = static_cast<double>(2 * pieces + 1) * static_cast<double>(n) * k;
-    if (best.k == 0 || cost < bestCost) {
-      best = Plan{k, bits, pieceWords};
-      bestCost = cost;
+  for (int primes = kMinPrimes; primes <= kMaxPrimes; ++primes) {
+    for (int k = 1; k <= kPrimeTwoPower; ++k) {
+      int bits = std::min((coefficientBitsFor(primes) - k) / 2, kMaxBits);
+      std::size_t n = std::size_t{1} << k;
+      std::size_t yCoefficients = coefficientsOf(yn, bits);
+      if (yCoefficients > n) continue;
+      std::size_t room = n + 1 - yCoefficients;  // coefficients of a piece
+      std::size_t pieceWords = std::min(xn, room * static_cast<std::size_t>(bits) / 64);
+      if (pieceWords == 0) continue;
+      std::size_t pieces = (xn + pieceWords - 1) / pieceWords;
+      if (square && pieces > 1) continue;
+      double cost =
+          static_cast<double>(primes * (2 * pieces + (square ? 0 : 1))) * static_cast<double>(n) * k;
+      if (best.k == 0 || cost < bestCost) {
+        best = Plan{primes, k, bits, pieceWords};
+        bestCost = cost;
+      }
+      if (pieces == 1) break;  // longer lengths only cost more
     }
-    if (pieces == 1) break;  // longer lengths only cost more
   }
   return best;
 }
@@ -375,85 +388,99 @@ void readCoefficients(Word* a, const Transform& t, const Limb* x, std::size_t n,
   std::fill(a + count, a + t.size(), Word{0});
 }
 
-// Recombines the residues of one coefficient modulo the three primes
-// (Garner's form): c = a0 + a1·p0 + a2·p0·p1 with each a_i < p_i.
+// Recombines the residues of one coefficient modulo the first P primes
+// (Garner's form): c = a0 + a1·p0 + a2·p0·p1 + ..., each a_i < p_i, where
+// a_i is (r_i - (the sum of the terms before it)) / (p0···p_(i-1)) modulo
+// p_i, the sum evaluated modulo p_i by Horner's rule.
 class Recombination {
  public:
-  Recombination()
-      : m1_(kPrimes[1].p),
-        m2_(kPrimes[2].p),
-        inverseP0_(m1_.toMontgomery(powerMod(kPrimes[0].p % kPrimes[1].p, kPrimes[1].p - 2,
-                                             kPrimes[1].p))),
-        p0ModP2_(m2_.toMontgomery(kPrimes[0].p)),
-        inverseP0P1_(m2_.toMontgomery(powerMod(
-            remainder(DoubleWord{kPrimes[0].p} * kPrimes[1].p, kPrimes[2].p), kPrimes[2].p - 2,
-            kPrimes[2].p))),
-        p0p1_(DoubleWord{kPrimes[0].p} * kPrimes[1].p) {}
+  static constexpr int kWords = kMaxPrimes;  // c < 2^(62·P)
 
-  // c as three words, low first, from residues r_i < p_i.
-  void combine(Word r0, Word r1, Word r2, Word c[3]) const {
-    Word p0 = kPrimes[0].p, p1 = kPrimes[1].p, p2 = kPrimes[2].p;
-    Word a1 = m1_.normalize(m1_.multiply(r1 - r0 + p1, inverseP0_));
-    Word s = m2_.multiply(a1, p0ModP2_) + r0;  // a0 + a1·p0 mod p2, below 3·p2
-    Word a2 = m2_.normalize(m2_.multiply(r2 + 3 * p2 - s, inverseP0P1_));
-    DoubleWord low = DoubleWord{a1} * p0 + r0;
-    DoubleWord t0 = DoubleWord{a2} * static_cast<Word>(p0p1_);
-    DoubleWord t1 = DoubleWord{a2} * static_cast<Word>(p0p1_ >> 64);
-    DoubleWord sum0 = DoubleWord{static_cast<Word>(low)} + static_cast<Word>(t0);
-    c[0] = static_cast<Word>(sum0);
-    DoubleWord sum1 = (sum0 >> 64) + static_cast<Word>(low >> 64) + static_cast<Word>(t0 >> 64) +
-                      static_cast<Word>(t1);
-    c[1] = static_cast<Word>(sum1);
-    c[2] = static_cast<Word>(sum1 >> 64) + static_cast<Word>(t1 >> 64);
+  explicit Recombination(int primes) : primes_(primes) {
+    for (int i = 0; i < primes; ++i) {
+      Word p = kPrimes[i].p;
+      moduli_[i] = Modulus(p);
+      Word product = 1;  // p0···p_(i-1) mod p
+      for (int j = 0; j < i; ++j) {
+        primeIn_[i][j] = moduli_[i].toMontgomery(kPrimes[j].p);
+        product = remainder(DoubleWord{product} * (kPrimes[j].p % p), p);
+      }
+      inverseOfProduct_[i] = moduli_[i].toMontgomery(powerMod(product, p - 2, p));
+    }
+  }
+
+  // c as kWords words, low first, from residues r_i in [0, 2p_i).
+  void combine(const Word* residues, Word c[kWords]) const {
+    Word a[kMaxPrimes] = {};
+    for (int i = 0; i < primes_; ++i) {
+      const Modulus& m = moduli_[i];
+      Word twoP = 2 * m.p();
+      Word r = m.normalize(residues[i]);
+      Word sum = 0;  // a0 + a1·p0 + ... + a_(i-1)·p0···p_(i-2), mod p_i, in [0, 2p_i)
+      for (int j = i - 1; j >= 0; --j) {
+        Word t = (j == i - 1 ? a[j] : m.multiply(sum, primeIn_[i][j]) + a[j]) - twoP;
+        sum = t + (twoP & (0 - (t >> 63)));
+      }
+      a[i] = i == 0 ? r : m.normalize(m.multiply(r + twoP - sum, inverseOfProduct_[i]));
+    }
+    // c = a_(P-1), then c·p_j + a_j for j from P-2 down.
+    for (int w = 0; w < kWords; ++w) c[w] = 0;
+    c[0] = a[primes_ - 1];
+    for (int j = primes_ - 2; j >= 0; --j) {
+      Word carry = a[j];
+      for (int w = 0; w < kWords; ++w) {
+        DoubleWord t = DoubleWord{c[w]} * kPrimes[j].p + carry;
+        c[w] = static_cast<Word>(t);
+        carry = static_cast<Word>(t >> 64);
+      }
+    }
   }
 
  private:
-  Modulus m1_, m2_;
-  Word inverseP0_;    // p0^-1 mod p1, Montgomery form
-  Word p0ModP2_;      // p0 mod p2, Montgomery form
-  Word inverseP0P1_;  // (p0·p1)^-1 mod p2, Montgomery form
-  DoubleWord p0p1_;
+  int primes_;
+  Modulus moduli_[kMaxPrimes] = {Modulus(kPrimes[0].p), Modulus(kPrimes[0].p),
+                                 Modulus(kPrimes[0].p), Modulus(kPrimes[0].p),
+                                 Modulus(kPrimes[0].p)};
+  Word primeIn_[kMaxPrimes][kMaxPrimes] = {};  // p_j mod p_i, Montgomery form
+  Word inverseOfProduct_[kMaxPrimes] = {};     // (p0···p_(i-1))^-1 mod p_i, Montgomery form
 };
 
 // r[offset .. rn) += the coefficients c_i·2^(b·i), i < count, recombined
-// from their residues (in [0, 2p)); the sum fits in rn words. The
-// coefficients go into a four-word accumulator that starts at a word
-// boundary; a word below the next coefficient's first bit is final and
-// leaves it.
-void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, Word* const residues[3],
-                     const Transform* const transforms[3], std::size_t count, int bits) {
-  Recombination recombination;
-  Word acc[4] = {0, 0, 0, 0};
+// from their residues; the sum fits in rn words. The coefficients go into
+// an accumulator that starts at a word boundary; a word below the next
+// coefficient's first bit is final and leaves it.
+void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, Word* const residues[],
+                     int primes, std::size_t count, int bits) {
+  constexpr int kAccumulatorWords = Recombination::kWords + 2;
+  Recombination recombination(primes);
+  Word acc[kAccumulatorWords] = {};
   std::size_t out = offset;  // the word acc[0] belongs to
   Word carry = 0;            // into r[out], from the words added before
   auto emit = [&] {
     if (out < rn) {
-      Word w = arith::loadPair(r + 2 * out);
-      Word sum = arith::addWithCarry(w, acc[0], carry);
+      Word sum = arith::addWithCarry(arith::loadPair(r + 2 * out), acc[0], carry);
       arith::storeWord(r + 2 * out, sum);
     }
-    acc[0] = acc[1];
-    acc[1] = acc[2];
-    acc[2] = acc[3];
-    acc[3] = 0;
+    for (int j = 0; j + 1 < kAccumulatorWords; ++j) acc[j] = acc[j + 1];
+    acc[kAccumulatorWords - 1] = 0;
     ++out;
   };
   for (std::size_t i = 0; i < count; ++i) {
-    Word c[3];
-    recombination.combine(transforms[0]->modulus().normalize(residues[0][i]),
-                          transforms[1]->modulus().normalize(residues[1][i]),
-                          transforms[2]->modulus().normalize(residues[2][i]), c);
-    std::size_t bit = i * static_cast<std::size_t>(bits) - 64 * (out - offset);
-    unsigned s = static_cast<unsigned>(bit);  // below 64
-    Word shifted[4] = {c[0] << s, s == 0 ? c[1] : (c[1] << s) | (c[0] >> (64 - s)),
-                       s == 0 ? c[2] : (c[2] << s) | (c[1] >> (64 - s)),
-                       s == 0 ? 0 : c[2] >> (64 - s)};
-    Word k = 0;
-    for (int j = 0; j < 4; ++j) acc[j] = arith::addWithCarry(acc[j], shifted[j], k);
+    Word point[kMaxPrimes], c[Recombination::kWords];
+    for (int j = 0; j < primes; ++j) point[j] = residues[j][i];
+    recombination.combine(point, c);
+    auto s = static_cast<unsigned>(i * static_cast<std::size_t>(bits) - 64 * (out - offset));
+    Word k = 0;  // s < 64: c shifted by s, added in
+    for (int j = 0; j < kAccumulatorWords; ++j) {
+      Word here = j < Recombination::kWords ? c[j] : 0;
+      Word below = j > 0 && j <= Recombination::kWords ? c[j - 1] : 0;
+      Word shifted = s == 0 ? here : (here << s) | (below >> (64 - s));
+      acc[j] = arith::addWithCarry(acc[j], shifted, k);
+    }
     std::size_t nextBit = (i + 1) * static_cast<std::size_t>(bits);
     while (64 * (out - offset + 1) <= nextBit) emit();
   }
-  for (int j = 0; j < 4; ++j) emit();
+  for (int j = 0; j < kAccumulatorWords; ++j) emit();
   arith::addCarryPairs(r + 2 * out, out < rn ? rn - out : 0, carry);
 }
 
@@ -461,29 +488,30 @@ void multiplyByPlan(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::
                     const Plan& plan, bool square) {
   std::size_t total = xn + yn;
   std::memset(r, 0, total * sizeof(Word));
-  std::unique_ptr<Transform> transforms[3];
-  std::unique_ptr<Word[]> pieces[3], others[3];
-  for (int i = 0; i < 3; ++i) {
+  std::unique_ptr<Transform> transforms[kMaxPrimes];
+  std::unique_ptr<Word[]> pieces[kMaxPrimes], others[kMaxPrimes];
+  Word* residues[kMaxPrimes] = {};
+  for (int i = 0; i < plan.primes; ++i) {
     transforms[i] = std::make_unique<Transform>(kPrimes[i], plan.k);
     pieces[i] = newWords(transforms[i]->size());
+    residues[i] = pieces[i].get();
     if (!square) {
       others[i] = newWords(transforms[i]->size());
       readCoefficients(others[i].get(), *transforms[i], y, yn, plan.bits);
       transforms[i]->forward(others[i].get());
     }
   }
-  Word* residues[3] = {pieces[0].get(), pieces[1].get(), pieces[2].get()};
-  const Transform* ts[3] = {transforms[0].get(), transforms[1].get(), transforms[2].get()};
   for (std::size_t offset = 0; offset < xn; offset += plan.pieceWords) {
     std::size_t n = std::min(plan.pieceWords, xn - offset);
-    for (int i = 0; i < 3; ++i) {
-      readCoefficients(residues[i], *ts[i], x + 2 * offset, n, plan.bits);
-      ts[i]->forward(residues[i]);
-      ts[i]->multiplyPoints(residues[i], square ? residues[i] : others[i].get());
-      ts[i]->inverse(residues[i]);
+    for (int i = 0; i < plan.primes; ++i) {
+      const Transform& t = *transforms[i];
+      readCoefficients(residues[i], t, x + 2 * offset, n, plan.bits);
+      t.forward(residues[i]);
+      t.multiplyPoints(residues[i], square ? residues[i] : others[i].get());
+      t.inverse(residues[i]);
     }
     std::size_t count = coefficientsOf(n, plan.bits) + coefficientsOf(yn, plan.bits) - 1;
-    addCoefficients(r, total, offset, residues, ts, count, plan.bits);
+    addCoefficients(r, total, offset, residues, plan.primes, count, plan.bits);
   }
 }
 
