@@ -37,6 +37,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "bigints/arith.h"
 #include "bigints/multiply_large.h"
@@ -130,11 +131,45 @@ Word powerMod(Word a, Word e, Word m) {
 
 std::unique_ptr<Word[]> newWords(std::size_t n) { return std::make_unique_for_overwrite<Word[]>(n); }
 
+// The working memory of one product. A block of up to kKeptWords words is
+// kept by the thread for its next product and released when the thread
+// ends: handed back after every product, a block of this size often goes
+// back to the system and has to be faulted in page by page the next time,
+// which costs as much as the transforms of products of a few thousand
+// limbs. Larger blocks are the product's own.
+class WorkingMemory {
+ public:
+  explicit WorkingMemory(std::size_t words) {
+    if (words > kKeptWords) {
+      owned_ = newWords(words);
+      data_ = owned_.get();
+      return;
+    }
+    if (keptWords < words) {
+      kept.reset();
+      kept = newWords(words);
+      keptWords = words;
+    }
+    data_ = kept.get();
+  }
+  Word* data() const { return data_; }
+
+ private:
+  static constexpr std::size_t kKeptWords = std::size_t{1} << 17;  // 1 MiB
+  static thread_local std::unique_ptr<Word[]> kept;
+  static thread_local std::size_t keptWords;
+  std::unique_ptr<Word[]> owned_;
+  Word* data_;
+};
+thread_local std::unique_ptr<Word[]> WorkingMemory::kept;
+thread_local std::size_t WorkingMemory::keptWords = 0;
+
 // The transforms of length N = 2^k modulo one prime.
 class Transform {
  public:
-  Transform(const PrimeField& field, int k)
-      : modulus_(field.p), n_(std::size_t{1} << k), twiddles_(newWords(n_)) {
+  // twiddles: storage for N words, which the transform uses as its table.
+  Transform(const PrimeField& field, int k, Word* twiddles)
+      : modulus_(field.p), n_(std::size_t{1} << k), twiddles_(twiddles) {
     fillTwiddles(field, k);
     // Pointwise products carry R^-3 (R^-1 from reading each operand's
     // coefficients, R^-1 from the product), and the inverse transform
@@ -172,7 +207,7 @@ class Transform {
     std::size_t half = n_ / 2;
     Word p = field.p;
     Word root = modulus_.power(modulus_.toMontgomery(field.generator), (p - 1) >> k);
-    Word* top = twiddles_.get() + half;
+    Word* top = twiddles_ + half;
     top[0] = modulus_.toMontgomery(1);
     for (std::size_t j = 1; j < half; ++j) top[j] = modulus_.normalize(modulus_.multiply(top[j - 1], root));
     for (std::size_t m = half / 2; m >= 1; m /= 2) {
@@ -220,8 +255,8 @@ class Transform {
   // block of 4h words, each group of four words loaded and stored once.
   void forwardPass(Word* a, std::size_t n, std::size_t h) const {
     const Butterflies f(modulus_);
-    const Word* outer = twiddles_.get() + 2 * h;  // layer 2h
-    const Word* inner = twiddles_.get() + h;      // layer h
+    const Word* outer = twiddles_ + 2 * h;  // layer 2h
+    const Word* inner = twiddles_ + h;      // layer h
     for (Word* b = a; b != a + n; b += 4 * h) {
       {
         Word u0 = b[0], u1 = b[h], u2 = b[2 * h], u3 = b[3 * h];
@@ -251,8 +286,8 @@ class Transform {
   // The inverse of forwardPass: the layers of spans h and 2h.
   void inversePass(Word* a, std::size_t n, std::size_t h) const {
     const Butterflies f(modulus_);
-    const Word* outer = twiddles_.get() + 2 * h;
-    const Word* inner = twiddles_.get() + h;
+    const Word* outer = twiddles_ + 2 * h;
+    const Word* inner = twiddles_ + h;
     for (Word* b = a; b != a + n; b += 4 * h) {
       {
         Word u0 = b[0], u1 = b[h], u2 = b[2 * h], u3 = b[3 * h];
@@ -317,7 +352,7 @@ class Transform {
 
   Modulus modulus_;
   std::size_t n_;
-  std::unique_ptr<Word[]> twiddles_;
+  Word* twiddles_;
   Word scale_ = 0;
 };
 
@@ -488,29 +523,34 @@ void multiplyByPlan(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::
                     const Plan& plan, bool square) {
   std::size_t total = xn + yn;
   std::memset(r, 0, total * sizeof(Word));
-  std::unique_ptr<Transform> transforms[kMaxPrimes];
-  std::unique_ptr<Word[]> pieces[kMaxPrimes], others[kMaxPrimes];
+  // One block for every prime's table, piece and shorter operand, so that
+  // a product asks the allocator once.
+  std::size_t n = std::size_t{1} << plan.k;
+  std::size_t arrays = square ? 2 : 3;
+  WorkingMemory memory(arrays * n * static_cast<std::size_t>(plan.primes));
+  std::optional<Transform> transforms[kMaxPrimes];
   Word* residues[kMaxPrimes] = {};
+  Word* others[kMaxPrimes] = {};
   for (int i = 0; i < plan.primes; ++i) {
-    transforms[i] = std::make_unique<Transform>(kPrimes[i], plan.k);
-    pieces[i] = newWords(transforms[i]->size());
-    residues[i] = pieces[i].get();
+    Word* block = memory.data() + arrays * n * static_cast<std::size_t>(i);
+    transforms[i].emplace(kPrimes[i], plan.k, block);
+    residues[i] = block + n;
+    others[i] = square ? residues[i] : block + 2 * n;
     if (!square) {
-      others[i] = newWords(transforms[i]->size());
-      readCoefficients(others[i].get(), *transforms[i], y, yn, plan.bits);
-      transforms[i]->forward(others[i].get());
+      readCoefficients(others[i], *transforms[i], y, yn, plan.bits);
+      transforms[i]->forward(others[i]);
     }
   }
   for (std::size_t offset = 0; offset < xn; offset += plan.pieceWords) {
-    std::size_t n = std::min(plan.pieceWords, xn - offset);
+    std::size_t words = std::min(plan.pieceWords, xn - offset);
     for (int i = 0; i < plan.primes; ++i) {
       const Transform& t = *transforms[i];
-      readCoefficients(residues[i], t, x + 2 * offset, n, plan.bits);
+      readCoefficients(residues[i], t, x + 2 * offset, words, plan.bits);
       t.forward(residues[i]);
-      t.multiplyPoints(residues[i], square ? residues[i] : others[i].get());
+      t.multiplyPoints(residues[i], others[i]);
       t.inverse(residues[i]);
     }
-    std::size_t count = coefficientsOf(n, plan.bits) + coefficientsOf(yn, plan.bits) - 1;
+    std::size_t count = coefficientsOf(words, plan.bits) + coefficientsOf(yn, plan.bits) - 1;
     addCoefficients(r, total, offset, residues, plan.primes, count, plan.bits);
   }
 }
