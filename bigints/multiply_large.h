@@ -29,10 +29,14 @@ namespace large {
 
 using Limb = uint32_t;
 
-// Thresholds, in 64-bit words of the shorter operand. Measured on the
-// build of the release preset with bench/scale_bench (products of random
-// operands, the two methods side by side at sizes around the crossover):
-// each is the smallest size from which the larger method is faster.
+// Thresholds, in 64-bit words of the shorter operand, from which the
+// larger method takes over. Measured on the release preset's build, each
+// method called directly on random balanced operands at sizes from 48 to
+// 8000 words, the fastest of many runs (AMD EPYC, family 26):
+// - Toom-3 against Karatsuba: equal within the noise from 48 to 96 words
+//   (products) and 128 (squares), and ahead above;
+// - the transform against Toom-3: ahead from about 2800 words for
+//   products and 2400 for squares, behind by a third at 1000 words.
 // The test build (BIGINTS_SMALL_THRESHOLDS) lowers them so that operands
 // of a few hundred limbs already take every path.
 #if defined(BIGINTS_SMALL_THRESHOLDS)
@@ -43,8 +47,8 @@ constexpr std::size_t kTransformSquareWords = 100;
 #else
 constexpr std::size_t kToom3Words = 96;
 constexpr std::size_t kToom3SquareWords = 128;
-constexpr std::size_t kTransformWords = 1500;
-constexpr std::size_t kTransformSquareWords = 1500;
+constexpr std::size_t kTransformWords = 2800;
+constexpr std::size_t kTransformSquareWords = 2400;
 #endif
 
 // Toom-3's scratch at one level stays within scratchWords only from this
