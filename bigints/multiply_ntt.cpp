@@ -77,7 +77,8 @@ constexpr std::size_t kBlockWords = 1024;
 // Montgomery arithmetic modulo an odd p < 2^62, with R = 2^64.
 class Modulus {
  public:
-  explicit Modulus(Word p) : p_(p), inverse_(0), rSquared_(0) {
+  Modulus() = default;
+  explicit Modulus(Word p) : p_(p) {
     Word inverse = p;  // Newton's iteration doubles the correct low bits
     for (int i = 0; i < 5; ++i) inverse *= 2 - p * inverse;
     inverse_ = inverse;
@@ -110,9 +111,9 @@ class Modulus {
   }
 
  private:
-  Word p_;
-  Word inverse_;          // p·this = 1 mod 2^64
-  Word rSquared_;         // R^2 mod p
+  Word p_ = 1;
+  Word inverse_ = 1;   // p·this = 1 mod 2^64
+  Word rSquared_ = 0;  // R^2 mod p
 };
 
 // x mod m for a value below m·2^64 given in two words, by the hardware
@@ -426,13 +427,13 @@ void readCoefficients(Word* a, const Transform& t, const Limb* x, std::size_t n,
 // Recombines the residues of one coefficient modulo the first P primes
 // (Garner's form): c = a0 + a1·p0 + a2·p0·p1 + ..., each a_i < p_i, where
 // a_i is (r_i - (the sum of the terms before it)) / (p0···p_(i-1)) modulo
-// p_i, the sum evaluated modulo p_i by Horner's rule.
+// p_i, the sum evaluated modulo p_i by Horner's rule. P is a template
+// argument, so that every loop here is unrolled.
+template <int P>
 class Recombination {
  public:
-  static constexpr int kWords = kMaxPrimes;  // c < 2^(62·P)
-
-  explicit Recombination(int primes) : primes_(primes) {
-    for (int i = 0; i < primes; ++i) {
+  Recombination() {
+    for (int i = 0; i < P; ++i) {
       Word p = kPrimes[i].p;
       moduli_[i] = Modulus(p);
       Word product = 1;  // p0···p_(i-1) mod p
@@ -444,26 +445,32 @@ class Recombination {
     }
   }
 
-  // c as kWords words, low first, from residues r_i in [0, 2p_i).
-  void combine(const Word* residues, Word c[kWords]) const {
-    Word a[kMaxPrimes] = {};
-    for (int i = 0; i < primes_; ++i) {
+  // c as P words, low first (c < 2^(62·P)), from residues r_i in [0, 2p_i).
+  void combine(const Word* const residues[], std::size_t index, Word c[P]) const {
+    Word a[P];
+    a[0] = moduli_[0].normalize(residues[0][index]);
+#pragma GCC unroll 8
+    for (int i = 1; i < P; ++i) {
       const Modulus& m = moduli_[i];
       Word twoP = 2 * m.p();
-      Word r = m.normalize(residues[i]);
-      Word sum = 0;  // a0 + a1·p0 + ... + a_(i-1)·p0···p_(i-2), mod p_i, in [0, 2p_i)
-      for (int j = i - 1; j >= 0; --j) {
-        Word t = (j == i - 1 ? a[j] : m.multiply(sum, primeIn_[i][j]) + a[j]) - twoP;
+      Word r = m.normalize(residues[i][index]);
+      Word sum = a[i - 1];  // the terms before a_i, mod p_i, in [0, 2p_i)
+#pragma GCC unroll 8
+      for (int j = i - 2; j >= 0; --j) {
+        Word t = m.multiply(sum, primeIn_[i][j]) + a[j] - twoP;
         sum = t + (twoP & (0 - (t >> 63)));
       }
-      a[i] = i == 0 ? r : m.normalize(m.multiply(r + twoP - sum, inverseOfProduct_[i]));
+      a[i] = m.normalize(m.multiply(r + twoP - sum, inverseOfProduct_[i]));
     }
-    // c = a_(P-1), then c·p_j + a_j for j from P-2 down.
-    for (int w = 0; w < kWords; ++w) c[w] = 0;
-    c[0] = a[primes_ - 1];
-    for (int j = primes_ - 2; j >= 0; --j) {
+    // c = a_(P-1), then c·p_j + a_j for j from P-2 down; c has P-1-j words.
+    c[0] = a[P - 1];
+#pragma GCC unroll 8
+    for (int w = 1; w < P; ++w) c[w] = 0;
+#pragma GCC unroll 8
+    for (int j = P - 2; j >= 0; --j) {
       Word carry = a[j];
-      for (int w = 0; w < kWords; ++w) {
+#pragma GCC unroll 8
+      for (int w = 0; w < P - j; ++w) {
         DoubleWord t = DoubleWord{c[w]} * kPrimes[j].p + carry;
         c[w] = static_cast<Word>(t);
         carry = static_cast<Word>(t >> 64);
@@ -472,51 +479,51 @@ class Recombination {
   }
 
  private:
-  int primes_;
-  Modulus moduli_[kMaxPrimes] = {Modulus(kPrimes[0].p), Modulus(kPrimes[0].p),
-                                 Modulus(kPrimes[0].p), Modulus(kPrimes[0].p),
-                                 Modulus(kPrimes[0].p)};
-  Word primeIn_[kMaxPrimes][kMaxPrimes] = {};  // p_j mod p_i, Montgomery form
-  Word inverseOfProduct_[kMaxPrimes] = {};     // (p0···p_(i-1))^-1 mod p_i, Montgomery form
+  Modulus moduli_[P] = {};
+  Word primeIn_[P][P] = {};     // p_j mod p_i, Montgomery form
+  Word inverseOfProduct_[P] = {};  // (p0···p_(i-1))^-1 mod p_i, Montgomery form
 };
 
 // r[offset .. rn) += the coefficients c_i·2^(b·i), i < count, recombined
-// from their residues; the sum fits in rn words. The coefficients go into
-// an accumulator that starts at a word boundary; a word below the next
-// coefficient's first bit is final and leaves it.
-void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, Word* const residues[],
-                     int primes, std::size_t count, int bits) {
-  constexpr int kAccumulatorWords = Recombination::kWords + 2;
-  Recombination recombination(primes);
-  Word acc[kAccumulatorWords] = {};
-  std::size_t out = offset;  // the word acc[0] belongs to
-  Word carry = 0;            // into r[out], from the words added before
-  auto emit = [&] {
-    if (out < rn) {
-      Word sum = arith::addWithCarry(arith::loadPair(r + 2 * out), acc[0], carry);
-      arith::storeWord(r + 2 * out, sum);
-    }
-    for (int j = 0; j + 1 < kAccumulatorWords; ++j) acc[j] = acc[j + 1];
-    acc[kAccumulatorWords - 1] = 0;
-    ++out;
-  };
+// from their residues; the sum fits in rn words. Each coefficient, shifted
+// to its bit offset, is added into the P + 1 words from the one that holds
+// its first bit, and the carry run on from there.
+template <int P>
+void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* const residues[],
+                     std::size_t count, int bits) {
+  Recombination<P> recombination;
   for (std::size_t i = 0; i < count; ++i) {
-    Word point[kMaxPrimes], c[Recombination::kWords];
-    for (int j = 0; j < primes; ++j) point[j] = residues[j][i];
-    recombination.combine(point, c);
-    auto s = static_cast<unsigned>(i * static_cast<std::size_t>(bits) - 64 * (out - offset));
-    Word k = 0;  // s < 64: c shifted by s, added in
-    for (int j = 0; j < kAccumulatorWords; ++j) {
-      Word here = j < Recombination::kWords ? c[j] : 0;
-      Word below = j > 0 && j <= Recombination::kWords ? c[j - 1] : 0;
-      Word shifted = s == 0 ? here : (here << s) | (below >> (64 - s));
-      acc[j] = arith::addWithCarry(acc[j], shifted, k);
+    Word c[P];
+    recombination.combine(residues, i, c);
+    std::size_t bit = i * static_cast<std::size_t>(bits);
+    std::size_t q = offset + bit / 64;
+    if (q >= rn) break;  // the coefficients from here on are zero
+    auto s = static_cast<unsigned>(bit % 64);
+    Word shifted[P + 1];
+    shifted[0] = c[0] << s;
+#pragma GCC unroll 8
+    for (int j = 1; j < P; ++j) shifted[j] = s == 0 ? c[j] : (c[j] << s) | (c[j - 1] >> (64 - s));
+    shifted[P] = s == 0 ? 0 : c[P - 1] >> (64 - s);
+    std::size_t words = std::min<std::size_t>(P + 1, rn - q);
+    Word carry = 0;
+    for (std::size_t j = 0; j < words; ++j) {
+      Limb* at = r + 2 * (q + j);
+      arith::storeWord(at, arith::addWithCarry(arith::loadPair(at), shifted[j], carry));
     }
-    std::size_t nextBit = (i + 1) * static_cast<std::size_t>(bits);
-    while (64 * (out - offset + 1) <= nextBit) emit();
+    arith::addCarryPairs(r + 2 * (q + words), rn - q - words, carry);
   }
-  for (int j = 0; j < kAccumulatorWords; ++j) emit();
-  arith::addCarryPairs(r + 2 * out, out < rn ? rn - out : 0, carry);
+}
+
+void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* const residues[],
+                     int primes, std::size_t count, int bits) {
+  switch (primes) {
+    case 3:
+      return addCoefficients<3>(r, rn, offset, residues, count, bits);
+    case 4:
+      return addCoefficients<4>(r, rn, offset, residues, count, bits);
+    default:
+      return addCoefficients<5>(r, rn, offset, residues, count, bits);
+  }
 }
 
 void multiplyByPlan(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
