@@ -28,7 +28,8 @@ void gmpProduct(benchmark::State& state, int64_t xLimbs, int64_t yLimbs) {
   auto ys = yLimbs == 0 ? xs : scale::randomLimbs(yLimbs, 2000 + static_cast<uint64_t>(yLimbs));
   scale::Mpz zx(xs), zy(ys), result;
   mpz_srcptr second = yLimbs == 0 ? zx.get() : zy.get();
-  mpz_realloc2(result.get(), 32 * static_cast<mp_bitcnt_t>(xLimbs + static_cast<int64_t>(ys.size()) + 2));
+  mpz_realloc2(result.get(),
+               32 * static_cast<mp_bitcnt_t>(xLimbs + static_cast<int64_t>(ys.size()) + 2));
   for (auto _ : state) {
     mpz_mul(result.get(), zx.get(), second);
     benchmark::DoNotOptimize(result.get());

@@ -20,8 +20,8 @@
 namespace bigints {
 
 // r = x·y, xn >= yn >= 1; scratch of scratchWords(xn) words.
-void multiplyLong(uint32_t* r, const uint32_t* x, std::size_t xn, const uint32_t* y,
-                  std::size_t yn, uint32_t* scratch);
+void multiplyLong(uint32_t* r, const uint32_t* x, std::size_t xn, const uint32_t* y, std::size_t yn,
+                  uint32_t* scratch);
 // r = x·x, n >= 1; scratch of scratchWords(n) words.
 void squareLong(uint32_t* r, const uint32_t* x, std::size_t n, uint32_t* scratch);
 
@@ -58,8 +58,8 @@ static_assert(kToom3Words >= kToom3MinWords && kToom3SquareWords >= kToom3MinWor
 
 // r = x·y by the method above Karatsuba that fits the operands, or false
 // when none does and the caller's own split is the one to take.
-bool multiplyAboveKaratsuba(Limb* r, const Limb* x, std::size_t xn, const Limb* y,
-                            std::size_t yn, Limb* scratch);
+bool multiplyAboveKaratsuba(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                            Limb* scratch);
 bool squareAboveKaratsuba(Limb* r, const Limb* x, std::size_t n, Limb* scratch);
 
 // Toom-3: x and y in three parts of k = ceil(xn/3) words each, requires

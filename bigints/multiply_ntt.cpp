@@ -130,7 +130,9 @@ Word powerMod(Word a, Word e, Word m) {
   return result;
 }
 
-std::unique_ptr<Word[]> newWords(std::size_t n) { return std::make_unique_for_overwrite<Word[]>(n); }
+std::unique_ptr<Word[]> newWords(std::size_t n) {
+  return std::make_unique_for_overwrite<Word[]>(n);
+}
 
 // The working memory of one product. A block of up to kKeptWords words is
 // kept by the thread for its next product and released when the thread
@@ -210,7 +212,8 @@ class Transform {
     Word root = modulus_.power(modulus_.toMontgomery(field.generator), (p - 1) >> k);
     Word* top = twiddles_ + half;
     top[0] = modulus_.toMontgomery(1);
-    for (std::size_t j = 1; j < half; ++j) top[j] = modulus_.normalize(modulus_.multiply(top[j - 1], root));
+    for (std::size_t j = 1; j < half; ++j)
+      top[j] = modulus_.normalize(modulus_.multiply(top[j - 1], root));
     for (std::size_t m = half / 2; m >= 1; m /= 2) {
       for (std::size_t j = 0; j < m; ++j) twiddles_[m + j] = twiddles_[2 * m + 2 * j];
     }
@@ -390,8 +393,8 @@ Plan choosePlan(std::size_t xn, std::size_t yn, bool square) {
       if (pieceWords == 0) continue;
       std::size_t pieces = (xn + pieceWords - 1) / pieceWords;
       if (square && pieces > 1) continue;
-      double cost =
-          static_cast<double>(primes * (2 * pieces + (square ? 0 : 1))) * static_cast<double>(n) * k;
+      double cost = static_cast<double>(primes * (2 * pieces + (square ? 0 : 1))) *
+                    static_cast<double>(n) * k;
       if (best.k == 0 || cost < bestCost) {
         best = Plan{primes, k, bits, pieceWords};
         bestCost = cost;
@@ -480,7 +483,7 @@ class Recombination {
 
  private:
   Modulus moduli_[P] = {};
-  Word primeIn_[P][P] = {};     // p_j mod p_i, Montgomery form
+  Word primeIn_[P][P] = {};        // p_j mod p_i, Montgomery form
   Word inverseOfProduct_[P] = {};  // (p0···p_(i-1))^-1 mod p_i, Montgomery form
 };
 
@@ -517,12 +520,9 @@ void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* co
 void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* const residues[],
                      int primes, std::size_t count, int bits) {
   switch (primes) {
-    case 3:
-      return addCoefficients<3>(r, rn, offset, residues, count, bits);
-    case 4:
-      return addCoefficients<4>(r, rn, offset, residues, count, bits);
-    default:
-      return addCoefficients<5>(r, rn, offset, residues, count, bits);
+    case 3: return addCoefficients<3>(r, rn, offset, residues, count, bits);
+    case 4: return addCoefficients<4>(r, rn, offset, residues, count, bits);
+    default: return addCoefficients<5>(r, rn, offset, residues, count, bits);
   }
 }
 

@@ -231,8 +231,8 @@ void squareToom3(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
   interpolate(r, k, 2 * n, v1, vm1, v2);
 }
 
-bool multiplyAboveKaratsuba(Limb* r, const Limb* x, std::size_t xn, const Limb* y,
-                            std::size_t yn, Limb* scratch) {
+bool multiplyAboveKaratsuba(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                            Limb* scratch) {
   if (yn >= kTransformWords) {
     multiplyTransform(r, x, xn, y, yn);
     return true;

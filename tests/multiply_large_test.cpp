@@ -27,16 +27,11 @@ constexpr Shape kShapes[] = {Shape::kRandom, Shape::kAllOnes, Shape::kSingleBit,
 
 const char* nameOf(Shape shape) {
   switch (shape) {
-    case Shape::kRandom:
-      return "random";
-    case Shape::kAllOnes:
-      return "all ones";
-    case Shape::kSingleBit:
-      return "single bit";
-    case Shape::kZeroLimbsInside:
-      return "zero limbs inside";
-    case Shape::kSparse:
-      return "sparse";
+    case Shape::kRandom: return "random";
+    case Shape::kAllOnes: return "all ones";
+    case Shape::kSingleBit: return "single bit";
+    case Shape::kZeroLimbsInside: return "zero limbs inside";
+    case Shape::kSparse: return "sparse";
   }
   return "?";
 }
@@ -54,9 +49,7 @@ BigInt valueOf(Shape shape, std::size_t n, std::mt19937_64& engine) {
     case Shape::kAllOnes:
       for (std::size_t i = 0; i < n; ++i) w[i] = 0xFFFFFFFF;
       break;
-    case Shape::kSingleBit:
-      w[n - 1] = uint32_t{1} << (engine() % 32);
-      break;
+    case Shape::kSingleBit: w[n - 1] = uint32_t{1} << (engine() % 32); break;
     case Shape::kZeroLimbsInside:
       // Random limbs with runs of zero limbs, a third of the value or so.
       for (std::size_t i = 0; i < n; ++i) w[i] = (engine() % 3 == 0) ? 0 : limb();
@@ -102,7 +95,8 @@ TEST(MultiplyLarge, BalancedProductsAtEveryThreshold) {
       for (Shape sx : kShapes) {
         for (Shape sy : {Shape::kRandom, sx}) {
           BigInt x = valueOf(sx, n, engine), y = valueOf(sy, n, engine);
-          EXPECT_TRUE(productMatches(x, y)) << n << " limbs, " << nameOf(sx) << " by " << nameOf(sy);
+          EXPECT_TRUE(productMatches(x, y))
+              << n << " limbs, " << nameOf(sx) << " by " << nameOf(sy);
           // One limb shorter in the second operand: an odd total, the
           // top part of the split one word shorter.
           BigInt z = valueOf(sy, n - 1, engine);
@@ -137,8 +131,8 @@ TEST(MultiplyLarge, UnbalancedProducts) {
       for (Shape sx : {Shape::kRandom, Shape::kAllOnes, Shape::kZeroLimbsInside}) {
         for (Shape sy : {Shape::kRandom, Shape::kAllOnes, Shape::kSingleBit}) {
           BigInt x = valueOf(sx, n, engine), y = valueOf(sy, m, engine);
-          EXPECT_TRUE(productMatches(x, y)) << n << " by " << m << " limbs, " << nameOf(sx)
-                                            << " by " << nameOf(sy);
+          EXPECT_TRUE(productMatches(x, y))
+              << n << " by " << m << " limbs, " << nameOf(sx) << " by " << nameOf(sy);
           EXPECT_TRUE(productMatches(y, x)) << m << " by " << n << " limbs";
         }
       }
