@@ -66,9 +66,12 @@ bool same(const bigints::BigInt& a, const Mpz& b) {
 }
 
 bool registerPair(const std::string& operation, Side bigintsSide, Side gmpSide) {
+  const std::pair<const char*, Side> sides[] = {{"bigints", std::move(bigintsSide)},
+                                                {"gmp", std::move(gmpSide)}};
   for (int64_t limbs : sizes()) {
-    for (auto& [side, run] : {std::pair{"bigints", bigintsSide}, std::pair{"gmp", gmpSide}}) {
-      std::string name = "scale/" + operation + "/" + side + "/" + std::to_string(limbs);
+    for (const auto& side : sides) {
+      std::string name = "scale/" + operation + "/" + side.first + "/" + std::to_string(limbs);
+      Side run = side.second;
       benchmark::RegisterBenchmark(name.c_str(), [run, limbs](benchmark::State& state) {
         run(state, limbs);
       })->Unit(benchmark::kMicrosecond);
