@@ -29,9 +29,11 @@
 // operand is transformed once, and each piece's product is added in at its
 // offset. The length is chosen to make the whole cheapest.
 //
-// Working memory: per prime, the twiddle factors (N words), the shorter
-// operand's transform (N) and the piece's (N), so 9N words in all, about
-// 9 times the product's size for balanced operands; a square needs 6N.
+// Working memory: the residues of every prime (N words each), one table of
+// twiddle factors (N) and the shorter operand's transform (N), made prime
+// by prime; so (P + 2)·N words for P primes, 3.5 to 7 times the product's
+// size. In pieces, every prime keeps its table and the shorter operand's
+// transform: 3PN words, with N about twice the shorter operand.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -526,27 +528,53 @@ void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* co
   }
 }
 
-void multiplyByPlan(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
-                    const Plan& plan, bool square) {
-  std::size_t total = xn + yn;
-  std::memset(r, 0, total * sizeof(Word));
-  // One block for every prime's table, piece and shorter operand, so that
-  // a product asks the allocator once.
+// The product in one piece, prime by prime: each prime's table and the
+// shorter operand's transform are needed only while that prime's residues
+// are made, so they share one block; (P + 2)·N words in all, (P + 1)·N for
+// a square.
+void multiplyInOnePiece(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                        const Plan& plan, bool square) {
   std::size_t n = std::size_t{1} << plan.k;
-  std::size_t arrays = square ? 2 : 3;
-  WorkingMemory memory(arrays * n * static_cast<std::size_t>(plan.primes));
+  auto primes = static_cast<std::size_t>(plan.primes);
+  WorkingMemory memory((primes + (square ? 1 : 2)) * n);
+  Word* table = memory.data();
+  Word* other = table + n;  // the shorter operand's transform
+  Word* residues[kMaxPrimes] = {};
+  for (std::size_t i = 0; i < primes; ++i) {
+    residues[i] = table + (square ? 1 : 2) * n + i * n;
+    const Transform t(kPrimes[i], plan.k, table);
+    readCoefficients(residues[i], t, x, xn, plan.bits);
+    t.forward(residues[i]);
+    if (square) {
+      t.multiplyPoints(residues[i], residues[i]);
+    } else {
+      readCoefficients(other, t, y, yn, plan.bits);
+      t.forward(other);
+      t.multiplyPoints(residues[i], other);
+    }
+    t.inverse(residues[i]);
+  }
+  std::size_t count = coefficientsOf(xn, plan.bits) + coefficientsOf(yn, plan.bits) - 1;
+  addCoefficients(r, xn + yn, 0, residues, plan.primes, count, plan.bits);
+}
+
+// The product of a longer operand in pieces: every prime's table and
+// transform of the shorter operand are kept from piece to piece; 3PN
+// words.
+void multiplyInPieces(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                      const Plan& plan) {
+  std::size_t n = std::size_t{1} << plan.k;
+  WorkingMemory memory(3 * n * static_cast<std::size_t>(plan.primes));
   std::optional<Transform> transforms[kMaxPrimes];
   Word* residues[kMaxPrimes] = {};
   Word* others[kMaxPrimes] = {};
   for (int i = 0; i < plan.primes; ++i) {
-    Word* block = memory.data() + arrays * n * static_cast<std::size_t>(i);
+    Word* block = memory.data() + 3 * n * static_cast<std::size_t>(i);
     transforms[i].emplace(kPrimes[i], plan.k, block);
     residues[i] = block + n;
-    others[i] = square ? residues[i] : block + 2 * n;
-    if (!square) {
-      readCoefficients(others[i], *transforms[i], y, yn, plan.bits);
-      transforms[i]->forward(others[i]);
-    }
+    others[i] = block + 2 * n;
+    readCoefficients(others[i], *transforms[i], y, yn, plan.bits);
+    transforms[i]->forward(others[i]);
   }
   for (std::size_t offset = 0; offset < xn; offset += plan.pieceWords) {
     std::size_t words = std::min(plan.pieceWords, xn - offset);
@@ -558,7 +586,17 @@ void multiplyByPlan(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::
       t.inverse(residues[i]);
     }
     std::size_t count = coefficientsOf(words, plan.bits) + coefficientsOf(yn, plan.bits) - 1;
-    addCoefficients(r, total, offset, residues, plan.primes, count, plan.bits);
+    addCoefficients(r, xn + yn, offset, residues, plan.primes, count, plan.bits);
+  }
+}
+
+void multiplyByPlan(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                    const Plan& plan, bool square) {
+  std::memset(r, 0, (xn + yn) * sizeof(Word));
+  if (plan.pieceWords >= xn) {
+    multiplyInOnePiece(r, x, xn, y, yn, plan, square);
+  } else {
+    multiplyInPieces(r, x, xn, y, yn, plan);
   }
 }
 
