@@ -233,7 +233,7 @@ void squareToom3(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
 
 bool multiplyAboveKaratsuba(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                             Limb* scratch) {
-  if (yn >= kTransformWords) {
+  if (yn >= kTransformWords || (yn >= kTransformUnbalancedWords && xn >= kUnbalancedRatio * yn)) {
     multiplyTransform(r, x, xn, y, yn);
     return true;
   }

@@ -145,6 +145,14 @@ TEST(MultiplyLarge, UnbalancedProducts) {
 // power-of-two length fills up exactly.
 TEST(MultiplyLarge, TransformPiecesAndLengths) {
   std::mt19937_64 engine(4);
+  // Around the threshold for unbalanced operands, and the ratio it needs.
+  for (std::size_t m : limbsAround(large::kTransformUnbalancedWords)) {
+    for (std::size_t ratio : {large::kUnbalancedRatio - 1, large::kUnbalancedRatio}) {
+      BigInt x = valueOf(Shape::kZeroLimbsInside, ratio * m + 1, engine);
+      BigInt y = valueOf(Shape::kAllOnes, m, engine);
+      EXPECT_TRUE(productMatches(x, y)) << ratio * m + 1 << " by " << m << " limbs";
+    }
+  }
   std::size_t t = large::kTransformWords;
   for (std::size_t m : {2 * t, 2 * t + 7, 3 * t}) {
     for (std::size_t factor : {3, 7, 20}) {
