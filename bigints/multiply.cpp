@@ -125,7 +125,7 @@ bool absoluteDifference(Limb* r, const Limb* a, std::size_t an, const Limb* b, s
     std::fill_n(words(r, bn), 2 * (an - bn), Limb{0});
     return true;
   }
-  Word borrow = arith::subPairs(r, a, b, bn);
+  Word borrow = arith::subWordsWithBorrow(r, a, b, bn, 0);
   for (std::size_t i = bn; i < an; ++i) arith::storeWord(words(r, i), arith::loadPair(words(a, i)));
   arith::subBorrowPairs(words(r, bn), an - bn, borrow);
   return false;
@@ -136,17 +136,17 @@ bool absoluteDifference(Limb* r, const Limb* a, std::size_t an, const Limb* b, s
 // differences (2h words), subtracted when subtractP. t receives 2h words.
 void addMiddleTerm(Limb* r, std::size_t h, std::size_t zn, std::size_t total, const Limb* p,
                    bool subtractP, Limb* t) {
-  Word carry = arith::addPairs(t, r, words(r, 2 * h), zn);
+  Word carry = arith::addWordsWithCarry(t, r, words(r, 2 * h), zn, 0);
   for (std::size_t i = zn; i < 2 * h; ++i)
     arith::storeWord(words(t, i), arith::loadPair(words(r, i)));
   carry = arith::addCarryPairs(words(t, zn), 2 * h - zn, carry);
   // The middle term is never negative, so a borrow here only eats the carry.
   if (subtractP) {
-    carry -= arith::subPairs(t, t, p, 2 * h);
+    carry -= arith::subWordsWithBorrow(t, t, p, 2 * h, 0);
   } else {
-    carry += arith::addPairs(t, t, p, 2 * h);
+    carry += arith::addWordsWithCarry(t, t, p, 2 * h, 0);
   }
-  carry += arith::addPairs(words(r, h), words(r, h), t, 2 * h);
+  carry += arith::addWordsWithCarry(words(r, h), words(r, h), t, 2 * h, 0);
   arith::addCarryPairs(words(r, 3 * h), total - 3 * h, carry);
 }
 
@@ -162,7 +162,7 @@ void multiplyUneven(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::
     for (std::size_t k = yn; k < yn + c; ++k) {
       arith::storeWord(words(r, i + k), arith::loadPair(words(t, k)));
     }
-    Word carry = arith::addPairs(words(r, i), words(r, i), t, yn);
+    Word carry = arith::addWordsWithCarry(words(r, i), words(r, i), t, yn, 0);
     arith::addCarryPairs(words(r, i + yn), c, carry);
   }
 }
