@@ -3,12 +3,14 @@
 // The operands are cut into coefficients of b bits, read as polynomials in
 // 2^b, and their product polynomial is formed as a cyclic convolution of
 // length N = 2^k: transform both coefficient sequences, multiply them point
-// by point, transform back. The convolution is computed modulo three primes
-// p < 2^62 of the form c·2^40 + 1, each of which has the roots of unity of
-// every order 2^k up to 2^40; a coefficient of the product is below
-// N·2^(2b), and b is chosen so that 2b + k <= 185 bits, under the product
-// of the primes, so the Chinese remainder theorem gives it exactly. The
-// coefficients are then added into the product at their bit offsets.
+// by point, transform back. The convolution is computed modulo P = 3, 4 or
+// 5 primes p < 2^62 of the form c·2^40 + 1, each of which has the roots of
+// unity of every order 2^k up to 2^40; a coefficient of the product is
+// below N·2^(2b), and b is chosen so that 2b + k < 62·P bits, under the
+// product of the primes, so the Chinese remainder theorem gives it
+// exactly. More primes allow longer coefficients and so a shorter
+// transform; the plan takes the cheapest pair of P and N. The coefficients
+// are then added into the product at their bit offsets.
 //
 // Arithmetic modulo p is Montgomery's, with R = 2^64: a product t < p·R is
 // reduced to t/R mod p by two multiplications, and left in [0, 2p) rather
@@ -17,9 +19,10 @@
 // coefficients in their natural order and leaves the points in bit-reversed
 // order (decimation in frequency); the inverse takes them in that order and
 // gives the natural order back (decimation in time), so no permutation is
-// ever made. Both work by halves: one layer of butterflies over the whole
-// array, then each half on its own, so that from a block of kBlockWords on
-// all the remaining layers run on data in the nearest cache.
+// ever made. Both work by quarters: two layers of butterflies in one pass
+// over the whole array, then each quarter on its own, so that from a block
+// of kBlockWords on all the remaining layers run on data in the nearest
+// cache.
 //
 // Factors of R that the reductions leave behind, and the 1/N of the inverse
 // transform, are taken out with one constant in the pointwise product.
