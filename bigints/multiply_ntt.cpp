@@ -14,8 +14,11 @@
 //
 // Arithmetic modulo p is Montgomery's, with R = 2^64: a product t < p·R is
 // reduced to t/R mod p by two multiplications, and left in [0, 2p) rather
-// than [0, p). The transforms keep every value in [0, 2p) the same way, so
-// a butterfly makes no full reduction. The forward transform takes the
+// than [0, p). In the transforms, where one factor is always a twiddle
+// factor known in advance, Shoup's multiplication takes its place: with
+// the twiddle factor's quotient floor(w·2^64/p) from the table, a·w mod p
+// is one high and two low products, again in [0, 2p). Every value stays
+// in [0, 2p), so a butterfly makes no full reduction. The forward transform takes the
 // coefficients in their natural order and leaves the points in bit-reversed
 // order (decimation in frequency); the inverse takes them in that order and
 // gives the natural order back (decimation in time), so no permutation is
@@ -33,10 +36,11 @@
 // offset. The length is chosen to make the whole cheapest.
 //
 // Working memory: the residues of every prime (N words each), one table of
-// twiddle factors (N) and the shorter operand's transform (N), made prime
-// by prime; so (P + 2)·N words for P primes, 3.5 to 7 times the product's
-// size. In pieces, every prime keeps its table and the shorter operand's
-// transform: 3PN words, with N about twice the shorter operand.
+// twiddle factors and their quotients (2N) and the shorter operand's
+// transform (N), made prime by prime; so (P + 3)·N words for P primes,
+// 4 to 8 times the product's size. In pieces, every prime keeps its table
+// and the shorter operand's transform: 4PN words, with N about twice the
+// shorter operand.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -175,9 +179,9 @@ thread_local std::size_t WorkingMemory::keptWords = 0;
 // The transforms of length N = 2^k modulo one prime.
 class Transform {
  public:
-  // twiddles: storage for N words, which the transform uses as its table.
+  // twiddles: storage for 2N words, which the transform uses as its table.
   Transform(const PrimeField& field, int k, Word* twiddles)
-      : modulus_(field.p), n_(std::size_t{1} << k), twiddles_(twiddles) {
+      : modulus_(field.p), n_(std::size_t{1} << k), twiddles_(twiddles), quotients_(twiddles + n_) {
     fillTwiddles(field, k);
     // Pointwise products carry R^-3 (R^-1 from reading each operand's
     // coefficients, R^-1 from the product), and the inverse transform
@@ -206,22 +210,44 @@ class Transform {
   }
 
  private:
-  // twiddles_[m + j] = w^j in Montgomery form for every layer m = 1, 2,
-  // 4, ..., N/2 and j < m, w a root of unity of order 2m. The top layer's
-  // are powers of one root; every lower layer takes every second one of
-  // the layer above it.
+  // twiddles_[m + j] = w^j for every layer m = 1, 2, 4, ..., N/2 and
+  // j < m, w a root of unity of order 2m, and quotients_[m + j] its
+  // quotient floor(w^j·2^64 / p) for Shoup's multiplication. The top
+  // layer's are powers of one root; every lower layer takes every second
+  // one of the layer above it.
   void fillTwiddles(const PrimeField& field, int k) {
     if (n_ < 2) return;
     std::size_t half = n_ / 2;
     Word p = field.p;
-    Word root = modulus_.power(modulus_.toMontgomery(field.generator), (p - 1) >> k);
+    Word rootForm = modulus_.power(modulus_.toMontgomery(field.generator), (p - 1) >> k);
+    Word root = modulus_.normalize(modulus_.reduce(rootForm));
+    Word rootQuotient = quotientOf(root);
     Word* top = twiddles_ + half;
-    top[0] = modulus_.toMontgomery(1);
-    for (std::size_t j = 1; j < half; ++j)
-      top[j] = modulus_.normalize(modulus_.multiply(top[j - 1], root));
-    for (std::size_t m = half / 2; m >= 1; m /= 2) {
-      for (std::size_t j = 0; j < m; ++j) twiddles_[m + j] = twiddles_[2 * m + 2 * j];
+    Word* topQuotients = quotients_ + half;
+    top[0] = 1;
+    topQuotients[0] = quotientOf(1);
+    for (std::size_t j = 1; j < half; ++j) {
+      top[j] = modulus_.normalize(shoupMultiply(top[j - 1], root, rootQuotient, p));
+      topQuotients[j] = quotientOf(top[j]);
     }
+    for (std::size_t m = half / 2; m >= 1; m /= 2) {
+      for (std::size_t j = 0; j < m; ++j) {
+        twiddles_[m + j] = twiddles_[2 * m + 2 * j];
+        quotients_[m + j] = quotients_[2 * m + 2 * j];
+      }
+    }
+  }
+
+  Word quotientOf(Word w) const {
+    Word rem;
+    return arith::divWide(w, 0, modulus_.p(), rem);
+  }
+
+  // a·w mod p in [0, 2p) for any a and w < p, given q = floor(w·2^64 / p):
+  // the product less the multiple of p that q estimates from below.
+  static Word shoupMultiply(Word a, Word w, Word q, Word p) {
+    Word estimate = static_cast<Word>((DoubleWord{a} * q) >> 64);
+    return a * w - estimate * p;
   }
 
   // The butterflies, on values in [0, 2p). Forward (decimation in
@@ -232,9 +258,9 @@ class Transform {
   // needed. Each works on a copy of the modulus in locals, which the
   // compiler keeps in registers across the stores into the array.
   struct Butterflies {
-    Modulus m;
+    Word p;
     Word twoP;
-    explicit Butterflies(const Modulus& modulus) : m(modulus), twoP(2 * modulus.p()) {}
+    explicit Butterflies(const Modulus& modulus) : p(modulus.p()), twoP(2 * modulus.p()) {}
     // u + v - 2p wraps around to above 2^63 exactly when u + v < 2p,
     // since 2p < 2^63: the sign bit chooses, without a branch that random
     // data would mispredict half the time.
@@ -243,18 +269,18 @@ class Transform {
       return t + (twoP & (0 - (t >> 63)));
     }
     Word subtract(Word u, Word v) const { return add(u, twoP - v); }
-    void forward(Word& x, Word& y, Word w) const {
+    void forward(Word& x, Word& y, Word w, Word q) const {
       Word u = x, v = y;
       x = add(u, v);
-      y = m.multiply(u - v + twoP, w);
+      y = shoupMultiply(u - v + twoP, w, q, p);
     }
     void forwardByOne(Word& x, Word& y) const {
       Word u = x, v = y;
       x = add(u, v);
       y = subtract(u, v);
     }
-    void inverse(Word& x, Word& y, Word w) const {
-      Word u = x, t = m.multiply(y, w);
+    void inverse(Word& x, Word& y, Word w, Word q) const {
+      Word u = x, t = shoupMultiply(y, w, q, p);
       x = subtract(u, t);
       y = add(u, t);
     }
@@ -266,11 +292,13 @@ class Transform {
     const Butterflies f(modulus_);
     const Word* outer = twiddles_ + 2 * h;  // layer 2h
     const Word* inner = twiddles_ + h;      // layer h
+    const Word* outerQ = quotients_ + 2 * h;
+    const Word* innerQ = quotients_ + h;
     for (Word* b = a; b != a + n; b += 4 * h) {
       {
         Word u0 = b[0], u1 = b[h], u2 = b[2 * h], u3 = b[3 * h];
         f.forwardByOne(u0, u2);
-        f.forward(u1, u3, outer[h]);
+        f.forward(u1, u3, outer[h], outerQ[h]);
         f.forwardByOne(u0, u1);
         f.forwardByOne(u2, u3);
         b[0] = u0;
@@ -280,10 +308,10 @@ class Transform {
       }
       for (std::size_t j = 1; j < h; ++j) {
         Word u0 = b[j], u1 = b[j + h], u2 = b[j + 2 * h], u3 = b[j + 3 * h];
-        f.forward(u0, u2, outer[j]);
-        f.forward(u1, u3, outer[j + h]);
-        f.forward(u0, u1, inner[j]);
-        f.forward(u2, u3, inner[j]);
+        f.forward(u0, u2, outer[j], outerQ[j]);
+        f.forward(u1, u3, outer[j + h], outerQ[j + h]);
+        f.forward(u0, u1, inner[j], innerQ[j]);
+        f.forward(u2, u3, inner[j], innerQ[j]);
         b[j] = u0;
         b[j + h] = u1;
         b[j + 2 * h] = u2;
@@ -297,13 +325,15 @@ class Transform {
     const Butterflies f(modulus_);
     const Word* outer = twiddles_ + 2 * h;
     const Word* inner = twiddles_ + h;
+    const Word* outerQ = quotients_ + 2 * h;
+    const Word* innerQ = quotients_ + h;
     for (Word* b = a; b != a + n; b += 4 * h) {
       {
         Word u0 = b[0], u1 = b[h], u2 = b[2 * h], u3 = b[3 * h];
         f.forwardByOne(u0, u1);
         f.forwardByOne(u2, u3);
         f.forwardByOne(u0, u2);
-        f.inverse(u1, u3, outer[h]);
+        f.inverse(u1, u3, outer[h], outerQ[h]);
         b[0] = u0;
         b[h] = u1;
         b[2 * h] = u2;
@@ -311,10 +341,10 @@ class Transform {
       }
       for (std::size_t j = 1; j < h; ++j) {
         Word u0 = b[j], u1 = b[j + h], u2 = b[j + 2 * h], u3 = b[j + 3 * h];
-        f.inverse(u0, u1, inner[h - j]);
-        f.inverse(u2, u3, inner[h - j]);
-        f.inverse(u0, u2, outer[2 * h - j]);
-        f.inverse(u1, u3, outer[h - j]);
+        f.inverse(u0, u1, inner[h - j], innerQ[h - j]);
+        f.inverse(u2, u3, inner[h - j], innerQ[h - j]);
+        f.inverse(u0, u2, outer[2 * h - j], outerQ[2 * h - j]);
+        f.inverse(u1, u3, outer[h - j], outerQ[h - j]);
         b[j] = u0;
         b[j + h] = u1;
         b[j + 2 * h] = u2;
@@ -362,6 +392,7 @@ class Transform {
   Modulus modulus_;
   std::size_t n_;
   Word* twiddles_;
+  Word* quotients_;
   Word scale_ = 0;
 };
 
@@ -533,18 +564,18 @@ void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* co
 
 // The product in one piece, prime by prime: each prime's table and the
 // shorter operand's transform are needed only while that prime's residues
-// are made, so they share one block; (P + 2)·N words in all, (P + 1)·N for
+// are made, so they share one block; (P + 3)·N words in all, (P + 2)·N for
 // a square.
 void multiplyInOnePiece(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                         const Plan& plan, bool square) {
   std::size_t n = std::size_t{1} << plan.k;
   auto primes = static_cast<std::size_t>(plan.primes);
-  WorkingMemory memory((primes + (square ? 1 : 2)) * n);
-  Word* table = memory.data();
-  Word* other = table + n;  // the shorter operand's transform
+  WorkingMemory memory((primes + (square ? 2 : 3)) * n);
+  Word* table = memory.data();  // two words a twiddle factor
+  Word* other = table + 2 * n;  // the shorter operand's transform
   Word* residues[kMaxPrimes] = {};
   for (std::size_t i = 0; i < primes; ++i) {
-    residues[i] = table + (square ? 1 : 2) * n + i * n;
+    residues[i] = table + (square ? 2 : 3) * n + i * n;
     const Transform t(kPrimes[i], plan.k, table);
     readCoefficients(residues[i], t, x, xn, plan.bits);
     t.forward(residues[i]);
@@ -562,20 +593,20 @@ void multiplyInOnePiece(Limb* r, const Limb* x, std::size_t xn, const Limb* y, s
 }
 
 // The product of a longer operand in pieces: every prime's table and
-// transform of the shorter operand are kept from piece to piece; 3PN
+// transform of the shorter operand are kept from piece to piece; 4PN
 // words.
 void multiplyInPieces(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                       const Plan& plan) {
   std::size_t n = std::size_t{1} << plan.k;
-  WorkingMemory memory(3 * n * static_cast<std::size_t>(plan.primes));
+  WorkingMemory memory(4 * n * static_cast<std::size_t>(plan.primes));
   std::optional<Transform> transforms[kMaxPrimes];
   Word* residues[kMaxPrimes] = {};
   Word* others[kMaxPrimes] = {};
   for (int i = 0; i < plan.primes; ++i) {
-    Word* block = memory.data() + 3 * n * static_cast<std::size_t>(i);
+    Word* block = memory.data() + 4 * n * static_cast<std::size_t>(i);
     transforms[i].emplace(kPrimes[i], plan.k, block);
-    residues[i] = block + n;
-    others[i] = block + 2 * n;
+    residues[i] = block + 2 * n;
+    others[i] = block + 3 * n;
     readCoefficients(others[i], *transforms[i], y, yn, plan.bits);
     transforms[i]->forward(others[i]);
   }
