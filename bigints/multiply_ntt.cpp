@@ -71,6 +71,15 @@ constexpr PrimeField kPrimes[] = {
 constexpr int kMinPrimes = 3;
 constexpr int kMaxPrimes = 5;
 static_assert(std::size(kPrimes) == kMaxPrimes);
+// 2^61 < p < 2^62: four times p fits in a word, which the values in
+// [0, 2p) and their sums need, and the quotients' reciprocal fits too.
+constexpr bool primesInRange() {
+  for (const PrimeField& field : kPrimes) {
+    if (field.p <= (Word{1} << 61) || field.p >= (Word{1} << 62)) return false;
+  }
+  return true;
+}
+static_assert(primesInRange());
 constexpr int kPrimeTwoPower = 40;  // 2^40 divides every p - 1
 // A product coefficient must stay below the product of the primes it is
 // computed modulo: each prime is above 2^61.9999, so 62 bits a prime, less
@@ -181,7 +190,11 @@ class Transform {
  public:
   // twiddles: storage for 2N words, which the transform uses as its table.
   Transform(const PrimeField& field, int k, Word* twiddles)
-      : modulus_(field.p), n_(std::size_t{1} << k), twiddles_(twiddles), quotients_(twiddles + n_) {
+      : modulus_(field.p),
+        n_(std::size_t{1} << k),
+        twiddles_(twiddles),
+        quotients_(twiddles + n_),
+        reciprocal_(static_cast<Word>((DoubleWord{1} << 125) / field.p)) {
     fillTwiddles(field, k);
     // Pointwise products carry R^-3 (R^-1 from reading each operand's
     // coefficients, R^-1 from the product), and the inverse transform
@@ -238,9 +251,18 @@ class Transform {
     }
   }
 
+  // floor(w·2^64 / p) for w < p, without a division: the estimate from
+  // floor(2^125 / p) is at most 2 short (p > 2^61, w < 2^62), and the
+  // remainder it leaves tells by how much.
   Word quotientOf(Word w) const {
-    Word rem;
-    return arith::divWide(w, 0, modulus_.p(), rem);
+    Word p = modulus_.p();
+    auto q = static_cast<Word>((DoubleWord{w} * reciprocal_) >> 61);
+    DoubleWord rem = (DoubleWord{w} << 64) - DoubleWord{q} * p;
+    while (rem >= p) {
+      ++q;
+      rem -= p;
+    }
+    return q;
   }
 
   // a·w mod p in [0, 2p) for any a and w < p, given q = floor(w·2^64 / p):
@@ -393,6 +415,7 @@ class Transform {
   std::size_t n_;
   Word* twiddles_;
   Word* quotients_;
+  Word reciprocal_;  // floor(2^125 / p), below 2^64 as p > 2^61
   Word scale_ = 0;
 };
 
