@@ -39,7 +39,7 @@ using Limb = uint32_t;
 //   products and 2400 for squares, behind by a third at 1000 words;
 // - the transform against slices of Toom-3 and Karatsuba for a longer
 //   operand of 3 and 10 times the shorter one's words: ahead from about
-//   1000 and 700 words of the shorter (at twice: about 1300); the
+//   700 and 450 words of the shorter (at twice: about 1300); the
 //   threshold for three times or more is set between the two.
 // The test build (BIGINTS_SMALL_THRESHOLDS) lowers them so that operands
 // of a few hundred limbs already take every path.
@@ -54,7 +54,7 @@ constexpr std::size_t kToom3Words = 96;
 constexpr std::size_t kToom3SquareWords = 128;
 constexpr std::size_t kTransformWords = 2800;
 constexpr std::size_t kTransformSquareWords = 2400;
-constexpr std::size_t kTransformUnbalancedWords = 800;
+constexpr std::size_t kTransformUnbalancedWords = 600;
 #endif
 // The transform of the shorter operand serves every piece of the longer,
 // so from a ratio of kUnbalancedRatio on it takes over much earlier.
