@@ -17,7 +17,9 @@
 // the rows on words held in locals.
 // Longer operands are read and written as words in their own storage, and
 // from 24 words (48 limbs) in the shorter operand on the product is split after
-// Karatsuba (three half-size products instead of four), recursively. A value
+// Karatsuba (three half-size products instead of four), recursively; longer
+// operands still go to Toom-3 and to a number-theoretic transform
+// (multiply_large.h, multiply_toom.cpp, multiply_ntt.cpp). A value
 // times itself takes squaring rows, which form each cross product once. The
 // working words live on the stack up to 512-limb operands, so a product
 // allocates only its result. The product, and so every limb of the result,
