@@ -17,7 +17,9 @@
 // the rows on words held in locals.
 // Longer operands are read and written as words in their own storage, and
 // from 24 words (48 limbs) in the shorter operand on the product is split after
-// Karatsuba (three half-size products instead of four), recursively. A value
+// Karatsuba (three half-size products instead of four), recursively; longer
+// operands still go to Toom-3 and to a number-theoretic transform
+// (multiply_large.h, multiply_toom.cpp, multiply_ntt.cpp). A value
 // times itself takes squaring rows, which form each cross product once. The
 // working words live on the stack up to 512-limb operands, so a product
 // allocates only its result. The product, and so every limb of the result,
@@ -29,6 +31,7 @@
 
 #include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/multiply_large.h"
 
 namespace bigints {
 
@@ -124,7 +127,7 @@ bool absoluteDifference(Limb* r, const Limb* a, std::size_t an, const Limb* b, s
     std::fill_n(words(r, bn), 2 * (an - bn), Limb{0});
     return true;
   }
-  Word borrow = arith::subPairs(r, a, b, bn);
+  Word borrow = arith::subWordsWithBorrow(r, a, b, bn, 0);
   for (std::size_t i = bn; i < an; ++i) arith::storeWord(words(r, i), arith::loadPair(words(a, i)));
   arith::subBorrowPairs(words(r, bn), an - bn, borrow);
   return false;
@@ -135,22 +138,19 @@ bool absoluteDifference(Limb* r, const Limb* a, std::size_t an, const Limb* b, s
 // differences (2h words), subtracted when subtractP. t receives 2h words.
 void addMiddleTerm(Limb* r, std::size_t h, std::size_t zn, std::size_t total, const Limb* p,
                    bool subtractP, Limb* t) {
-  Word carry = arith::addPairs(t, r, words(r, 2 * h), zn);
+  Word carry = arith::addWordsWithCarry(t, r, words(r, 2 * h), zn, 0);
   for (std::size_t i = zn; i < 2 * h; ++i)
     arith::storeWord(words(t, i), arith::loadPair(words(r, i)));
   carry = arith::addCarryPairs(words(t, zn), 2 * h - zn, carry);
   // The middle term is never negative, so a borrow here only eats the carry.
   if (subtractP) {
-    carry -= arith::subPairs(t, t, p, 2 * h);
+    carry -= arith::subWordsWithBorrow(t, t, p, 2 * h, 0);
   } else {
-    carry += arith::addPairs(t, t, p, 2 * h);
+    carry += arith::addWordsWithCarry(t, t, p, 2 * h, 0);
   }
-  carry += arith::addPairs(words(r, h), words(r, h), t, 2 * h);
+  carry += arith::addWordsWithCarry(words(r, h), words(r, h), t, 2 * h, 0);
   arith::addCarryPairs(words(r, 3 * h), total - 3 * h, carry);
 }
-
-void multiplyLong(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
-                  Limb* scratch);
 
 // r = x·y for yn <= ceil(xn/2): x in slices of yn words, each product added
 // in where the previous one's top half lies.
@@ -164,10 +164,12 @@ void multiplyUneven(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::
     for (std::size_t k = yn; k < yn + c; ++k) {
       arith::storeWord(words(r, i + k), arith::loadPair(words(t, k)));
     }
-    Word carry = arith::addPairs(words(r, i), words(r, i), t, yn);
+    Word carry = arith::addWordsWithCarry(words(r, i), words(r, i), t, yn, 0);
     arith::addCarryPairs(words(r, i + yn), c, carry);
   }
 }
+
+}  // namespace
 
 // r = x·y, xn >= yn >= 1. Karatsuba: with x = x1·B^h + x0 and y alike,
 // x·y = z2·B^2h + (z0 + z2 - (x0 - x1)(y0 - y1))·B^h + z0, three products
@@ -179,6 +181,9 @@ void multiplyLong(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::si
     multiplyRows(r, x, xn, y, yn);
     return;
   }
+  // >>> large operands: Toom-3 or the transform (multiply_large.h)
+  if (yn >= large::kToom3Words && large::multiplyAboveKaratsuba(r, x, xn, y, yn, scratch)) return;
+  // <<<
   std::size_t h = (xn + 1) / 2;
   if (yn <= h) {
     multiplyUneven(r, x, xn, y, yn, scratch);
@@ -204,6 +209,9 @@ void squareLong(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
     squareRows(r, x, n);
     return;
   }
+  // >>> large operands: Toom-3 or the transform (multiply_large.h)
+  if (n >= large::kToom3SquareWords && large::squareAboveKaratsuba(r, x, n, scratch)) return;
+  // <<<
   std::size_t h = (n + 1) / 2, xh = n - h;
   Limb* dx = scratch;
   Limb* p = words(scratch, 2 * h);
@@ -214,6 +222,8 @@ void squareLong(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
   squareLong(words(r, 2 * h), words(x, h), xh, rest);
   addMiddleTerm(r, h, 2 * xh, 2 * n, p, true, scratch);
 }
+
+namespace {
 
 // Working storage of one product: the padded copies of odd-length
 // operands and the recursion's scratch, on the stack when it fits (any
