@@ -218,7 +218,7 @@ inline Word addMulPairs(Limb* r, const Limb* x, std::size_t n, Word y) {
   auto i = -static_cast<std::ptrdiff_t>(n);
   const Limb* xEnd = x + 2 * n;
   Limb* rEnd = r + 2 * n;
-  __asm__(
+  __asm__ volatile(
       "testq $1, %[i]\n\t"
       "jz 2f\n\t"
       "movq (%[x],%[i],8), %%rax\n\t"
@@ -358,6 +358,10 @@ inline Word subWithBorrow(Word a, Word b, Word& borrow) {
 // from the first word to the last: the pointer steps (lea), the count (dec)
 // and the loop tests (jrcxz, jnz) all leave it alone. The words left over
 // from a multiple of four go first, one at a time, then four per step.
+//
+// Every assembly statement that writes memory is volatile: the compiler
+// may otherwise drop one whose register outputs a caller leaves unused,
+// stores and all.
 #if defined(__x86_64__)
 // clang-format off
 #define BIGINTS_CARRY_CHAIN(op)      \
@@ -407,11 +411,11 @@ inline Word addWordsWithCarry(Limb* r, const Limb* x, const Limb* y, std::size_t
 #if defined(__x86_64__)
   std::size_t count = words % 4;
   Word a, b;
-  __asm__(BIGINTS_CARRY_CHAIN("adcq")
-          : [c] "+r"(carry), [x] "+r"(x), [y] "+r"(y), [r] "+r"(r),
-            "+c"(count), [a] "=&r"(a), [b] "=&r"(b)
-          : [blocks] "r"(words / 4)
-          : "cc", "memory");
+  __asm__ volatile(BIGINTS_CARRY_CHAIN("adcq")
+                   : [c] "+r"(carry), [x] "+r"(x), [y] "+r"(y), [r] "+r"(r),
+                     "+c"(count), [a] "=&r"(a), [b] "=&r"(b)
+                   : [blocks] "r"(words / 4)
+                   : "cc", "memory");
   return carry;
 #else
   for (std::size_t i = 0; i < words; ++i) {
@@ -430,11 +434,11 @@ inline Word subWordsWithBorrow(Limb* r, const Limb* x, const Limb* y, std::size_
 #if defined(__x86_64__)
   std::size_t count = words % 4;
   Word a, b;
-  __asm__(BIGINTS_CARRY_CHAIN("sbbq")
-          : [c] "+r"(borrow), [x] "+r"(x), [y] "+r"(y), [r] "+r"(r),
-            "+c"(count), [a] "=&r"(a), [b] "=&r"(b)
-          : [blocks] "r"(words / 4)
-          : "cc", "memory");
+  __asm__ volatile(BIGINTS_CARRY_CHAIN("sbbq")
+                   : [c] "+r"(borrow), [x] "+r"(x), [y] "+r"(y), [r] "+r"(r),
+                     "+c"(count), [a] "=&r"(a), [b] "=&r"(b)
+                   : [blocks] "r"(words / 4)
+                   : "cc", "memory");
   return borrow;
 #else
   for (std::size_t i = 0; i < words; ++i) {

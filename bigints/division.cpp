@@ -145,7 +145,7 @@ inline Word subMulWords(Word* r, const Word* x, std::size_t n, Word y) {
   auto i = -static_cast<std::ptrdiff_t>(n);
   const Word* xEnd = x + n;
   Word* rEnd = r + n;
-  __asm__(
+  __asm__ volatile(
       "testq $1, %[i]\n\t"
       "jz 2f\n\t"
       "movq (%[x],%[i],8), %%rax\n\t"
