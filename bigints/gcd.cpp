@@ -66,6 +66,7 @@
 
 #include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/gcd_large.h"
 
 namespace bigints {
 
@@ -481,6 +482,9 @@ bool fitsWordLoop(const Limb* x, std::size_t n) { return n < 4 || (n == 4 && x[3
     int i = countTrailingZeros128(u), j = countTrailingZeros128(v);
     return withPowerOfTwo(oddGcd128(u >> i, v >> j), std::min(i, j));
   }
+  // Long operands: half-gcd reductions first (gcd_large.cpp), which hand
+  // what is left back to gcd once the shorter is below their threshold.
+  if (std::min(an, bn) >= halfgcd::kGcdLimbs) return halfgcd::gcdOfLarge(a, b);
   int64_t i = countTrailingZeroBits(a), j = countTrailingZeroBits(b);
   // One block for both working values: on the stack up to kStackWords,
   // else one heap allocation. Either value may come to hold the other's
