@@ -143,6 +143,38 @@ TEST_F(GcdLarge, ConsecutiveFibonacciNumbers) {
   expectAgreement(pairs, "fibonacci");
 }
 
+// The pair whose Euclid quotients are `quotients`, from the top, ending on
+// (last, next): large quotients among them make the recursion take division
+// steps wherever they fall.
+Pair withQuotients(const std::vector<Mpz>& quotients, const Mpz& last, const Mpz& next) {
+  Mpz x = last, y = next;
+  for (std::size_t i = quotients.size(); i-- > 0;) {
+    Mpz t;
+    mpz_mul(t.get(), quotients[i].get(), x.get());
+    mpz_add(t.get(), t.get(), y.get());
+    y = x;
+    x = t;
+  }
+  return {x, y};
+}
+
+TEST_F(GcdLarge, LargeQuotientsAnywhereInTheSequence) {
+  std::vector<Pair> pairs;
+  for (std::size_t steps : {40, 300, 2000}) {
+    for (std::size_t where : {std::size_t{0}, steps / 4, steps / 2, steps - 1}) {
+      for (std::size_t bigLimbs : {2, 9, 40}) {
+        std::vector<Mpz> quotients;
+        for (std::size_t i = 0; i < steps; ++i) {
+          quotients.push_back(i == where ? uniform(bigLimbs)
+                                         : Mpz(1 + static_cast<long>(gen_.below(4))));
+        }
+        pairs.push_back(withQuotients(quotients, uniform(3), uniform(2)));
+      }
+    }
+  }
+  expectAgreement(pairs, "large quotients");
+}
+
 TEST_F(GcdLarge, LargeCommonFactors) {
   std::vector<Pair> pairs;
   for (std::size_t n : {4, 16, 60, 150}) {
