@@ -30,10 +30,10 @@
 // Lifting. Let a = B^p·A + a0 and b = B^p·B' + b0 with a0, b0 < B^p, and let
 // the half-gcd of (A, B'), of n' limbs and bound s', give (α, β) and M with a
 // step made. Then
-//   x = m22·a - m12·b = B^p·α + m22·a0 - m12·b0 > B^p·(α - m12)
-//                     >= B^p·(B^s' - B^(n'-s')) >= B^(p+s'-1)·(B - 1),
-// by (R) and (E) for the part, and y = B^p·β + m11·b0 - m21·a0 likewise. So
-// x, y >= B^(p+s'-1), and the steps of M on the parts are admissible steps
+//   x = m22·a - m12·b = B^p·α + m22·a0 - m12·b0 >= B^p·(α - m12)
+//                     >= B^p·(B^s' - B^(n'-s') + 1) > B^(p+s'-1),
+// by (R) and (E) for the part and n' - s' <= s' - 1; y = B^p·β + m11·b0 -
+// m21·a0 likewise. So x, y >= B^(p+s'-1), and the steps of M on the parts are admissible steps
 // for the whole values with any bound s <= p + s' - 1. The whole values are
 // found as B^p·α + (m22·a0 - m12·b0), four products of an entry (about a
 // quarter of n) by a low part (about half of n).
@@ -51,8 +51,9 @@
 // Each part is at most half as long, so the depth is logarithmic and, with
 // products of cost P(n), a call costs O(P(n)·log n). After step 2 the top
 // parts are fully reduced for s' (or one is below B^s'), so the whole values
-// differ by less than about B^(s+s') and one or two division steps bring them
-// below n2max; after step 4 likewise near B^s, and a few steps end the call.
+// differ by less than about B^(s+s'), and as a rule one or two steps (one of
+// them a division for a large quotient) bring them below n2max; after step 4
+// they differ by less than about B^(s+1), and a few steps end the call.
 // The matrix of the call is M1·(steps)·M2·(steps), collected only when the
 // caller asks for it (the recursion's own calls do; the driver below, which
 // needs the values alone, does not).
@@ -107,10 +108,8 @@ using u128 = unsigned __int128;
 
 std::size_t limbCount(const BigInt& x) { return x.limbs.size(); }
 
-// x >= B^s, for a normalised x.
-bool reaches(const BigInt& x, std::size_t s) {
-  return x.limbs.size() > s || (x.limbs.size() == s + 1 && x.limbs.data()[s] != 0);
-}
+// x >= B^s, for a normalised x and s >= 1.
+bool reaches(const BigInt& x, std::size_t s) { return x.limbs.size() > s; }
 
 int64_t bitLength(const BigInt& x) {
   return 32 * static_cast<int64_t>(x.limbs.size()) -

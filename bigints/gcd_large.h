@@ -17,17 +17,18 @@ inline constexpr std::size_t kGcdLimbs = 12;
 inline constexpr std::size_t kBaseLimbs = 6;
 #else
 // gcd takes the half-gcd reductions while the shorter operand has at least
-// kGcdLimbs limbs; below, Lehmer's rounds are faster. Measured with
-// bench/scale_bench (scale/gcd) on random operands of equal length, and
-// with the sweep of tests-free entry points below (gcdOfLarge with other
-// thresholds): the half-gcd path overtakes Lehmer's between 2,000 and 3,000
-// limbs with the library's Karatsuba products, and earlier as the products
-// get faster.
+// kGcdLimbs limbs; below, Lehmer's rounds are faster. Both thresholds were
+// measured on random operands of equal length, timing gcdOfLarge with one
+// setting beside the other in the same run (the best of 3 to 30 runs each):
+// with the library's Karatsuba products the reductions overtake Lehmer's
+// rounds between 2,500 and 3,000 limbs (at 2,000 they are a quarter slower,
+// at 4,000 some 5% faster), and a little earlier with Toom-Cook products.
 inline constexpr std::size_t kGcdLimbs = 2500;
-// The recursion reduces operands below kBaseLimbs limbs by single Lehmer
-// steps, each applied to the whole values and to the cofactor matrix, in
-// place; a split costs some ten long products, which pay from here on.
-inline constexpr std::size_t kBaseLimbs = 200;
+// The recursion reduces parts below kBaseLimbs limbs by single Lehmer steps,
+// each applied to the whole part and to the cofactor matrix in place.
+// Between 200 and 1,600 limbs the total changes by a few percent at most,
+// with its best near 800 at 10^4 and 3·10^4 limbs.
+inline constexpr std::size_t kBaseLimbs = 800;
 #endif
 
 // gcd(a, b) for any operands: while the shorter magnitude has at least
