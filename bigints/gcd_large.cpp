@@ -189,8 +189,43 @@ struct Matrix {
   BigInt m21 = zero, m22 = one;
 };
 
+// From this many limbs in the entries on, the product of two matrices takes
+// seven products and fifteen sums (Winograd's form of Strassen's) where the
+// rows and columns take eight products and four sums.
+constexpr std::size_t kWinogradLimbs = 24;
+
+std::size_t entryLimbs(const Matrix& m) {
+  return std::max({limbCount(m.m11), limbCount(m.m12), limbCount(m.m21), limbCount(m.m22)});
+}
+
+// m := m·n by Winograd's form, with signed intermediate values: every entry
+// of the result is a sum of products of entries, so none is negative.
+void multiplyRightWinograd(Matrix& m, const Matrix& n) {
+  BigInt s1 = m.m21 + m.m22, s3 = m.m11 - m.m21;
+  BigInt s2 = s1 - m.m11;
+  BigInt s4 = m.m12 - s2;
+  BigInt t1 = n.m12 - n.m11, t3 = n.m22 - n.m12;
+  BigInt t2 = n.m22 - t1;
+  BigInt t4 = t2 - n.m21;
+  BigInt p1 = m.m11 * n.m11;
+  BigInt u2 = p1 + s2 * t2;
+  BigInt u3 = u2 + s3 * t3;
+  BigInt p5 = s1 * t1;
+  Matrix r;
+  r.m11 = p1 + m.m12 * n.m21;
+  r.m12 = u2 + p5 + s4 * n.m22;
+  r.m21 = u3 - m.m22 * t4;
+  r.m22 = u3 + p5;
+  for (BigInt* entry : {&r.m11, &r.m12, &r.m21, &r.m22}) entry->negative = false;
+  m = std::move(r);
+}
+
 // m := m·n.
 void multiplyRight(Matrix& m, const Matrix& n) {
+  if (std::min(entryLimbs(m), entryLimbs(n)) >= kWinogradLimbs) {
+    multiplyRightWinograd(m, n);
+    return;
+  }
   Matrix r;
   r.m11 = sum(product(m.m11, n.m11), product(m.m12, n.m21));
   r.m12 = sum(product(m.m11, n.m12), product(m.m12, n.m22));
