@@ -251,5 +251,22 @@ TEST_F(GcdLarge, LongOperands) {
   for (const Pair& pair : pairs) expectAgreement(pair, kLibrary, "long", 1);
 }
 
+// The long run (label longrun, which sets BIGINTS_GCD_LARGE_LONG_RUN): gcd
+// itself on operands of up to 10^5 limbs.
+TEST_F(GcdLarge, LongRunUpToTenToTheFiveLimbs) {
+  if (oracle::numberFromEnvironment("BIGINTS_GCD_LARGE_LONG_RUN", 0) == 0) {
+    GTEST_SKIP() << "only in the long run";
+  }
+  std::vector<Pair> pairs;
+  for (std::size_t n : {3'000, 10'000, 30'000, 100'000}) {
+    Mpz g = uniform(n / 3);
+    pairs.emplace_back(uniform(n), uniform(n));
+    pairs.emplace_back(product(g, uniform(n - n / 3)), product(g, uniform(n - n / 3)));
+    pairs.emplace_back(product(uniform(n / 2), uniform(n / 2)), shifted(uniform(n - 1), 40));
+  }
+  pairs.emplace_back(fibonacci(4'600'001), fibonacci(4'600'000));  // about 99,800 limbs
+  for (const Pair& pair : pairs) expectAgreement(pair, kLibrary, "long run", 1);
+}
+
 }  // namespace
 }  // namespace bigints
