@@ -33,10 +33,10 @@
 //   x = m22·a - m12·b = B^p·α + m22·a0 - m12·b0 >= B^p·(α - m12)
 //                     >= B^p·(B^s' - B^(n'-s') + 1) > B^(p+s'-1),
 // by (R) and (E) for the part and n' - s' <= s' - 1; y = B^p·β + m11·b0 -
-// m21·a0 likewise. So x, y >= B^(p+s'-1), and the steps of M on the parts are admissible steps
-// for the whole values with any bound s <= p + s' - 1. The whole values are
-// found as B^p·α + (m22·a0 - m12·b0), four products of an entry (about a
-// quarter of n) by a low part (about half of n).
+// m21·a0 likewise. So x, y >= B^(p+s'-1): the steps of M on the parts are
+// admissible steps for the whole values with any bound s <= p + s' - 1. The
+// whole values are found as B^p·α + (m22·a0 - m12·b0) and its twin, four
+// products of an entry by a low part.
 //
 // The recursion on (a, b) of n limbs, s = floor(n/2) + 1:
 //   1. If a or b is below B^s, return with nothing done.
@@ -49,14 +49,16 @@
 //      bound is s' = n2 - s, so that p2 + s' - 1 = s: reduced and lifted.
 //   5. Single steps until the pair is fully reduced for s.
 // Each part is at most half as long, so the depth is logarithmic and, with
-// products of cost P(n), a call costs O(P(n)·log n). After step 2 the top
+// products of cost P(n), a call costs O(P(n)·log n) (O(P(n)) when P grows
+// faster than n·log n, as Karatsuba's and Toom's do). After step 2 the top
 // parts are fully reduced for s' (or one is below B^s'), so the whole values
 // differ by less than about B^(s+s'), and as a rule one or two steps (one of
 // them a division for a large quotient) bring them below n2max; after step 4
 // they differ by less than about B^(s+1), and a few steps end the call.
 // The matrix of the call is M1·(steps)·M2·(steps), collected only when the
 // caller asks for it (the recursion's own calls do; the driver below, which
-// needs the values alone, does not).
+// needs the values alone, does not). Products of long matrices take seven
+// products of entries (Winograd's form of Strassen's) instead of eight.
 //
 // A single step, for (x, y) with both at least B^s:
 //   - A Lehmer step on leading parts: with h = max(0, bits - 128) for the
@@ -134,18 +136,6 @@ BigInt lowPart(const BigInt& x, std::size_t p) {
   return fromLimbs(x.limbs.data(), std::min(p, limbCount(x)));
 }
 
-// x·B^p + y.
-BigInt placeAbove(const BigInt& x, std::size_t p, const BigInt& y) {
-  BigInt shifted;
-  std::size_t n = limbCount(x);
-  shifted.limbs.resize(p + n);
-  std::copy_n(x.limbs.data(), n, shifted.limbs.data() + p);
-  normalize(shifted);
-  BigInt sum;
-  unsignedAddition(sum, shifted, y);
-  return sum;
-}
-
 // x ± B^s, for x >= B^s when subtracting.
 BigInt withPower(const BigInt& x, std::size_t s, bool add) {
   BigInt result = x;
@@ -180,6 +170,16 @@ BigInt difference(const BigInt& x, const BigInt& y) {
   return result;
 }
 
+// x·B^p + y.
+BigInt placeAbove(const BigInt& x, std::size_t p, const BigInt& y) {
+  BigInt shifted;
+  std::size_t n = limbCount(x);
+  shifted.limbs.resize(p + n);
+  std::copy_n(x.limbs.data(), n, shifted.limbs.data() + p);
+  normalize(shifted);
+  return sum(shifted, y);
+}
+
 // ---------------------------------------------------------------------------
 // Cofactor matrices
 // ---------------------------------------------------------------------------
@@ -188,11 +188,6 @@ struct Matrix {
   BigInt m11 = one, m12 = zero;
   BigInt m21 = zero, m22 = one;
 };
-
-// From this many limbs in the entries on, the product of two matrices takes
-// seven products and fifteen sums (Winograd's form of Strassen's) where the
-// rows and columns take eight products and four sums.
-constexpr std::size_t kWinogradLimbs = 24;
 
 std::size_t entryLimbs(const Matrix& m) {
   return std::max({limbCount(m.m11), limbCount(m.m12), limbCount(m.m21), limbCount(m.m22)});

@@ -15,26 +15,34 @@ namespace bigints::halfgcd {
 // recursion: in the tests, under the sanitizers and in the fuzzer.
 inline constexpr std::size_t kGcdLimbs = 12;
 inline constexpr std::size_t kBaseLimbs = 6;
+inline constexpr std::size_t kWinogradLimbs = 4;
 #else
 // gcd takes the half-gcd reductions while the shorter operand has at least
-// kGcdLimbs limbs; below, Lehmer's rounds are faster. Both thresholds were
+// kGcdLimbs limbs; below, Lehmer's rounds are faster. The thresholds were
 // measured on random operands of equal length, timing gcdOfLarge with one
-// setting beside the other in the same run (the best of 3 to 30 runs each):
-// with the library's Karatsuba products the reductions overtake Lehmer's
-// rounds between 2,500 and 3,000 limbs (at 2,000 they are a quarter slower,
-// at 4,000 some 5% faster), and a little earlier with Toom-Cook products.
+// setting beside the other in the same run (the best of 3 to 20 runs each).
+// With the library's Karatsuba products the reductions are a quarter slower
+// than Lehmer's rounds at 2,000 limbs and even from 2,500 on; with Toom-Cook
+// products they are 10% faster at 2,500 and 3,000.
 inline constexpr std::size_t kGcdLimbs = 2500;
 // The recursion reduces parts below kBaseLimbs limbs by single Lehmer steps,
 // each applied to the whole part and to the cofactor matrix in place.
 // Between 200 and 1,600 limbs the total changes by a few percent at most,
 // with its best near 800 at 10^4 and 3·10^4 limbs.
 inline constexpr std::size_t kBaseLimbs = 800;
+// Products of two cofactor matrices whose entries have this many limbs take
+// seven products and fifteen sums (Winograd's form of Strassen's) instead of
+// eight products and four sums. With the gcd at 10^4 and 3·10^4 limbs 3 to
+// 5% faster for it; the recursion's matrices have entries of a quarter of
+// kBaseLimbs and more, far above the point where a product saved pays for
+// eleven sums of that length.
+inline constexpr std::size_t kWinogradLimbs = 100;
 #endif
 
 // gcd(a, b) for any operands: while the shorter magnitude has at least
 // gcdLimbs limbs, one half-gcd reduction (recursing down to baseLimbs) or
 // one division step, then gcd itself on what is left. The same result as
-// gcd, whatever the thresholds (each at least 1).
+// gcd, whatever the thresholds.
 BigInt gcdOfLarge(const BigInt& a, const BigInt& b, std::size_t gcdLimbs = kGcdLimbs,
                   std::size_t baseLimbs = kBaseLimbs);
 
