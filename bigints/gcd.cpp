@@ -17,6 +17,8 @@
 //   4. Wider values go through Lehmer rounds until they fit in 128 bits;
 //      from there the passes of step 3 run on word pairs (unsigned __int128)
 //      until both are below 2^127, one or two passes as a rule.
+//   5. Long values (the shorter of halfgcd::kGcdLimbs limbs or more) are
+//      first made short by the half-gcd reductions of gcd_large.cpp.
 //
 // A Lehmer round, for u >= v > 0 with u wider than 128 bits. Let h be u's
 // bit length less p, where p = 64 (a word) or, for long values, 128 (a
