@@ -193,9 +193,8 @@ std::size_t entryLimbs(const Matrix& m) {
   return std::max({limbCount(m.m11), limbCount(m.m12), limbCount(m.m21), limbCount(m.m22)});
 }
 
-// m := m·n by Winograd's form, with signed intermediate values: every entry
-// of the result is a sum of products of entries, so none is negative.
-void multiplyRightWinograd(Matrix& m, const Matrix& n) {
+// m·n by Winograd's form, for entries of either sign.
+Matrix winogradProduct(const Matrix& m, const Matrix& n) {
   BigInt s1 = m.m21 + m.m22, s3 = m.m11 - m.m21;
   BigInt s2 = s1 - m.m11;
   BigInt s4 = m.m12 - s2;
@@ -211,14 +210,15 @@ void multiplyRightWinograd(Matrix& m, const Matrix& n) {
   r.m12 = u2 + p5 + s4 * n.m22;
   r.m21 = u3 - m.m22 * t4;
   r.m22 = u3 + p5;
-  for (BigInt* entry : {&r.m11, &r.m12, &r.m21, &r.m22}) entry->negative = false;
-  m = std::move(r);
+  return r;
 }
 
 // m := m·n.
 void multiplyRight(Matrix& m, const Matrix& n) {
   if (std::min(entryLimbs(m), entryLimbs(n)) >= kWinogradLimbs) {
-    multiplyRightWinograd(m, n);
+    // Every entry is a sum of products of entries, so none is negative.
+    m = winogradProduct(m, n);
+    for (BigInt* entry : {&m.m11, &m.m12, &m.m21, &m.m22}) entry->negative = false;
     return;
   }
   Matrix r;
@@ -404,11 +404,31 @@ std::size_t longer(const BigInt& x, const BigInt& y) {
 // (a, b) := the whole values after the steps m made on their parts from limb
 // p up, which are now (alpha, beta): B^p·alpha + m22·a0 - m12·b0 and
 // B^p·beta + m11·b0 - m21·a0.
+//
+// Low parts at least twice as long as the entries are cut in halves at limb
+// q, a0 = a1·B^q + a0' and b0 likewise: the four products are then those of
+// the matrix product m⁻¹·[a0' a1; b0' b1], seven products of an entry by a
+// half in Winograd's form instead of eight.
 void lift(BigInt& a, BigInt& b, const BigInt& alpha, const BigInt& beta, const Matrix& m,
           std::size_t p) {
   BigInt a0 = lowPart(a, p), b0 = lowPart(b, p);
-  a = difference(placeAbove(alpha, p, product(m.m22, a0)), product(m.m12, b0));
-  b = difference(placeAbove(beta, p, product(m.m11, b0)), product(m.m21, a0));
+  std::size_t entries = entryLimbs(m);
+  if (p < 2 * entries || entries < kWinogradLimbs) {
+    a = difference(placeAbove(alpha, p, product(m.m22, a0)), product(m.m12, b0));
+    b = difference(placeAbove(beta, p, product(m.m11, b0)), product(m.m21, a0));
+    return;
+  }
+  std::size_t q = p / 2;
+  Matrix inverse{m.m22, -m.m12, -m.m21, m.m11};
+  Matrix halves{lowPart(a0, q), highPart(a0, q), lowPart(b0, q), highPart(b0, q)};
+  Matrix c = winogradProduct(inverse, halves);
+  auto wholeValue = [p, q](const BigInt& top, const BigInt& low, const BigInt& high) {
+    BigInt value = placeAbove(top, p, zero) + (low + shl(high, 32 * static_cast<int64_t>(q)));
+    value.negative = false;  // at least B^s, as the opening comment shows
+    return value;
+  };
+  a = wholeValue(alpha, c.m11, c.m12);
+  b = wholeValue(beta, c.m21, c.m22);
 }
 
 // Reduces the parts of (a, b) from limb p up by the half-gcd, with their
