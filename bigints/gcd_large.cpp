@@ -184,6 +184,8 @@ BigInt placeAbove(const BigInt& x, std::size_t p, const BigInt& y) {
 // Cofactor matrices
 // ---------------------------------------------------------------------------
 
+// A cofactor matrix; winogradProduct also takes and gives 2x2 arrays of
+// values of either sign.
 struct Matrix {
   BigInt m11 = one, m12 = zero;
   BigInt m21 = zero, m22 = one;
@@ -252,17 +254,17 @@ u128 quotient(u128 a, u128 b) {
 // and while the entries stay below 2^63.
 WordMatrix leadingSteps(u128 x, u128 y, u128 t) {
   WordMatrix m;
-  for (;;) {
-    // The larger one, less q times the other, must keep `least` (its entry
-    // plus t); each q adds the other's entry `per` to its own.
+  while (x != y) {
+    // The step big := big - q·small adds q·other to entry and q·otherPartner
+    // to partner; it is kept while big - entry >= t after it, that is while
+    // q·(small + other) <= big - entry - t.
     bool onX = x > y;
-    if (x == y) break;
     u128& big = onX ? x : y;
     u128 small = onX ? y : x;
-    Word& entry = onX ? m.m12 : m.m21;        // the entry the condition reads
-    Word& partner = onX ? m.m22 : m.m11;      // the other entry of its column
-    Word other = onX ? m.m11 : m.m22;         // added to `entry` per unit of q
-    Word otherPartner = onX ? m.m21 : m.m12;  // added to `partner` per unit of q
+    Word& entry = onX ? m.m12 : m.m21;  // the entry the condition reads
+    Word& partner = onX ? m.m22 : m.m11;
+    Word other = onX ? m.m11 : m.m22;
+    Word otherPartner = onX ? m.m21 : m.m12;
     u128 least = u128{entry} + t;
     if (big < least || small > ~u128{0} - other) break;
     u128 room = big - least, per = small + other;
@@ -458,7 +460,7 @@ bool halfGcd(BigInt& a, BigInt& b, Matrix* m, std::size_t base) {
   }
   Matrix part;
   if (reduceTopParts(a, b, s, part, base)) {
-    collect(m, part, stepped);
+    if (m != nullptr) *m = std::move(part);
     stepped = true;
   }
   std::size_t middle = s + (n - s + 1) / 2;
