@@ -202,9 +202,48 @@ $profile
 \`\`\`
 EOF
 
+# ----- operators.h and numeric.h ---------------------------------------------------
+log "operators and numeric functions (operators_bench)"
+cmake --build "$build_dir" -j --target operators_bench >&2
+"$build_dir/bench/operators_bench" "${micro_flags[@]}" --benchmark_enable_random_interleaving=true \
+  --benchmark_out="$work/operators.json" --benchmark_out_format=json >/dev/null 2>"$work/operators.log"
+operators_tables=$(python3 bench/operators_table.py "$work/operators.json")
+cat >>"$report" <<EOF
+
+## Operators and numeric functions
+
+\`operators_bench ${micro_flags[*]} --benchmark_enable_random_interleaving=true\`,
+turned into these tables by \`bench/operators_table.py\`: CPU time, the
+fastest of the repetitions (on a shared machine other work only adds
+time). The compound forms of \`bigints/operators.h\`
+(\`x += y\`, written into x's storage) beside the value forms as a program
+would otherwise write them (\`x = x + y\`) and GMP's in-place calls
+(\`mpz_add(x, x, y)\`); every iteration first sets x to the same value (a
+copy into its storage, \`mpz_set\`), so all three do the same work. The
+operands have the given number of limbs each (y five bits shorter), and x's
+storage has room for every result. At these sizes one operation takes a few
+nanoseconds, and a loaded machine moves single figures by a third; the
+sizes next to each other show the trend.
+
+Then \`powMod\` (an odd modulus of the given size, a base below it and an
+exponent as long) beside \`mpz_powm\`; \`isqrt\` of a value of the given
+number of 32-bit limbs beside \`mpz_sqrt\`; and \`isProbablePrime\` beside
+\`mpz_probab_prime_p(n, 1)\`, on a prime (every test runs) and on a product of
+two primes of 512 bits (the base-2 test ends it).
+
+$operators_tables
+EOF
+
 cat "$report"
 if $write_docs; then
   mkdir -p docs
+  # The table of the four builds is bench/builds.sh's; the page keeps it.
+  if [[ -f docs/benchmarks.md ]]; then
+    awk '/^## The search in four builds$/ {keep = 1; print; next}
+         keep && /^## / {exit}
+         keep' docs/benchmarks.md >"$work/builds.md"
+    [[ -s $work/builds.md ]] && python3 bench/doc_section.py "$report" "$work/builds.md"
+  fi
   cp "$report" docs/benchmarks.md
   log "wrote docs/benchmarks.md"
 fi

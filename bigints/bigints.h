@@ -6,7 +6,8 @@
 // Errors are never returned as codes: a violated precondition or a failed
 // internal check throws one of the Defect classes below.
 //
-// This is the library's only public header.
+// The core header. bigints/operators.h and bigints/numeric.h add the usual
+// C++ operators and number-theoretic functions on top of it.
 #ifndef BIGINTS_BIGINTS_H
 #define BIGINTS_BIGINTS_H
 
@@ -424,12 +425,7 @@ noexcept { return detail::unsignedCmpWide(a, static_cast<uint64_t>(b)); }
 template <std::unsigned_integral T>
 requires(sizeof(T) > sizeof(uint32_t)) int64_t unsignedCmp(T a, const BigInt& b)
 noexcept { return -detail::unsignedCmpWide(b, static_cast<uint64_t>(a)); }
-// C++20 would otherwise synthesise != and a reversed == from the operators
-// above; the set of relations is exactly ==, < and the comparisons.
-bool operator!=(const BigInt&, const BigInt&) = delete;
-bool operator!=(const BigInt&, int32_t) = delete;
-bool operator!=(int32_t, const BigInt&) = delete;
-bool operator==(int32_t, const BigInt&) = delete;
+// C++20 rewrites a != b as !(a == b), and 5 == a as a == 5, from these.
 
 // ----- Addition and subtraction --------------------------------------------
 // The in-place forms overwrite the whole result, which must be a different
@@ -451,6 +447,13 @@ void subtractionInt(BigInt& result, const BigInt& x, int32_t k);
 // the arithmetic is a few machine instructions, and the call into the
 // general forms would cost more than the work. The results are those of the
 // general forms, which every other operand goes through.
+//
+// + and * and the product kernel below are always inlined: left to itself,
+// g++ -O2 calls them from their caller, and each call passes the operands
+// and the result through memory. The general forms stay out of line. mod
+// and - are left to the compiler: forced, with what they build on, they grow
+// their callers until those are no longer inlined in turn, and a report of
+// the active calls can lose the frame of a forced mod.
 namespace detail {
 
 __extension__ using Word128 = unsigned __int128;
@@ -562,7 +565,7 @@ inline void assignSmall(BigInt& result, Word128 m, bool carry, bool negative) {
 
 }  // namespace detail
 
-inline BigInt operator+(const BigInt& x, const BigInt& y) {
+[[gnu::always_inline]] inline BigInt operator+(const BigInt& x, const BigInt& y) {
   BigInt result;
   // Each shape by its lengths: small operands, then a one-limb addend to a
   // longer value (the factor search's x·x + 1), then the general form.
@@ -595,8 +598,8 @@ namespace detail {
 // out := w0 + w1·2^64 + w2·2^128 + w3·2^192, normalised. Every LimbVector
 // has room for eight limbs, so all four words are stored, one 64-bit store
 // each, before the length is set to the significant limbs.
-inline void assignProductWords(LimbVector& out, uint64_t w0, uint64_t w1, uint64_t w2,
-                               uint64_t w3) {
+[[gnu::always_inline]] inline void assignProductWords(LimbVector& out, uint64_t w0, uint64_t w1,
+                                                      uint64_t w2, uint64_t w3) {
   out.resizeForOverwrite(8);
   uint32_t* r = out.data();
   storeLimbPair(r, w0);
@@ -615,8 +618,8 @@ inline void assignProductWords(LimbVector& out, uint64_t w0, uint64_t w1, uint64
 // written, so out may be the storage of an operand. Inline, so that the
 // product reaches the next operation in registers rather than through
 // memory.
-inline void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx, const uint32_t* y,
-                         std::size_t ly) {
+[[gnu::always_inline]] inline void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx,
+                                                const uint32_t* y, std::size_t ly) {
   uint64_t a0 = limbWord(x, lx, 0), a1 = limbWord(x, lx, 1);
   uint64_t b0 = limbWord(y, ly, 0), b1 = limbWord(y, ly, 1);
   Word128 row0 = Word128{a0} * b0;
@@ -633,7 +636,7 @@ inline void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx, con
 // Operands of up to two limbs multiply inline in one hardware product, of up
 // to four straight into the small kernel; a zero product has a clear flag, as
 // in multiplication.
-inline BigInt operator*(const BigInt& x, const BigInt& y) {
+[[gnu::always_inline]] inline BigInt operator*(const BigInt& x, const BigInt& y) {
   BigInt result;
   std::size_t lx = x.limbs.size(), ly = y.limbs.size();
   if (lx - 1 < 2 && ly - 1 < 2) {
@@ -789,7 +792,8 @@ uint32_t power(uint32_t x, int64_t y);
 // no prefix. Zero is "0" in any base; otherwise a base outside 2..36 raises
 // IndexDefect.
 std::string toString(const BigInt& a, int64_t base = 10);
-// Writes toString(a), in decimal.
+// Writes toString(a): in decimal, or in the base the stream's flags choose,
+// with their sign, prefix, case, width and fill (bigints/operators.h).
 std::ostream& operator<<(std::ostream& out, const BigInt& a);
 
 }  // namespace bigints

@@ -90,102 +90,130 @@ namespace {
 using u128 = unsigned __int128;
 using arith::Limb;
 
-// The loop of step 3 on odd words; returns the odd part of the gcd. Each
-// pass forms v - u once: its sign decides the exchange and its magnitude is
-// the new v, so the pass has no unpredictable branch. t and -t have the same
-// trailing zeros.
+// The loop of step 3 on odd values below 2^127; returns the odd part of the
+// gcd. Each pass forms v - u and u - v: the sign of v - u decides the
+// exchange, and the right one of the two is the new v, picked without a
+// branch, as the exchange is as likely as not. v - u and u - v have the same
+// trailing zeros. While either value has a high word the pass runs on word
+// pairs: v - u then lies strictly between -2^127 and 2^127, so its top bit is
+// its sign. The difference is even, so one whose low word is not zero shifts
+// by 1 to 63 bits, and one whose low word is zero (divisible by 2^64) takes
+// the rare branch. Once both fit in a word, the pass runs on words.
+//
+// On x86-64 the whole loop is one assembly statement, so that its shape does
+// not rest on the optimiser: a compiler is free to turn a select back into a
+// branch (g++ -O3 does so for the word pass, through path splitting), and a
+// mispredicted exchange costs more than the pass itself. A tzcnt count is
+// used only for a non-zero source, so a processor without it, which runs
+// the instruction as bsf, gets the same count. The portable form selects
+// with masks, which leaves a compiler no branch to restore.
+#if defined(__x86_64__) && !defined(BIGINTS_PORTABLE)
+u128 oddGcd127(u128 uValue, u128 vValue) {
+  uint64_t ul = static_cast<uint64_t>(uValue), uh = static_cast<uint64_t>(uValue >> 64);
+  uint64_t vl = static_cast<uint64_t>(vValue), vh = static_cast<uint64_t>(vValue >> 64);
+  uint64_t tl, th, bl, bh, zeros;
+  __asm__(
+      "mov %[uh], %[tl]\n\t"
+      "or %[vh], %[tl]\n\t"
+      "jz 3f\n\t"
+      // Word-pair pass: b = u - v, t = v - u.
+      ".p2align 4\n"
+      "1:\n\t"
+      "mov %[ul], %[bl]\n\t"
+      "mov %[uh], %[bh]\n\t"
+      "sub %[vl], %[bl]\n\t"
+      "sbb %[vh], %[bh]\n\t"
+      "tzcnt %[bl], %[z]\n\t"
+      "mov %[vl], %[tl]\n\t"
+      "mov %[vh], %[th]\n\t"
+      "sub %[ul], %[tl]\n\t"
+      "sbb %[uh], %[th]\n\t"
+      // t < 0: u, t := v, b. Then u = min(u, v), t = |v - u|.
+      "cmovs %[vl], %[ul]\n\t"
+      "cmovs %[vh], %[uh]\n\t"
+      "cmovs %[bl], %[tl]\n\t"
+      "cmovs %[bh], %[th]\n\t"
+      "test %[tl], %[tl]\n\t"
+      "jz 2f\n\t"
+      "shrd %%cl, %[th], %[tl]\n\t"
+      "shr %%cl, %[th]\n\t"
+      "mov %[tl], %[vl]\n\t"
+      "mov %[th], %[vh]\n\t"
+      "or %[uh], %[th]\n\t"
+      "jnz 1b\n\t"
+      "jmp 3f\n"
+      // t's low word is zero: t = 0 (u = v, the gcd), or v = t's high word
+      // stripped of its zeros.
+      "2:\n\t"
+      "test %[th], %[th]\n\t"
+      "jz 5f\n\t"
+      "tzcnt %[th], %[z]\n\t"
+      "shr %%cl, %[th]\n\t"
+      "mov %[th], %[vl]\n\t"
+      "xor %k[vh], %k[vh]\n\t"
+      "test %[uh], %[uh]\n\t"
+      "jnz 1b\n"
+      // Word pass, its flags and trailing zeros formed at the end of the
+      // pass before: b = u - v, t = v - u (a borrow: v < u); t = 0 ends.
+      "3:\n\t"
+      "mov %[ul], %[bl]\n\t"
+      "sub %[vl], %[bl]\n\t"
+      "tzcnt %[bl], %[z]\n\t"
+      "mov %[vl], %[tl]\n\t"
+      "sub %[ul], %[tl]\n\t"
+      "jz 5f\n\t"
+      ".p2align 4\n"
+      "4:\n\t"
+      "cmovb %[vl], %[ul]\n\t"
+      "cmovb %[bl], %[tl]\n\t"
+      "shr %%cl, %[tl]\n\t"
+      "mov %[tl], %[vl]\n\t"
+      "mov %[ul], %[bl]\n\t"
+      "sub %[vl], %[bl]\n\t"
+      "tzcnt %[bl], %[z]\n\t"
+      "sub %[ul], %[tl]\n\t"
+      "jnz 4b\n"
+      "5:"
+      : [ul] "+r"(ul), [uh] "+r"(uh), [vl] "+r"(vl), [vh] "+r"(vh), [tl] "=&r"(tl), [th] "=&r"(th),
+        [bl] "=&r"(bl), [bh] "=&r"(bh), [z] "=&c"(zeros)
+      :
+      : "cc");
+  return (static_cast<u128>(uh) << 64) | ul;
+}
+#else
+// mask is all ones for an exchange, else zero.
+inline uint64_t selectMask(bool exchange) { return 0 - static_cast<uint64_t>(exchange); }
+
 uint64_t oddGcd64(uint64_t u, uint64_t v) {
   for (;;) {
     uint64_t t = v - u;
     if (t == 0) return u;
     int zeros = std::countr_zero(t);
-    bool exchange = v < u;
-    u = exchange ? v : u;
-    t = exchange ? 0 - t : t;
+    uint64_t mask = selectMask(v < u);
+    u += t & mask;
+    t = (t ^ mask) - mask;
     v = t >> zeros;
   }
 }
 
-// The same pass on 128-bit values below 2^127, held as word pairs. The
-// difference v - u then lies strictly between -2^127 and 2^127, so its top
-// bit is its sign and says whether the exchange is due; both differences
-// are formed and the right one picked without a branch. t is even, so a
-// difference whose low word is not zero shifts by 1 to 63 bits, and one
-// whose low word is zero (divisible by 2^64) takes the rare branch.
-//
-// On x86-64 the pass is written out in instructions: the compiler's own
-// rendering of the 128-bit selects and shifts costs about an eighth more
-// time in this loop, which is the largest single cost of the benchmark.
-struct WordPair {
-  uint64_t low, high;
-};
-
-// Sets u to the smaller of u and v and returns |v - u|; zeros receives the
-// trailing-zero count of its low word (meaningless when that word is zero).
-inline WordPair exchangeAndDiffer(WordPair& u, WordPair v, int& zeros) {
-#if defined(__x86_64__)
-  uint64_t tl = v.low, th = v.high, bl = u.low, bh = u.high, z;
-  __asm__(
-      "sub %[ul], %[tl]\n\t"
-      "sbb %[uh], %[th]\n\t"
-      "sub %[vl], %[bl]\n\t"
-      "sbb %[vh], %[bh]\n\t"
-      "tzcnt %[tl], %[z]\n\t"
-      "test %[th], %[th]\n\t"
-      "cmovs %[vl], %[ul]\n\t"
-      "cmovs %[vh], %[uh]\n\t"
-      "cmovs %[bl], %[tl]\n\t"
-      "cmovs %[bh], %[th]"
-      : [tl] "+&r"(tl), [th] "+&r"(th), [bl] "+&r"(bl), [bh] "+&r"(bh), [ul] "+&r"(u.low),
-        [uh] "+&r"(u.high), [z] "=&r"(z)
-      : [vl] "r"(v.low), [vh] "r"(v.high)
-      : "cc");
-  zeros = static_cast<int>(z);
-  return {tl, th};
-#else
-  u128 uu = (static_cast<u128>(u.high) << 64) | u.low;
-  u128 vv = (static_cast<u128>(v.high) << 64) | v.low;
-  u128 t = vv - uu;
-  u128 mask = static_cast<u128>(static_cast<__int128>(t) >> 127);
-  uu += t & mask;
-  t = (t ^ mask) - mask;
-  u = {static_cast<uint64_t>(uu), static_cast<uint64_t>(uu >> 64)};
-  zeros = std::countr_zero(static_cast<uint64_t>(t));
-  return {static_cast<uint64_t>(t), static_cast<uint64_t>(t >> 64)};
-#endif
-}
-
-// t >> zeros for 1 <= zeros <= 63.
-inline WordPair shiftRight(WordPair t, int zeros) {
-#if defined(__x86_64__)
-  __asm__(
-      "shrd %%cl, %[th], %[tl]\n\t"
-      "shr %%cl, %[th]"
-      : [tl] "+r"(t.low), [th] "+r"(t.high)
-      : "c"(zeros)
-      : "cc");
-  return t;
-#else
-  return {(t.low >> zeros) | (t.high << (64 - zeros)), t.high >> zeros};
-#endif
-}
-
-u128 oddGcd127(u128 uValue, u128 vValue) {
-  WordPair u{static_cast<uint64_t>(uValue), static_cast<uint64_t>(uValue >> 64)};
-  WordPair v{static_cast<uint64_t>(vValue), static_cast<uint64_t>(vValue >> 64)};
-  while ((u.high | v.high) != 0) {
-    int zeros;
-    WordPair t = exchangeAndDiffer(u, v, zeros);
-    if (t.low != 0) [[likely]] {
-      v = shiftRight(t, zeros);
-    } else if (t.high != 0) {
-      v = {t.high >> std::countr_zero(t.high), 0};
+u128 oddGcd127(u128 u, u128 v) {
+  while ((u >> 64 | v >> 64) != 0) {
+    u128 t = v - u;
+    u128 mask = static_cast<u128>(static_cast<__int128>(t) >> 127);
+    u += t & mask;
+    t = (t ^ mask) - mask;
+    uint64_t low = static_cast<uint64_t>(t), high = static_cast<uint64_t>(t >> 64);
+    if (low != 0) [[likely]] {
+      v = t >> std::countr_zero(low);
+    } else if (high != 0) {
+      v = high >> std::countr_zero(high);
     } else {
-      return (static_cast<u128>(u.high) << 64) | u.low;  // u = v, both wide
+      return u;  // u = v, both wide
     }
   }
-  return oddGcd64(u.low, v.low);
+  return oddGcd64(static_cast<uint64_t>(u), static_cast<uint64_t>(v));
 }
+#endif
 
 // The value of the limbs x[0..n), n <= 4.
 u128 load128(const Limb* x, std::size_t n) {

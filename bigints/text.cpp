@@ -241,6 +241,4 @@ std::string toString(const BigInt& a, int64_t base) {
   return out;
 }
 
-std::ostream& operator<<(std::ostream& out, const BigInt& a) { return out << toString(a); }
-
 }  // namespace bigints

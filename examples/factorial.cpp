@@ -5,16 +5,34 @@
 // product and one temporary are alive at once.
 #include <bigints/bigints.h>
 
-#include <cstdlib>
+#include <charconv>
 #include <iostream>
-#include <string>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+// The whole text as a decimal number in lo .. hi, or nothing: digits only,
+// with no space, sign or other character around them.
+std::optional<long> parseNumber(std::string_view text, long lo, long hi) {
+  if (text.starts_with('-')) return std::nullopt;  // from_chars would take it
+  long value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || value < lo || value > hi) return std::nullopt;
+  return value;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  long n = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 100;
-  if (n < 0 || n > 1'000'000) {
+  std::optional<long> parsed = 100;
+  if (argc > 1) parsed = parseNumber(argv[1], 0, 1'000'000);
+  if (argc > 2 || !parsed) {
     std::cerr << "usage: factorial [n], 0 <= n <= 1000000\n";
     return 2;
   }
+  long n = *parsed;
   bigints::BigInt product = bigints::initBigInt(int32_t{1});
   for (long k = 2; k <= n; ++k) product = product * bigints::initBigInt(int64_t{k});
   std::cout << n << "! = " << product << '\n';

@@ -6,17 +6,38 @@
 // than copies them forward.
 #include <bigints/bigints.h>
 
-#include <cstdlib>
+#include <charconv>
 #include <iostream>
+#include <optional>
+#include <string_view>
 #include <utility>
 
+namespace {
+
+// The whole text as a decimal number in lo .. hi, or nothing: digits only,
+// with no space, sign or other character around them.
+std::optional<long> parseNumber(std::string_view text, long lo, long hi) {
+  if (text.starts_with('-')) return std::nullopt;  // from_chars would take it
+  long value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || value < lo || value > hi) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  long n = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 100;
-  long base = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 10;
-  if (n < 0 || n > 10'000'000 || base < 2 || base > 36) {
-    std::cerr << "usage: fibonacci [n] [base], n >= 0, base in 2..36\n";
+  std::optional<long> parsedN = 100;
+  std::optional<long> parsedBase = 10;
+  if (argc > 1) parsedN = parseNumber(argv[1], 0, 10'000'000);
+  if (argc > 2) parsedBase = parseNumber(argv[2], 2, 36);
+  if (argc > 3 || !parsedN || !parsedBase) {
+    std::cerr << "usage: fibonacci [n] [base], 0 <= n <= 10000000, base in 2..36\n";
     return 2;
   }
+  long n = *parsedN;
+  long base = *parsedBase;
   bigints::BigInt previous = bigints::initBigInt(int32_t{0});
   bigints::BigInt current = bigints::initBigInt(int32_t{1});
   for (long i = 0; i < n; ++i) {

@@ -11,16 +11,28 @@
 //   making reads back as the value it came from;
 // - nothing else is ever thrown.
 // The slots hold normalised values only (a zero may carry a set flag, which
-// the data model allows), and no slot grows past kSlotLimbs limbs, so one
-// execution stays in the microseconds whatever the input.
+// the data model allows). No slot grows past kSmallLimbs limbs, so one
+// execution stays in the microseconds whatever the input, until the step
+// `widen`, as the input's first step, raises the bound to kWideLimbs: past the
+// stack scratch of products and divisions into their heap blocks, through
+// every size of the block cache and beyond it, several Karatsuba levels
+// deep, and text of thousands of digits. A wide input draws every step's
+// work from a budget and ends before a step it cannot pay for, so no input
+// runs long.
+//
+// Each step counts its runs; the counts are written to standard error when
+// the process exits, one line "step <name> <runs>" each, so a run can show
+// that every step was reached.
 #include <gmp.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -34,7 +46,18 @@ namespace {
 using namespace bigints;
 
 constexpr std::size_t kSlots = 4;
-constexpr std::size_t kSlotLimbs = 64;
+constexpr std::size_t kSmallLimbs = 64;
+constexpr std::size_t kWideLimbs = 6000;
+// The work a wide input may do, in units of about a nanosecond under the
+// sanitizers: a step is charged for the largest slot's length n, n units
+// when its cost is linear, n² for a product, division or gcd, and 32·n² for
+// text, whose quadratic conversions run some thirty times slower a limb
+// pair. The input ends before the step that would overspend, so none runs
+// longer than about a tenth of a second: enough for three products,
+// divisions or gcds of 6,000 limbs, or text of 2,000 limbs (19,000 digits).
+constexpr uint64_t kWideWork = uint64_t{1} << 27;
+constexpr uint64_t kTextWeight = 32;
+
 constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
 constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
 
@@ -142,64 +165,119 @@ class Program {
   }
 
   void run() {
-    while (!in_.done()) step();
+    while (!in_.done()) {
+      if (!step()) return;
+    }
   }
 
+  static void printStepCounts();
+
+  // Inputs seen, inputs that widened, and the longest value (in limbs) any
+  // of them made.
+  static inline uint64_t inputs = 0;
+  static inline uint64_t wideInputs = 0;
+  static inline std::size_t longestValue = 0;
+
  private:
-  void step() {
-    switch (in_.byte() % 20) {
-      case 0: store(initBigInt(in_.i64())); break;
-      case 1: store(initBigInt(in_.i32())); break;
-      case 2: store(initBigInt(in_.u32())); break;
-      case 3: store(fromRawLimbs()); break;
-      case 4:
-        binary(
-            "+", [](const BigInt& a, const BigInt& b) { return a + b; }, mpz_add);
-        break;
-      case 5:
-        binary(
-            "-", [](const BigInt& a, const BigInt& b) { return a - b; }, mpz_sub);
-        break;
-      case 6: negation(); break;
-      case 7:
-        binary(
-            "*", [](const BigInt& a, const BigInt& b) { return a * b; }, mpz_mul);
-        break;
-      case 8: floorDivision(); break;
-      case 9: modulo(); break;
-      case 10: shiftLeft(); break;
-      case 11: shiftRight(); break;
-      case 12:
-        binary(
-            "gcd", [](const BigInt& a, const BigInt& b) { return gcd(a, b); }, mpz_gcd);
-        break;
-      case 13: comparisons(); break;
-      case 14: text(); break;
-      case 15: decrement(); break;
-      case 16: inPlaceForms(); break;
-      case 17: unaryQueries(); break;
-      case 18: magnitudeDivision(); break;
-    }
+  enum class Cost { kLinear, kQuadratic, kText };
+  struct Step {
+    const char* name;
+    void (Program::*run)();
+    Cost cost;
+  };
+  static const Step kSteps[];
+  static uint64_t stepRuns[];
+
+  // Runs the next step; false when the input's budget cannot pay for it.
+  bool step();
+
+  std::size_t longestSlot() const {
+    std::size_t longest = 0;
+    for (const BigInt& slot : slots_) longest = std::max(longest, slot.limbs.size());
+    return longest;
+  }
+
+  // Charges a wide input for work of this cost on the slots' longest value;
+  // false, charging nothing, when that would overspend its budget.
+  bool charge(Cost cost) {
+    if (limbLimit_ == kSmallLimbs) return true;
+    uint64_t n = longestSlot();
+    uint64_t work = cost == Cost::kLinear      ? n
+                    : cost == Cost::kQuadratic ? n * n
+                                               : kTextWeight * n * n;
+    return chargeWork(work);
+  }
+
+  bool chargeWork(uint64_t work) {
+    if (limbLimit_ == kSmallLimbs) return true;
+    if (work > kWideWork - work_) return false;
+    work_ += work;
+    return true;
+  }
+
+  void fromInt64() { store(initBigInt(in_.i64())); }
+  void fromInt32() { store(initBigInt(in_.i32())); }
+  void fromUint32() { store(initBigInt(in_.u32())); }
+  void fromRaw() { store(fromRawLimbs()); }
+  void add() {
+    binary(
+        "+", [](const BigInt& a, const BigInt& b) { return a + b; }, mpz_add);
+  }
+  void subtract() {
+    binary(
+        "-", [](const BigInt& a, const BigInt& b) { return a - b; }, mpz_sub);
+  }
+  void multiply() {
+    binary(
+        "*", [](const BigInt& a, const BigInt& b) { return a * b; }, mpz_mul);
+  }
+  void greatestCommonDivisor() {
+    binary(
+        "gcd", [](const BigInt& a, const BigInt& b) { return gcd(a, b); }, mpz_gcd);
+  }
+
+  // As the input's first step, lets its values grow to kWideLimbs limbs,
+  // within the budget; anywhere else it does nothing. So a share of the
+  // inputs is wide, about one in twenty-one of arbitrary ones, and the
+  // others keep their pace.
+  void widen() {
+    if (stepsRun_ != 1) return;
+    ++wideInputs;
+    limbLimit_ = kWideLimbs;
   }
 
   // Stores into the slot named by the next byte, keeping at most the low
-  // kSlotLimbs limbs so products and shifts cannot grow without bound.
+  // limbLimit_ limbs so products and shifts cannot grow without bound.
   void store(BigInt value) {
-    if (value.limbs.size() > kSlotLimbs) {
-      value.limbs.resize(kSlotLimbs);
+    if (value.limbs.size() > limbLimit_) {
+      value.limbs.resize(limbLimit_);
       normalize(value);
     }
+    longestValue = std::max(longestValue, value.limbs.size());
     slots_[in_.slot()] = std::move(value);
   }
 
-  // Up to kSlotLimbs limbs straight from the input, then normalised; the
-  // flag comes from the length byte, so flagged zeros arise too.
+  // Up to kSmallLimbs limbs straight from the input, then normalised; the
+  // flag comes from the length byte, so flagged zeros arise too. Once the
+  // input has widened, bit 6 of that byte asks for a long value instead: a
+  // 16-bit length, then a pattern of one to four words repeated up to the
+  // top word, which comes last (all ones, single bits, zero words inside).
   BigInt fromRawLimbs() {
     uint8_t header = in_.byte();
-    std::size_t n = (header & 0x7F) % (kSlotLimbs + 1);
     BigInt value;
-    value.limbs.resize(n);
-    for (std::size_t i = 0; i < n; ++i) value.limbs.data()[i] = limbPattern();
+    if (limbLimit_ > kSmallLimbs && (header & 0x40) != 0) {
+      std::size_t n = in_.u16() % (limbLimit_ + 1);
+      uint32_t pattern[4];
+      std::size_t period = 1 + in_.byte() % 4;
+      for (std::size_t i = 0; i < period; ++i) pattern[i] = limbPattern();
+      value.limbs.resize(n);
+      for (std::size_t i = 0; i + 1 < n; ++i) value.limbs.data()[i] = pattern[i % period];
+      if (n > 0) value.limbs.data()[n - 1] = limbPattern();
+    } else {
+      std::size_t n = (header & 0x7F) % (kSmallLimbs + 1);
+      value.limbs.resize(n);
+      for (std::size_t i = 0; i < n; ++i) value.limbs.data()[i] = limbPattern();
+    }
     value.negative = (header & 0x80) != 0;
     normalize(value);
     expectTrue("normalize", isNormalised(value), "raw limbs not normalised");
@@ -311,13 +389,17 @@ class Program {
     if (kind % 8 == 1) return kInt64Min + in_.byte();
     if (kind % 8 == 2 && hugeIsCheap) return kInt64Max - in_.byte();
     if (kind % 8 == 3 && hugeIsCheap) return static_cast<int64_t>(in_.u64() & kInt64Max);
+    if (limbLimit_ > kSmallLimbs) return in_.u32() % bound;
     return in_.u16() % bound;
   }
+
+  // Shifts stay within a bit more than the slot bound; store() cuts the rest.
+  uint32_t shiftBound() const { return static_cast<uint32_t>(32 * limbLimit_ + 64); }
 
   void shiftLeft() {
     const BigInt& a = slots_[in_.slot()];
     Snapshot sa(a);
-    int64_t y = shiftCount(isZero(a), 32 * kSlotLimbs + 64);
+    int64_t y = shiftCount(isZero(a), shiftBound());
     if (y < 0) {
       expectDefect<RangeDefect>("shl", "RangeDefect", rangeMessage(y), [&] { (void)shl(a, y); });
       return;
@@ -334,7 +416,7 @@ class Program {
   void shiftRight() {
     const BigInt& a = slots_[in_.slot()];
     Snapshot sa(a);
-    int64_t y = shiftCount(true, 32 * kSlotLimbs + 64);
+    int64_t y = shiftCount(true, shiftBound());
     if (y < 0) {
       expectDefect<RangeDefect>("shr", "RangeDefect", rangeMessage(y), [&] { (void)shr(a, y); });
       return;
@@ -411,12 +493,20 @@ class Program {
   }
 
   // Text from an alphabet where valid numbers are common: digits, letters of
-  // both cases, signs and a stray space.
+  // both cases, signs and a stray space. Once the input has widened, the
+  // piece read is repeated up to 512 times, and the text is charged to the
+  // budget by its length.
   void parse() {
     static constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCXYZ+- ";
     int64_t b = base();
-    std::string text(in_.byte() % 48, ' ');
-    for (char& c : text) c = kAlphabet[in_.byte() % (sizeof(kAlphabet) - 1)];
+    std::string piece(in_.byte() % 48, ' ');
+    for (char& c : piece) c = kAlphabet[in_.byte() % (sizeof(kAlphabet) - 1)];
+    std::size_t repeats = limbLimit_ > kSmallLimbs ? 1 + in_.u16() % 512 : 1;
+    std::string text;
+    text.reserve(piece.size() * repeats);
+    for (std::size_t i = 0; i < repeats; ++i) text += piece;
+    uint64_t textLimbs = text.size() * 6 / 32 + 1;  // at most 6 bits a character
+    if (!chargeWork(kTextWeight * textLimbs * textLimbs)) return;
     if (b < 2 || b > 36 || !isNumeral(text, b)) {
       try {
         (void)initBigInt(text, b);
@@ -579,11 +669,64 @@ class Program {
 
   Input& in_;
   BigInt slots_[kSlots];
+  std::size_t limbLimit_ = kSmallLimbs;
+  uint64_t work_ = 0;  // charged to the budget of a wide input
+  uint64_t stepsRun_ = 0;
 };
+
+// The steps, chosen by the input's byte modulo their number, so that every
+// one of them can be reached.
+const Program::Step Program::kSteps[] = {
+    {"int64", &Program::fromInt64, Cost::kLinear},
+    {"int32", &Program::fromInt32, Cost::kLinear},
+    {"uint32", &Program::fromUint32, Cost::kLinear},
+    {"raw", &Program::fromRaw, Cost::kLinear},
+    {"add", &Program::add, Cost::kLinear},
+    {"sub", &Program::subtract, Cost::kLinear},
+    {"neg", &Program::negation, Cost::kLinear},
+    {"mul", &Program::multiply, Cost::kQuadratic},
+    {"division", &Program::floorDivision, Cost::kQuadratic},
+    {"mod", &Program::modulo, Cost::kQuadratic},
+    {"shl", &Program::shiftLeft, Cost::kLinear},
+    {"shr", &Program::shiftRight, Cost::kLinear},
+    {"gcd", &Program::greatestCommonDivisor, Cost::kQuadratic},
+    {"cmp", &Program::comparisons, Cost::kLinear},
+    {"text", &Program::text, Cost::kText},
+    {"dec", &Program::decrement, Cost::kLinear},
+    {"inplace", &Program::inPlaceForms, Cost::kQuadratic},
+    {"queries", &Program::unaryQueries, Cost::kLinear},
+    {"divrem", &Program::magnitudeDivision, Cost::kQuadratic},
+    {"parse", &Program::parse, Cost::kLinear},
+    {"widen", &Program::widen, Cost::kLinear},
+};
+uint64_t Program::stepRuns[std::size(kSteps)] = {};
+
+bool Program::step() {
+  std::size_t index = in_.byte() % std::size(kSteps);
+  if (!charge(kSteps[index].cost)) return false;
+  ++stepRuns[index];
+  ++stepsRun_;
+  (this->*kSteps[index].run)();
+  return true;
+}
+
+void Program::printStepCounts() {
+  std::fprintf(stderr, "inputs %" PRIu64 ", wide inputs %" PRIu64 ", longest value %zu limbs\n",
+               inputs, wideInputs, longestValue);
+  for (std::size_t i = 0; i < std::size(kSteps); ++i) {
+    std::fprintf(stderr, "step %s %" PRIu64 "\n", kSteps[i].name, stepRuns[i]);
+  }
+}
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  std::atexit(Program::printStepCounts);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  ++Program::inputs;
   Input in(data, size);
   try {
     Program(in).run();

@@ -2,10 +2,13 @@
 """Writes the seed corpus of the differential fuzz target into fuzz/corpus.
 
 Each seed is a short program in the target's encoding: an opcode byte
-(taken modulo 20), then that operation's operand bytes. The seeds fill the
-slots with values of several sizes (one limb, inline, heap, the 64-limb
-bound) and signs, then run each operation once on them, including the
-cases that must raise a defect. The output is deterministic.
+(taken modulo the number of steps, 21), then that operation's operand bytes.
+The seeds fill the slots with values of several sizes (one limb, inline,
+heap, the 64-limb bound) and signs, then run each operation once on them,
+including the cases that must raise a defect. The wide seeds first widen
+the input, then make values of thousands of limbs from repeated patterns
+and run the operations whose long paths those reach. The output is
+deterministic.
 """
 import os
 import random
@@ -16,7 +19,7 @@ OUT = os.path.join(HERE, "corpus")
 
 OPS = {name: code for code, name in enumerate(
     "int64 int32 uint32 raw add sub neg mul division mod shl shr gcd cmp text dec inplace "
-    "queries divrem parse".split())}
+    "queries divrem parse widen".split())}
 
 
 def u32(v):
@@ -29,6 +32,22 @@ def raw(slot, limbs, negative=False):
     for limb in limbs:
         out += bytes([4]) + u32(limb)  # limb kind 4: an explicit word
     return out + bytes([slot])
+
+
+WORD = {0: 0, 0xFFFFFFFF: 1, 0x80000000: 2, 1: 3}
+
+
+def word(limb):
+    """A limb in the target's limb-pattern encoding."""
+    return bytes([WORD[limb]]) if limb in WORD else bytes([4]) + u32(limb)
+
+
+def long_value(slot, length, pattern, top, negative=False):
+    """Stores into slot (in a widened input) a value of length limbs: the
+    pattern of one to four limbs repeated, and the top limb last."""
+    out = bytes([OPS["raw"], 0x40 | (0x80 if negative else 0)]) + struct.pack("<H", length)
+    out += bytes([len(pattern) - 1]) + b"".join(word(limb) for limb in pattern)
+    return out + word(top) + bytes([slot])
 
 
 def limbs_of(value):
@@ -99,6 +118,28 @@ def main():
     seeds["parse"] = (bytes([OPS["parse"], 14, 5, 43, 1, 2, 10, 11]) +
                       bytes([OPS["parse"], 34, 3, 42, 41, 35]) +
                       bytes([OPS["parse"], 8, 3, 1, 44, 2]))
+
+    # Wide inputs: values past the stack scratch of products (operands of
+    # 512 limbs and more) and of divisions (about 1,600 limbs), past the
+    # largest cached block (4,096 limbs), and text of some 20,000 digits.
+    widen = bytes([OPS["widen"]])
+    seeds["wide-mul"] = (widen + long_value(0, 5000, [0xFFFFFFFF], 0xFFFFFFFF) +
+                         long_value(1, 3000, [0x12345678, 0], 7, True) +
+                         bytes([OPS["mul"], 0, 1, 2, OPS["mul"], 0, 0, 3]))
+    seeds["wide-division"] = (widen + long_value(0, 6000, [0x9E3779B9, 0x7F4A7C15, 1], 0xDEADBEEF) +
+                              long_value(1, 2500, [0xFFFFFFFF, 0, 0x80000000], 0xFFFFFFFF) +
+                              bytes([OPS["division"], 0, 1, 0, OPS["divrem"], 0, 1]) + u32(10))
+    seeds["wide-gcd"] = (widen + long_value(0, 4200, [0x0F0F0F0F], 3) +
+                         long_value(1, 4100, [0x33333333, 0x55555555], 5) +
+                         bytes([OPS["gcd"], 0, 1, 2]))
+    seeds["wide-text"] = (widen + long_value(0, 2000, [0x01234567, 0x89ABCDEF], 0x10, True) +
+                          bytes([OPS["text"], 0, 3 + 8, OPS["text"], 0, 3 + 5]))  # bases 10, 7
+    seeds["wide-shift"] = (widen + raw(0, [5, 6], True) +
+                           bytes([OPS["shl"], 0, 4]) + u32(150000) + bytes([1]) +
+                           bytes([OPS["shr"], 1, 4]) + u32(70000) + bytes([2]))
+    # "9876543210" repeated 500 times, in base 10: 5,000 digits.
+    seeds["wide-parse"] = (widen + bytes([OPS["parse"], 8 + 2, 10]) + bytes(range(9, -1, -1)) +
+                           struct.pack("<H", 499))
 
     os.makedirs(OUT, exist_ok=True)
     for name in os.listdir(OUT):

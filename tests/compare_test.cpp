@@ -139,8 +139,9 @@ TEST(Cmp, WithZeroOnTheLeftIsMinusOneForAPositiveValue) {
   EXPECT_FALSE(int32_t{0} < i64(-5));
 }
 
-// Only == and < are offered; a != or > written by a user must not compile
-// into a silently synthesised relation.
+// The core offers == and <, and with them the language's != and reversed ==;
+// a > or <= written against the core alone must not compile into a silently
+// synthesised relation (bigints/operators.h adds them through <=>).
 template <typename A, typename B>
 concept HasNotEqual = requires(A a, B b) {
   a != b;
@@ -153,8 +154,8 @@ template <typename A, typename B>
 concept HasLessEqual = requires(A a, B b) {
   a <= b;
 };
-static_assert(!HasNotEqual<BigInt, BigInt> && !HasNotEqual<BigInt, int32_t> &&
-              !HasNotEqual<int32_t, BigInt>);
+static_assert(HasNotEqual<BigInt, BigInt> && HasNotEqual<BigInt, int32_t> &&
+              HasNotEqual<int32_t, BigInt> && HasNotEqual<BigInt, uint64_t>);
 static_assert(!HasGreater<BigInt, BigInt> && !HasGreater<BigInt, int32_t>);
 static_assert(!HasLessEqual<BigInt, BigInt>);
 

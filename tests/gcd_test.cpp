@@ -87,6 +87,33 @@ TEST(Gcd, TheBenchmarkNumbers) {
   expectGcd({zero, n, n});
 }
 
+// Below 2^127 the passes run on word pairs while either value has a high
+// word. A difference that is a multiple of 2^64 has a zero low word and
+// takes a pass of its own: after it the loop goes on in word pairs (u still
+// wide), drops to single words (u narrow), or ends (u = v). The cases also
+// cross from word pairs to words after an exchange, and start at the top of
+// the range.
+TEST(Gcd, WordPairPassesAgreeWithGmp) {
+  const BigInt pairs[][2] = {
+      {big("0x3 00000000 00000005"), big("0x7 00000000 00000005")},
+      {big("0x5"), big("0x9 00000000 00000005")},
+      {big("0x40000000 00000001 00000000 00000001"), big("0x1 00000000 00000001")},
+      {big("0x7fffffff ffffffff ffffffff ffffffff"), big("0x7fffffff ffffffff 00000000 00000001")},
+      {big("0x7fffffff ffffffff ffffffff ffffffff"), big("0xffffffff ffffffff")},
+      {big("0x1 00000000 00000001"), big("0x1 00000000 00000001")},
+      {big("0x5deece66d 12345678 9abcdef1"), big("0x3 00000000 00000001")},
+  };
+  for (const auto& pair : pairs) {
+    Mpz expected;
+    mpz_gcd(expected.get(), Mpz(pair[0]).get(), Mpz(pair[1]).get());
+    expectGcd({pair[0], pair[1], oracle::fromMpz(expected)});
+    expectGcd({pair[1], pair[0], oracle::fromMpz(expected)});
+    // The same odd parts under a shared power of two.
+    BigInt shifted = oracle::fromMpz(expected) * powerOfTwo(9);
+    expectGcd({pair[0] * powerOfTwo(9), pair[1] * powerOfTwo(12), shifted});
+  }
+}
+
 // Operands of five limbs and more run the rounds on word arrays until both
 // fit in machine words; equal wide values end them after one round.
 TEST(Gcd, WideOperandsAgreeWithGmp) {

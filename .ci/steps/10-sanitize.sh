@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
 # The whole suite again under the address and undefined-behaviour sanitizers.
 set -euo pipefail
-cmake --preset sanitize && cmake --build --preset sanitize -j && ctest --preset sanitize
+cmake --preset sanitize -DBIGINTS_REQUIRE_TESTS=ON
+cmake --build --preset sanitize -j
+ctest --preset sanitize

@@ -37,8 +37,9 @@ BigInt g(const BigInt& x, const BigInt& n) {
 
 Option pollardRho(const BigInt& n) {
   runtime::CallDepthGuard guard;
-  // Every x and y of n = 1 is 0 and every gcd is 1: the loop would never end.
-  if (n == initBigInt(int64_t{1})) return none();
+  // For n = 1 and n = -1 every x and y is 0 and every gcd is 1: the loop
+  // would never end.
+  if (bigints::abs(n) == initBigInt(int64_t{1})) return none();
   BigInt x = initBigInt(int64_t{2});
   BigInt y = x;
   BigInt d = initBigInt(int64_t{1});

@@ -14,7 +14,7 @@ namespace factorbench {
 bigints::BigInt g(const bigints::BigInt& x, const bigints::BigInt& n);
 
 // A non-trivial divisor of n, or none when the two sequences meet first (a
-// prime n, or an unlucky one) or n is 1, which has no such divisor. n = 0
+// prime n, or an unlucky one) or n is 1 or -1, which have no such divisor. n = 0
 // raises DivByZeroDefect from the first remainder.
 Option pollardRho(const bigints::BigInt& n);
 

@@ -10,11 +10,11 @@
 // one that cannot be met fails as std::bad_alloc, which the programs report
 // as "out of memory". Small requests are not checked: they cannot exhaust
 // the machine on their own, and the check stays off the benchmark's path.
+// The figures are read when a large request arrives, and only then, so a run
+// that makes none (every normal run of the programs) opens no file.
 //
 // The sanitizers bring their own allocator and limits; under them the
 // standard allocation function stays in place.
-#include "src/runtime/memory.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,8 +39,6 @@ namespace runtime {
 namespace {
 
 constexpr std::size_t kCheckedRequest = std::size_t{1} << 28;  // 256 MiB
-
-char cgroupDirectory[512];
 
 // Reads a small file whole into text, NUL-terminated; false if unreadable.
 bool readSmallFile(const char* path, char* text, std::size_t capacity) {
@@ -74,15 +72,33 @@ bool readNumber(const char* path, uint64_t& value) {
   return end != text;  // "max" means no limit
 }
 
+// The directory of the process's memory cgroup, from the unified
+// hierarchy's line "0::<path>" of /proc/self/cgroup; false if there is none.
+bool cgroupDirectory(char* directory, std::size_t capacity) {
+  char text[1024];
+  if (!readSmallFile("/proc/self/cgroup", text, sizeof text)) return false;
+  const char* line = std::strstr(text, "0::");
+  if (line == nullptr || (line != text && line[-1] != '\n')) return false;
+  line += 3;
+  std::size_t length = std::strcspn(line, "\n");
+  static const char kRoot[] = "/sys/fs/cgroup";
+  if (sizeof kRoot + length > capacity) return false;
+  std::memcpy(directory, kRoot, sizeof kRoot - 1);
+  std::memcpy(directory + sizeof kRoot - 1, line, length);
+  directory[sizeof kRoot - 1 + length] = '\0';
+  return true;
+}
+
 // The room left under the cgroup's memory limit, if it has one.
 bool cgroupRoom(uint64_t& room) {
-  if (cgroupDirectory[0] == '\0') return false;
-  char path[sizeof cgroupDirectory + 32];
+  char directory[512];
+  if (!cgroupDirectory(directory, sizeof directory)) return false;
+  char path[sizeof directory + 32];
   uint64_t limit, current;
-  std::strcpy(path, cgroupDirectory);
+  std::strcpy(path, directory);
   std::strcat(path, "/memory.max");
   if (!readNumber(path, limit)) return false;
-  std::strcpy(path, cgroupDirectory);
+  std::strcpy(path, directory);
   std::strcat(path, "/memory.current");
   if (!readNumber(path, current)) current = 0;
   room = limit > current ? limit - current : 0;
@@ -90,21 +106,6 @@ bool cgroupRoom(uint64_t& room) {
 }
 
 }  // namespace
-
-void detail::prepareMemoryCheck() noexcept {
-  // The unified hierarchy's line is "0::<path>".
-  char text[1024];
-  if (!readSmallFile("/proc/self/cgroup", text, sizeof text)) return;
-  const char* line = std::strstr(text, "0::");
-  if (line == nullptr || (line != text && line[-1] != '\n')) return;
-  line += 3;
-  std::size_t length = std::strcspn(line, "\n");
-  static const char kRoot[] = "/sys/fs/cgroup";
-  if (sizeof kRoot + length >= sizeof cgroupDirectory) return;
-  std::memcpy(cgroupDirectory, kRoot, sizeof kRoot - 1);
-  std::memcpy(cgroupDirectory + sizeof kRoot - 1, line, length);
-  cgroupDirectory[sizeof kRoot - 1 + length] = '\0';
-}
 
 bool systemCanBack(std::size_t bytes) noexcept {
   char text[8192];

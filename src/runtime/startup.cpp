@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "src/runtime/chain.h"
-#include "src/runtime/memory.h"
 #include "src/runtime/runtime.h"
 
 namespace runtime {
@@ -93,7 +92,6 @@ void startUp(int argc, char** argv) {
   storedEnvironment = environ;
   ::signal(SIGPIPE, SIG_IGN);
   detail::prepareSymboliser();
-  detail::prepareMemoryCheck();
   installFatalSignalHandler();
 }
 

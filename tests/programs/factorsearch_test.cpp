@@ -80,9 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Search{"8051", "97", 3}, Search{"10", "2", 2},
                       Search{"21", std::nullopt, 1},   // x and y meet at 5: gcd(0, 21) = 21
                       Search{"101", std::nullopt, 9},  // a prime
-                      // 1 has no non-trivial divisor, and its sequences never meet.
-                      Search{"1", std::nullopt, 0}),
-    [](const auto& info) { return std::string("n") + info.param.n; });
+                      // 1 and -1 have no non-trivial divisor, and their
+                      // sequences never meet.
+                      Search{"1", std::nullopt, 0}, Search{"-1", std::nullopt, 0}),
+    [](const auto& info) {
+      std::string digits = info.param.n;
+      if (digits[0] == '-') return "nMinus" + digits.substr(1);
+      return "n" + digits;
+    });
 
 TEST(PollardRhoOfZero, RaisesDivisionByZeroFromTheFirstRemainder) {
   searchIterations = 0;

@@ -1,6 +1,6 @@
 // factorbench and tessary run as processes: their exact standard output,
-// arguments that change nothing, and an unwritable standard output that
-// still ends with status 0.
+// arguments that change nothing, an unwritable standard output that still
+// ends with status 0, and no file opened but the loader's.
 // GCC 12 reports a false -Wmaybe-uninitialized inside <regex> when it
 // optimises with the sanitizers on.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -75,6 +75,54 @@ INSTANTIATE_TEST_SUITE_P(Programs, UnwritableOutput,
                                            Unwritable{"FullDevice", Output::kFullDevice},
                                            Unwritable{"BrokenPipe", Output::kBrokenPipe}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The files a program opens, as strace reports them: one path per call of
+// the open family, in order.
+std::vector<std::string> openedPaths(const std::string& program, const Outcome& traced) {
+  static const std::regex kOpenCall(
+      R"re(^(?:\[pid +[0-9]+\] )?open(?:at2?)?\((?:[A-Z_]+, )?"([^"]*)")re");
+  std::vector<std::string> paths;
+  for (const std::string& line : linesOf(traced.err)) {
+    std::smatch match;
+    if (std::regex_search(line, match, kOpenCall)) paths.push_back(match[1]);
+  }
+  EXPECT_EQ(traced.exitStatus, 0) << program << "\n" << traced.err;
+  return paths;
+}
+
+// What the dynamic loader opens to start a program: its cache and the shared
+// libraries, including those it only looks for.
+bool isLoaderFile(const std::string& path) {
+  static const std::regex kSharedLibrary(R"(.*/[^/]+\.so(\.[0-9]+)*)");
+  return path == "/etc/ld.so.cache" || std::regex_match(path, kSharedLibrary);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PROGRAMS_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PROGRAMS_TEST_SANITIZED 1
+#endif
+#endif
+
+TEST(BothPrograms, OpenNoFileButTheLoaders) {
+#ifdef PROGRAMS_TEST_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime reads files of its own at start-up";
+#endif
+  const std::string strace = STRACE_PATH;
+  if (strace.empty()) GTEST_SKIP() << "strace not found when the tests were configured";
+  for (const std::string& program : {kFactorbench, kTessary}) {
+    Outcome traced = runProgram(strace, {"-f", "-qq", "-e", "trace=open,openat,openat2", program});
+    if (traced.exitStatus != 0 && traced.err.find("ptrace") != std::string::npos) {
+      GTEST_SKIP() << "tracing is not permitted here: " << traced.err;
+    }
+    std::vector<std::string> paths = openedPaths(program, traced);
+    EXPECT_FALSE(paths.empty()) << program << ": strace reported no open at all\n" << traced.err;
+    for (const std::string& path : paths) {
+      EXPECT_TRUE(isLoaderFile(path)) << program << " opened " << path;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace programs_test

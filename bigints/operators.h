@@ -1,0 +1,294 @@
+// bigints/operators.h: the operators, conversions and stream support a C++
+// programmer expects of an integer type, on top of bigints/bigints.h.
+//
+// The core header keeps the library's own small set of operations; this one
+// adds, for a program that includes it:
+// - ordering with <=> (and so !=, >, <=, >=) between two values and between
+//   a value and any built-in integer, in both orders, by exact value;
+// - + - * / % with built-in integer operands on either side, where / and %
+//   truncate toward zero as the built-in operators do (the floored division
+//   and mod of the core stay as they are);
+// - the compound forms, which write into the left operand's storage, and
+//   ++ and --;
+// - << and >> as shl and shr (>> floors), and & | ^ ~ on the infinite
+//   two's-complement form (~x == -x - 1);
+// - conversions to and from uint64_t, double and the machine integers;
+// - stream input and output in the stream's base, std::hash and the literal
+//   suffix _big.
+#ifndef BIGINTS_OPERATORS_H
+#define BIGINTS_OPERATORS_H
+
+#include <compare>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <type_traits>
+
+#include "bigints/bigints.h"
+
+namespace bigints {
+
+// The built-in integer types an operator takes beside a BigInt: every
+// integral type but bool, up to 64 bits.
+template <class T>
+concept BuiltinInteger =
+    std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool> && (sizeof(T) <= 8);
+
+// ----- Conversions -----------------------------------------------------------
+
+inline BigInt initBigInt(uint64_t value) { return detail::fromMagnitude(value, false); }
+// Every other built-in integer, by its value: a call with an int, long, long
+// long, unsigned, unsigned long, size_t, short or char is never ambiguous.
+// The exact overloads above and in the core win where they match.
+template <BuiltinInteger T>
+BigInt initBigInt(T value) {
+  if constexpr (std::is_signed_v<T>) {
+    return initBigInt(static_cast<int64_t>(value));
+  } else {
+    return initBigInt(static_cast<uint64_t>(value));
+  }
+}
+// Truncates toward zero; a NaN or an infinity throws std::domain_error.
+BigInt initBigInt(double value);
+
+// True when a fits the type.
+bool fitsInt64(const BigInt& a) noexcept;
+bool fitsUint64(const BigInt& a) noexcept;
+// The value; OverflowDefect "over- or underflow" when it does not fit.
+int64_t toInt64(const BigInt& a);
+uint64_t toUint64(const BigInt& a);
+// Rounded to nearest, ties to even; +-infinity beyond the range of double.
+double toDouble(const BigInt& a) noexcept;
+
+// ----- Comparison ------------------------------------------------------------
+// == and < come from the core; <=> gives the other relations. The reversed
+// forms (5 < a, 5 <=> a) are the language's rewrites of these.
+
+inline std::strong_ordering operator<=>(const BigInt& a, const BigInt& b) noexcept {
+  return cmp(a, b) <=> 0;
+}
+template <BuiltinInteger T>
+std::strong_ordering operator<=>(const BigInt& a, T b) noexcept {
+  return cmp(a, b) <=> 0;
+}
+
+// ----- Arithmetic ------------------------------------------------------------
+
+// Truncating division: a / b rounds toward zero and a % b has a's sign, so
+// a == (a / b) * b + a % b. A zero divisor raises DivByZeroDefect.
+BigInt operator/(const BigInt& a, const BigInt& b);
+BigInt operator%(const BigInt& a, const BigInt& b);
+
+// The compound forms write the result into x's storage, which grows only
+// when it is too small; y may be x itself.
+BigInt& operator+=(BigInt& x, const BigInt& y);
+BigInt& operator-=(BigInt& x, const BigInt& y);
+BigInt& operator/=(BigInt& x, const BigInt& y);
+BigInt& operator%=(BigInt& x, const BigInt& y);
+
+namespace detail {
+void addAssign(BigInt& x, const BigInt& y, bool yNegative);
+void multiplyAssign(BigInt& x, const BigInt& y);
+}  // namespace detail
+
+// Small operands add in registers, as the value forms do; the sum is formed
+// before x is written, so y may be x.
+inline BigInt& operator+=(BigInt& x, const BigInt& y) {
+  if (!detail::smallSum(x, x, y, y.negative)) detail::addAssign(x, y, y.negative);
+  return x;
+}
+inline BigInt& operator-=(BigInt& x, const BigInt& y) {
+  if (!detail::smallSum(x, x, y, !y.negative)) detail::addAssign(x, y, !y.negative);
+  return x;
+}
+
+// Products of up to four limbs, as in the value form: every operand word is
+// read before x is written.
+inline BigInt& operator*=(BigInt& x, const BigInt& y) {
+  std::size_t lx = x.limbs.size(), ly = y.limbs.size();
+  bool negative = x.negative != y.negative;
+  if (lx - 1 < 2 && ly - 1 < 2) {
+    const uint32_t* a = x.limbs.data();
+    const uint32_t* b = y.limbs.data();
+    uint64_t u = a[0] | (lx > 1 ? uint64_t{a[1]} << 32 : 0);
+    uint64_t v = b[0] | (ly > 1 ? uint64_t{b[1]} << 32 : 0);
+    detail::Word128 product = detail::Word128{u} * v;
+    detail::assignSmall(x, product, false, negative && product != 0);
+  } else if (lx - 1 < 4 && ly - 1 < 4) {
+    detail::smallProduct(x.limbs, x.limbs.data(), lx, y.limbs.data(), ly);
+    x.negative = negative && !isZero(x);
+  } else {
+    detail::multiplyAssign(x, y);
+  }
+  return x;
+}
+
+BigInt& operator++(BigInt& x);
+BigInt& operator--(BigInt& x);
+inline BigInt operator++(BigInt& x, int) {
+  BigInt old = x;
+  ++x;
+  return old;
+}
+inline BigInt operator--(BigInt& x, int) {
+  BigInt old = x;
+  --x;
+  return old;
+}
+
+// Mixed operands: the built-in integer becomes a BigInt of one or two
+// limbs, held inline, and the BigInt form runs.
+template <BuiltinInteger T>
+BigInt operator+(const BigInt& a, T b) {
+  return a + initBigInt(b);
+}
+template <BuiltinInteger T>
+BigInt operator+(T a, const BigInt& b) {
+  return initBigInt(a) + b;
+}
+template <BuiltinInteger T>
+BigInt operator-(const BigInt& a, T b) {
+  return a - initBigInt(b);
+}
+template <BuiltinInteger T>
+BigInt operator-(T a, const BigInt& b) {
+  return initBigInt(a) - b;
+}
+template <BuiltinInteger T>
+BigInt operator*(const BigInt& a, T b) {
+  return a * initBigInt(b);
+}
+template <BuiltinInteger T>
+BigInt operator*(T a, const BigInt& b) {
+  return initBigInt(a) * b;
+}
+template <BuiltinInteger T>
+BigInt operator/(const BigInt& a, T b) {
+  return a / initBigInt(b);
+}
+template <BuiltinInteger T>
+BigInt operator/(T a, const BigInt& b) {
+  return initBigInt(a) / b;
+}
+template <BuiltinInteger T>
+BigInt operator%(const BigInt& a, T b) {
+  return a % initBigInt(b);
+}
+template <BuiltinInteger T>
+BigInt operator%(T a, const BigInt& b) {
+  return initBigInt(a) % b;
+}
+template <BuiltinInteger T>
+BigInt& operator+=(BigInt& x, T y) {
+  return x += initBigInt(y);
+}
+template <BuiltinInteger T>
+BigInt& operator-=(BigInt& x, T y) {
+  return x -= initBigInt(y);
+}
+template <BuiltinInteger T>
+BigInt& operator*=(BigInt& x, T y) {
+  return x *= initBigInt(y);
+}
+template <BuiltinInteger T>
+BigInt& operator/=(BigInt& x, T y) {
+  return x /= initBigInt(y);
+}
+template <BuiltinInteger T>
+BigInt& operator%=(BigInt& x, T y) {
+  return x %= initBigInt(y);
+}
+
+// ----- Shifts ----------------------------------------------------------------
+// As shl and shr: >> floors, and a negative count raises RangeDefect.
+
+inline BigInt operator<<(const BigInt& x, int64_t count) { return shl(x, count); }
+inline BigInt operator>>(const BigInt& x, int64_t count) { return shr(x, count); }
+BigInt& operator<<=(BigInt& x, int64_t count);
+BigInt& operator>>=(BigInt& x, int64_t count);
+
+// ----- Bitwise operators -----------------------------------------------------
+// On the infinite two's-complement form: a negative value has infinitely
+// many one bits above its magnitude's. A zero with the flag set is zero.
+
+BigInt operator&(const BigInt& x, const BigInt& y);
+BigInt operator|(const BigInt& x, const BigInt& y);
+BigInt operator^(const BigInt& x, const BigInt& y);
+BigInt operator~(const BigInt& x);
+BigInt& operator&=(BigInt& x, const BigInt& y);
+BigInt& operator|=(BigInt& x, const BigInt& y);
+BigInt& operator^=(BigInt& x, const BigInt& y);
+template <BuiltinInteger T>
+BigInt operator&(const BigInt& a, T b) {
+  return a & initBigInt(b);
+}
+template <BuiltinInteger T>
+BigInt operator&(T a, const BigInt& b) {
+  return initBigInt(a) & b;
+}
+template <BuiltinInteger T>
+BigInt operator|(const BigInt& a, T b) {
+  return a | initBigInt(b);
+}
+template <BuiltinInteger T>
+BigInt operator|(T a, const BigInt& b) {
+  return initBigInt(a) | b;
+}
+template <BuiltinInteger T>
+BigInt operator^(const BigInt& a, T b) {
+  return a ^ initBigInt(b);
+}
+template <BuiltinInteger T>
+BigInt operator^(T a, const BigInt& b) {
+  return initBigInt(a) ^ b;
+}
+template <BuiltinInteger T>
+BigInt& operator&=(BigInt& x, T y) {
+  return x &= initBigInt(y);
+}
+template <BuiltinInteger T>
+BigInt& operator|=(BigInt& x, T y) {
+  return x |= initBigInt(y);
+}
+template <BuiltinInteger T>
+BigInt& operator^=(BigInt& x, T y) {
+  return x ^= initBigInt(y);
+}
+
+// ----- Streams ---------------------------------------------------------------
+// out << a (declared in the core) honours std::hex, std::oct, std::showbase,
+// std::showpos, std::uppercase, the field width, the fill and the
+// adjustment; a negative value is written as "-" and its magnitude, so
+// std::hex << -255 is "-ff".
+//
+// in >> a skips white space (unless std::noskipws), then reads an optional
+// sign and digits in the stream's base: with std::hex an optional 0x or 0X
+// first, with the base field cleared a C++ prefix (0x, 0 for octal) picks
+// the base. Input without a digit sets failbit and leaves a unchanged.
+std::istream& operator>>(std::istream& in, BigInt& a);
+
+// ----- Literals --------------------------------------------------------------
+
+namespace literals {
+// 123456789012345678901234567890_big, 0xFFFF'FFFF'FFFF'FFFF'FFFF_big: the
+// prefixes 0x, 0b and 0 and the digit separator ' as in C++.
+BigInt operator""_big(const char* text);
+}  // namespace literals
+
+namespace detail {
+std::size_t hashValue(const BigInt& a) noexcept;
+}  // namespace detail
+
+}  // namespace bigints
+
+// Equal values hash alike; every zero hashes as the one zero.
+template <>
+struct std::hash<bigints::BigInt> {
+  std::size_t operator()(const bigints::BigInt& a) const noexcept {
+    return bigints::detail::hashValue(a);
+  }
+};
+
+#endif  // BIGINTS_OPERATORS_H
