@@ -195,22 +195,31 @@ std::size_t entryLimbs(const Matrix& m) {
   return std::max({limbCount(m.m11), limbCount(m.m12), limbCount(m.m21), limbCount(m.m22)});
 }
 
+// Releases x's storage: temporaries of the long products go as soon as they
+// have served, which keeps the peak of a call's memory low.
+void release(BigInt& x) { x = BigInt(); }
+
 // m·n by Winograd's form, for entries of either sign.
 Matrix winogradProduct(const Matrix& m, const Matrix& n) {
-  BigInt s1 = m.m21 + m.m22, s3 = m.m11 - m.m21;
-  BigInt s2 = s1 - m.m11;
-  BigInt s4 = m.m12 - s2;
-  BigInt t1 = n.m12 - n.m11, t3 = n.m22 - n.m12;
-  BigInt t2 = n.m22 - t1;
-  BigInt t4 = t2 - n.m21;
+  BigInt s1 = m.m21 + m.m22, t1 = n.m12 - n.m11;
+  BigInt p5 = s1 * t1;
+  BigInt s2 = s1 - m.m11, t2 = n.m22 - t1;
+  release(s1);
+  release(t1);
   BigInt p1 = m.m11 * n.m11;
   BigInt u2 = p1 + s2 * t2;
-  BigInt u3 = u2 + s3 * t3;
-  BigInt p5 = s1 * t1;
+  BigInt s4 = m.m12 - s2, t4 = t2 - n.m21;
+  release(s2);
+  release(t2);
+  BigInt u3 = u2 + (m.m11 - m.m21) * (n.m22 - n.m12);
   Matrix r;
   r.m11 = p1 + m.m12 * n.m21;
+  release(p1);
   r.m12 = u2 + p5 + s4 * n.m22;
+  release(u2);
+  release(s4);
   r.m21 = u3 - m.m22 * t4;
+  release(t4);
   r.m22 = u3 + p5;
   return r;
 }
@@ -421,9 +430,11 @@ void lift(BigInt& a, BigInt& b, const BigInt& alpha, const BigInt& beta, const M
     return;
   }
   std::size_t q = p / 2;
-  Matrix inverse{m.m22, -m.m12, -m.m21, m.m11};
   Matrix halves{lowPart(a0, q), highPart(a0, q), lowPart(b0, q), highPart(b0, q)};
-  Matrix c = winogradProduct(inverse, halves);
+  release(a0);
+  release(b0);
+  Matrix c = winogradProduct(Matrix{m.m22, -m.m12, -m.m21, m.m11}, halves);
+  halves = Matrix();
   auto wholeValue = [p, q](const BigInt& top, const BigInt& low, const BigInt& high) {
     BigInt value = placeAbove(top, p, zero) + (low + shl(high, 32 * static_cast<int64_t>(q)));
     value.negative = false;  // at least B^s, as the opening comment shows
