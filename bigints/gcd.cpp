@@ -17,6 +17,8 @@
 //   4. Wider values go through Lehmer rounds until they fit in 128 bits;
 //      from there the passes of step 3 run on word pairs (unsigned __int128)
 //      until both are below 2^127, one or two passes as a rule.
+//   5. Long values (the shorter of halfgcd::kGcdLimbs limbs or more) are
+//      first made short by the half-gcd reductions of gcd_large.cpp.
 //
 // A Lehmer round, for u >= v > 0 with u wider than 128 bits. Let h be u's
 // bit length less p, where p = 64 (a word) or, for long values, 128 (a
@@ -66,6 +68,7 @@
 
 #include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/gcd_large.h"
 
 namespace bigints {
 
@@ -509,6 +512,9 @@ bool fitsWordLoop(const Limb* x, std::size_t n) { return n < 4 || (n == 4 && x[3
     int i = countTrailingZeros128(u), j = countTrailingZeros128(v);
     return withPowerOfTwo(oddGcd128(u >> i, v >> j), std::min(i, j));
   }
+  // Long operands: half-gcd reductions first (gcd_large.cpp), which hand
+  // what is left back to gcd once the shorter is below their threshold.
+  if (std::min(an, bn) >= halfgcd::kGcdLimbs) return halfgcd::gcdOfLarge(a, b);
   int64_t i = countTrailingZeroBits(a), j = countTrailingZeroBits(b);
   // One block for both working values: on the stack up to kStackWords,
   // else one heap allocation. Either value may come to hold the other's
