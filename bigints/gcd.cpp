@@ -10,6 +10,8 @@
 //      rounds until they fit in 128 bits; from there the binary passes run
 //      on double words until both are below 2^127, one or two passes as a
 //      rule, and the binary loop finishes.
+//   4. Long values (the shorter of halfgcd::kGcdLimbs limbs or more) are
+//      first made short by the half-gcd reductions of gcd_large.cpp.
 //
 // The binary loop. Order the two odd values so that u <= v, set v = v - u
 // (even, or zero), stop at zero with g = u, else strip all of v's trailing
@@ -66,6 +68,7 @@
 #include <utility>
 
 #include "bigints/bigints.h"
+#include "bigints/gcd_large.h"
 #include "bigints/internal/kernels.h"
 #include "bigints/internal/magnitude.h"
 #include "bigints/internal/scratch.h"
@@ -358,6 +361,14 @@ void withPowerOfTwo(LimbVector& out, DoubleWord odd, int64_t k) {
 // the binary loop.
 bool fitsWordLoop(const Limb* x, std::size_t n) { return n < 4 || (n == 4 && x[3] < 0x80000000u); }
 
+// The value of x, non-negative, for the entries that take a BigInt.
+BigInt valueOf(Magnitude x) {
+  BigInt a;
+  a.limbs.resizeForOverwrite(x.size);
+  std::copy_n(x.limbs, x.size, a.limbs.data());
+  return a;
+}
+
 int64_t trailingZeroBits(Magnitude x) {
   int64_t count = 0;
   for (std::size_t i = 0; i < x.size; ++i) {
@@ -379,6 +390,13 @@ int64_t trailingZeroBits(Magnitude x) {
     withPowerOfTwo(out, oddGcd128(u >> i, v >> j), std::min(i, j));
     return;
   }
+  // >>> Long operands: half-gcd reductions first (gcd_large.cpp), which hand
+  // what is left back to gcd once the shorter is below their threshold.
+  if (std::min(a.size, b.size) >= halfgcd::kGcdLimbs) {
+    out = std::move(halfgcd::gcdOfLarge(valueOf(a), valueOf(b)).limbs);
+    return;
+  }
+  // <<<
   int64_t i = trailingZeroBits(a), j = trailingZeroBits(b);
   // Either value may come to hold the other's length, so each gets room for
   // the longer operand.

@@ -18,7 +18,9 @@
 // Longer operands are read and written as words in their own storage, and
 // from kKaratsubaWords words in the shorter operand on (internal/
 // thresholds.h) the product is split after Karatsuba (three half-size
-// products instead of four), recursively. A value times itself takes
+// products instead of four), recursively; longer operands go to Toom-3 and
+// to a number-theoretic transform (multiply_large.h, multiply_toom.cpp,
+// multiply_ntt.cpp). A value times itself takes
 // squaring rows, which form each cross product once. The working words live
 // in one scratch block, on the stack for the common sizes, so a product
 // allocates only its result. The product, and so every limb of the result,
@@ -37,6 +39,7 @@
 #include "bigints/internal/magnitude.h"
 #include "bigints/internal/scratch.h"
 #include "bigints/internal/thresholds.h"
+#include "bigints/multiply_large.h"
 
 namespace bigints {
 
@@ -222,6 +225,9 @@ void magnitude::multiplyWords(Limb* r, const Limb* x, std::size_t xn, const Limb
                               Limb* scratch) {
   if (yn < kKaratsubaWords) {
     multiplyRows(r, x, xn, y, yn);
+    // >>> large operands: Toom-3 or the transform (multiply_large.h)
+  } else if (yn >= large::kToom3Words && large::multiplyAboveKaratsuba(r, x, xn, y, yn, scratch)) {
+    // <<<
   } else if (yn <= (xn + 1) / 2) {
     multiplyUneven(r, x, xn, y, yn, scratch);
   } else {
@@ -232,6 +238,9 @@ void magnitude::multiplyWords(Limb* r, const Limb* x, std::size_t xn, const Limb
 void magnitude::squareWords(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
   if (n < kKaratsubaSquareWords) {
     squareRows(r, x, n);
+    // >>> large operands: Toom-3 or the transform (multiply_large.h)
+  } else if (n >= large::kToom3SquareWords && large::squareAboveKaratsuba(r, x, n, scratch)) {
+    // <<<
   } else {
     karatsubaSquare(r, x, n, scratch);
   }

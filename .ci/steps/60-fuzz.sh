@@ -6,14 +6,16 @@
 # reproducer is kept in the build tree. So does a step of the target that
 # never ran, and a run whose values never grew past the largest cached heap
 # block (4096 limbs): the target writes how often each step ran, and the
-# longest value it made, when it exits.
+# longest value it made, when it exits. The library's thresholds between
+# methods are lowered, so that the fuzzer's short operands take the methods
+# for long ones too.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=build/fuzz
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBIGINTS_BUILD_FUZZ=ON -DBIGINTS_BUILD_TESTS=OFF -DBIGINTS_BUILD_PROGRAMS=OFF \
-  -DBIGINTS_BUILD_EXAMPLES=OFF -DBIGINTS_BUILD_BENCH=OFF
+  -DBIGINTS_BUILD_EXAMPLES=OFF -DBIGINTS_BUILD_BENCH=OFF -DBIGINTS_SMALL_THRESHOLDS=ON
 cmake --build "$build" --target differential_fuzz
 
 work=$(mktemp -d)

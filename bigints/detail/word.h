@@ -103,6 +103,9 @@ class DoubleWord {
   constexpr DoubleWord& operator+=(DoubleWord b) noexcept { return *this = *this + b; }
   constexpr DoubleWord& operator-=(DoubleWord b) noexcept { return *this = *this - b; }
   constexpr DoubleWord& operator|=(DoubleWord b) noexcept { return *this = *this | b; }
+  constexpr DoubleWord& operator&=(DoubleWord b) noexcept { return *this = *this & b; }
+  constexpr DoubleWord& operator^=(DoubleWord b) noexcept { return *this = *this ^ b; }
+  constexpr DoubleWord& operator*=(DoubleWord b) noexcept { return *this = *this * b; }
   constexpr DoubleWord& operator<<=(int s) noexcept { return *this = *this << s; }
   constexpr DoubleWord& operator>>=(int s) noexcept { return *this = *this >> s; }
 
@@ -249,6 +252,32 @@ inline DoubleWord operator/(DoubleWord a, Word d) noexcept {
 inline Word operator%(DoubleWord a, Word d) noexcept {
   Word rem;
   divWW(highWord(a) % d, lowWord(a), d, rem);
+  return rem;
+}
+// The same by a double word, one bit at a time: the portable class only.
+inline DoubleWord divideDoubleWords(DoubleWord a, DoubleWord b, DoubleWord& rem) noexcept {
+  if (highWord(b) == 0) {
+    rem = a % lowWord(b);
+    return a / lowWord(b);
+  }
+  DoubleWord q = 0, r = 0;
+  for (int i = 127; i >= 0; --i) {
+    r = (r << 1) | ((a >> i) & 1);
+    if (r >= b) {
+      r -= b;
+      q |= DoubleWord{1} << i;
+    }
+  }
+  rem = r;
+  return q;
+}
+inline DoubleWord operator/(DoubleWord a, DoubleWord b) noexcept {
+  DoubleWord rem;
+  return divideDoubleWords(a, b, rem);
+}
+inline DoubleWord operator%(DoubleWord a, DoubleWord b) noexcept {
+  DoubleWord rem;
+  divideDoubleWords(a, b, rem);
   return rem;
 }
 #endif

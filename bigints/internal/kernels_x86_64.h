@@ -108,28 +108,49 @@ inline Word subVV(Limb* z, const Limb* x, const Limb* y, std::size_t n, Word bor
 // The compiler spells the rows with twice the instructions.
 using portable::mulAddVWW;
 
-// One product, two carry additions and one store per word. The index
-// counts up from -n to 0, so the loop needs no separate compare.
+// Two words a step: both products first, each added to its result word,
+// and then the carry of the step before runs through the two sums with one
+// add and two adds-with-carry, so the chain from carry to carry is three
+// instructions for two words. An odd first word goes alone. The index counts
+// up from -n to 0, so the loop needs no separate compare.
 inline Word addMulVVW(Limb* z, const Limb* x, std::size_t n, Word y) {
   if (n == 0) return 0;
-  Word carry = 0, t;
+  Word carry = 0, low, high;
   auto i = -static_cast<std::ptrdiff_t>(n);
   const Limb* xEnd = x + 2 * n;
   Limb* zEnd = z + 2 * n;
   __asm__ volatile(
-      "1:\n\t"
+      "testq $1, %[i]\n\t"
+      "jz 2f\n\t"
       "movq (%[x],%[i],8), %%rax\n\t"
       "mulq %[y]\n\t"
-      "movq (%[r],%[i],8), %[t]\n\t"
-      "addq %[c], %%rax\n\t"
+      "addq (%[r],%[i],8), %%rax\n\t"
       "adcq $0, %%rdx\n\t"
-      "addq %%rax, %[t]\n\t"
-      "adcq $0, %%rdx\n\t"
-      "movq %[t], (%[r],%[i],8)\n\t"
+      "movq %%rax, (%[r],%[i],8)\n\t"
       "movq %%rdx, %[c]\n\t"
       "incq %[i]\n\t"
-      "jnz 1b"
-      : [c] "+&r"(carry), [i] "+&r"(i), [t] "=&r"(t)
+      "jz 3f\n"
+      "2:\n\t"
+      "movq (%[x],%[i],8), %%rax\n\t"
+      "mulq %[y]\n\t"
+      "movq %%rax, %[low]\n\t"
+      "movq %%rdx, %[high]\n\t"
+      "movq 8(%[x],%[i],8), %%rax\n\t"
+      "mulq %[y]\n\t"
+      "addq (%[r],%[i],8), %[low]\n\t"
+      "adcq $0, %[high]\n\t"
+      "addq 8(%[r],%[i],8), %%rax\n\t"
+      "adcq $0, %%rdx\n\t"
+      "addq %[c], %[low]\n\t"
+      "adcq %[high], %%rax\n\t"
+      "adcq $0, %%rdx\n\t"
+      "movq %[low], (%[r],%[i],8)\n\t"
+      "movq %%rax, 8(%[r],%[i],8)\n\t"
+      "movq %%rdx, %[c]\n\t"
+      "addq $2, %[i]\n\t"
+      "jnz 2b\n"
+      "3:"
+      : [c] "+&r"(carry), [i] "+&r"(i), [low] "=&r"(low), [high] "=&r"(high)
       : [x] "r"(xEnd), [r] "r"(zEnd), [y] "r"(y)
       : "rax", "rdx", "cc", "memory");
   return carry;

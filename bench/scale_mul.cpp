@@ -1,0 +1,53 @@
+// Scale benchmarks of multiplication: balanced products (n by n limbs),
+// squares (a value times itself) and unbalanced products (n by n/10).
+#include <cstdint>
+
+#include "scale.h"
+
+namespace {
+
+using bigints::BigInt;
+
+// Times x·y for operands of xLimbs and yLimbs limbs; square when yLimbs is 0.
+void bigintsProduct(benchmark::State& state, int64_t xLimbs, int64_t yLimbs) {
+  auto xs = scale::randomLimbs(xLimbs, 1000 + static_cast<uint64_t>(xLimbs));
+  auto ys = yLimbs == 0 ? xs : scale::randomLimbs(yLimbs, 2000 + static_cast<uint64_t>(yLimbs));
+  BigInt x = scale::toBigInt(xs), y = scale::toBigInt(ys);
+  const BigInt& second = yLimbs == 0 ? x : y;
+  scale::Mpz zx(xs), zy(ys), expected;
+  mpz_mul(expected.get(), zx.get(), zy.get());
+  if (!scale::same(x * second, expected)) return state.SkipWithError("bigints and GMP disagree");
+  for (auto _ : state) {
+    BigInt r = x * second;
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+void gmpProduct(benchmark::State& state, int64_t xLimbs, int64_t yLimbs) {
+  auto xs = scale::randomLimbs(xLimbs, 1000 + static_cast<uint64_t>(xLimbs));
+  auto ys = yLimbs == 0 ? xs : scale::randomLimbs(yLimbs, 2000 + static_cast<uint64_t>(yLimbs));
+  scale::Mpz zx(xs), zy(ys), result;
+  mpz_srcptr second = yLimbs == 0 ? zx.get() : zy.get();
+  mpz_realloc2(result.get(),
+               32 * static_cast<mp_bitcnt_t>(xLimbs + static_cast<int64_t>(ys.size()) + 2));
+  for (auto _ : state) {
+    mpz_mul(result.get(), zx.get(), second);
+    benchmark::DoNotOptimize(result.get());
+    benchmark::ClobberMemory();
+  }
+}
+
+int64_t tenth(int64_t limbs) { return limbs / 10 > 0 ? limbs / 10 : 1; }
+
+const bool kRegistered =
+    scale::registerPair(
+        "mul", [](benchmark::State& s, int64_t n) { bigintsProduct(s, n, n); },
+        [](benchmark::State& s, int64_t n) { gmpProduct(s, n, n); }) &&
+    scale::registerPair(
+        "square", [](benchmark::State& s, int64_t n) { bigintsProduct(s, n, 0); },
+        [](benchmark::State& s, int64_t n) { gmpProduct(s, n, 0); }) &&
+    scale::registerPair(
+        "mul_unbalanced", [](benchmark::State& s, int64_t n) { bigintsProduct(s, n, tenth(n)); },
+        [](benchmark::State& s, int64_t n) { gmpProduct(s, n, tenth(n)); });
+
+}  // namespace

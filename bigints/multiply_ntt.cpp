@@ -1,0 +1,671 @@
+// Multiplication of the longest operands by a number-theoretic transform.
+//
+// The operands are cut into coefficients of b bits, read as polynomials in
+// 2^b, and their product polynomial is formed as a cyclic convolution of
+// length N = 2^k: transform both coefficient sequences, multiply them point
+// by point, transform back. The convolution is computed modulo P = 3, 4 or
+// 5 primes p < 2^62 of the form c·2^40 + 1, each of which has the roots of
+// unity of every order 2^k up to 2^40; a coefficient of the product is
+// below N·2^(2b), and b is chosen so that 2b + k < 62·P bits, under the
+// product of the primes, so the Chinese remainder theorem gives it
+// exactly. More primes allow longer coefficients and so a shorter
+// transform; the plan takes the cheapest pair of P and N. The coefficients
+// are then added into the product at their bit offsets.
+//
+// Arithmetic modulo p is Montgomery's, with R = 2^64: a product t < p·R is
+// reduced to t/R mod p by two multiplications, and left in [0, 2p) rather
+// than [0, p). In the transforms, where one factor is always a twiddle
+// factor known in advance, Shoup's multiplication takes its place: with
+// the twiddle factor's quotient floor(w·2^64/p) from the table, a·w mod p
+// is one high and two low products, again in [0, 2p). Every value stays
+// in [0, 2p), so a butterfly makes no full reduction. The forward transform takes the
+// coefficients in their natural order and leaves the points in bit-reversed
+// order (decimation in frequency); the inverse takes them in that order and
+// gives the natural order back (decimation in time), so no permutation is
+// ever made. Both work by quarters: two layers of butterflies in one pass
+// over the whole array, then each quarter on its own, so that from a block
+// of kBlockWords on all the remaining layers run on data in the nearest
+// cache.
+//
+// Factors of R that the reductions leave behind, and the 1/N of the inverse
+// transform, are taken out with one constant in the pointwise product.
+//
+// An operand much longer than the other is cut into pieces, each as long
+// as the transform length allows beside the shorter operand; the shorter
+// operand is transformed once, and each piece's product is added in at its
+// offset. The length is chosen to make the whole cheapest.
+//
+// Working memory: the residues of every prime (N words each), one table of
+// twiddle factors and their quotients (2N) and the shorter operand's
+// transform (N), made prime by prime; so (P + 3)·N words for P primes,
+// 4 to 8 times the product's size. In pieces, every prime keeps its table
+// and the shorter operand's transform: 4PN words, with N about twice the
+// shorter operand.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <optional>
+
+#include "bigints/internal/kernels.h"
+#include "bigints/internal/magnitude.h"
+#include "bigints/multiply_large.h"
+
+namespace bigints::large {
+
+namespace {
+
+using kernels::DoubleWord;
+using kernels::Word;
+
+// The primes, each with a generator of its multiplicative group. A
+// product takes the first three, four or five of them.
+struct PrimeField {
+  Word p;
+  Word generator;
+};
+constexpr PrimeField kPrimes[] = {
+    {0x3fffc00000000001ULL, 11}, {0x3fffbe0000000001ULL, 3}, {0x3fff840000000001ULL, 19},
+    {0x3fff810000000001ULL, 5},  {0x3fff6d0000000001ULL, 3},
+};
+constexpr int kMinPrimes = 3;
+constexpr int kMaxPrimes = 5;
+static_assert(std::size(kPrimes) == kMaxPrimes);
+// 2^61 < p < 2^62: four times p fits in a word, which the values in
+// [0, 2p) and their sums need, and the quotients' reciprocal fits too.
+constexpr bool primesInRange() {
+  for (const PrimeField& field : kPrimes) {
+    if (field.p <= (Word{1} << 61) || field.p >= (Word{1} << 62)) return false;
+  }
+  return true;
+}
+static_assert(primesInRange());
+constexpr int kPrimeTwoPower = 40;  // 2^40 divides every p - 1
+// A product coefficient must stay below the product of the primes it is
+// computed modulo: each prime is above 2^61.9999, so 62 bits a prime, less
+// one, is a safe bound on the coefficient's bits.
+constexpr int coefficientBitsFor(int primes) { return 62 * primes - 1; }
+// A coefficient is read as two words whose top one stays below every
+// prime, as the reduction needs.
+constexpr int kMaxBits = 125;
+// From this length down, the transforms run layer by layer on data that
+// stays in the first-level cache.
+constexpr std::size_t kBlockWords = 1024;
+
+// Montgomery arithmetic modulo an odd p < 2^62, with R = 2^64.
+class Modulus {
+ public:
+  Modulus() = default;
+  explicit Modulus(Word p) : p_(p) {
+    Word inverse = p;  // Newton's iteration doubles the correct low bits
+    for (int i = 0; i < 5; ++i) inverse *= 2 - p * inverse;
+    inverse_ = inverse;
+    Word r = (0 - p) % p;  // R mod p
+    rSquared_ = static_cast<Word>((DoubleWord{r} * r) % p);
+  }
+
+  Word p() const { return p_; }
+
+  // t/R mod p in [0, 2p), for t < p·R.
+  Word reduce(DoubleWord t) const {
+    Word m = static_cast<Word>(t) * inverse_;
+    Word mp = static_cast<Word>((DoubleWord{m} * p_) >> 64);
+    return static_cast<Word>(t >> 64) - mp + p_;
+  }
+  // a·b/R mod p in [0, 2p), for a, b < 2p.
+  Word multiply(Word a, Word b) const { return reduce(DoubleWord{a} * b); }
+  // a mod p, for a < 2p.
+  Word normalize(Word a) const { return a >= p_ ? a - p_ : a; }
+  // a·R mod p in [0, p): a in Montgomery form.
+  Word toMontgomery(Word a) const { return normalize(multiply(a % p_, rSquared_)); }
+  // a^e for a in Montgomery form, in Montgomery form.
+  Word power(Word a, Word e) const {
+    Word result = toMontgomery(1);
+    for (; e != 0; e >>= 1) {
+      if (e & 1) result = multiply(result, a);
+      a = multiply(a, a);
+    }
+    return normalize(result);
+  }
+
+ private:
+  Word p_ = 1;
+  Word inverse_ = 1;   // p·this = 1 mod 2^64
+  Word rSquared_ = 0;  // R^2 mod p
+};
+
+// x mod m for a value below m·2^64 given in two words, by the hardware
+// division; for constants only.
+Word remainder(DoubleWord x, Word m) { return static_cast<Word>(x % m); }
+
+// a^e mod m in plain arithmetic; for constants only.
+Word powerMod(Word a, Word e, Word m) {
+  Word result = 1;
+  for (; e != 0; e >>= 1) {
+    if (e & 1) result = remainder(DoubleWord{result} * a, m);
+    a = remainder(DoubleWord{a} * a, m);
+  }
+  return result;
+}
+
+std::unique_ptr<Word[]> newWords(std::size_t n) {
+  return std::make_unique_for_overwrite<Word[]>(n);
+}
+
+// The working memory of one product. A block of up to kKeptWords words is
+// kept by the thread for its next product and released when the thread
+// ends: handed back after every product, a block of this size often goes
+// back to the system and has to be faulted in page by page the next time,
+// which costs as much as the transforms of products of a few thousand
+// limbs. Larger blocks are the product's own.
+class WorkingMemory {
+ public:
+  explicit WorkingMemory(std::size_t words) {
+    if (words > kKeptWords) {
+      owned_ = newWords(words);
+      data_ = owned_.get();
+      return;
+    }
+    if (keptWords < words) {
+      kept.reset();
+      kept = newWords(words);
+      keptWords = words;
+    }
+    data_ = kept.get();
+  }
+  Word* data() const { return data_; }
+
+ private:
+  static constexpr std::size_t kKeptWords = std::size_t{1} << 17;  // 1 MiB
+  static thread_local std::unique_ptr<Word[]> kept;
+  static thread_local std::size_t keptWords;
+  std::unique_ptr<Word[]> owned_;
+  Word* data_;
+};
+thread_local std::unique_ptr<Word[]> WorkingMemory::kept;
+thread_local std::size_t WorkingMemory::keptWords = 0;
+
+// The transforms of length N = 2^k modulo one prime.
+class Transform {
+ public:
+  // twiddles: storage for 2N words, which the transform uses as its table.
+  Transform(const PrimeField& field, int k, Word* twiddles)
+      : modulus_(field.p),
+        n_(std::size_t{1} << k),
+        twiddles_(twiddles),
+        quotients_(twiddles + n_),
+        reciprocal_(static_cast<Word>((DoubleWord{1} << 125) / field.p)) {
+    fillTwiddles(field, k);
+    // Pointwise products carry R^-3 (R^-1 from reading each operand's
+    // coefficients, R^-1 from the product), and the inverse transform
+    // multiplies by N: the factor R^4/N, applied with one more reduction
+    // (another R^-1), leaves the plain convolution.
+    Word p = field.p;
+    Word r = (0 - p) % p;
+    Word rToTheFourth = powerMod(r, 4, p);
+    Word inverseOfN = p - (p - 1) / n_;
+    scale_ = remainder(DoubleWord{rToTheFourth} * inverseOfN, p);
+  }
+
+  const Modulus& modulus() const { return modulus_; }
+  std::size_t size() const { return n_; }
+
+  // Natural order in, bit-reversed order out; values in [0, 2p).
+  void forward(Word* a) const { forwardPart(a, n_); }
+  // Bit-reversed order in, natural order out, times N; values in [0, 2p).
+  void inverse(Word* a) const { inversePart(a, n_); }
+
+  // a[i] = a[i]·b[i] with the scale that the inverse transform needs.
+  void multiplyPoints(Word* a, const Word* b) const {
+    for (std::size_t i = 0; i < n_; ++i) {
+      a[i] = modulus_.multiply(modulus_.multiply(a[i], b[i]), scale_);
+    }
+  }
+
+ private:
+  // twiddles_[m + j] = w^j for every layer m = 1, 2, 4, ..., N/2 and
+  // j < m, w a root of unity of order 2m, and quotients_[m + j] its
+  // quotient floor(w^j·2^64 / p) for Shoup's multiplication. The top
+  // layer's are powers of one root; every lower layer takes every second
+  // one of the layer above it.
+  void fillTwiddles(const PrimeField& field, int k) {
+    if (n_ < 2) return;
+    std::size_t half = n_ / 2;
+    Word p = field.p;
+    Word rootForm = modulus_.power(modulus_.toMontgomery(field.generator), (p - 1) >> k);
+    Word root = modulus_.normalize(modulus_.reduce(rootForm));
+    Word rootQuotient = quotientOf(root);
+    Word* top = twiddles_ + half;
+    Word* topQuotients = quotients_ + half;
+    top[0] = 1;
+    topQuotients[0] = quotientOf(1);
+    for (std::size_t j = 1; j < half; ++j) {
+      top[j] = modulus_.normalize(shoupMultiply(top[j - 1], root, rootQuotient, p));
+      topQuotients[j] = quotientOf(top[j]);
+    }
+    for (std::size_t m = half / 2; m >= 1; m /= 2) {
+      for (std::size_t j = 0; j < m; ++j) {
+        twiddles_[m + j] = twiddles_[2 * m + 2 * j];
+        quotients_[m + j] = quotients_[2 * m + 2 * j];
+      }
+    }
+  }
+
+  // floor(w·2^64 / p) for w < p, without a division: the estimate from
+  // floor(2^125 / p) is at most 2 short (p > 2^61, w < 2^62), and the
+  // remainder it leaves tells by how much.
+  Word quotientOf(Word w) const {
+    Word p = modulus_.p();
+    auto q = static_cast<Word>((DoubleWord{w} * reciprocal_) >> 61);
+    DoubleWord rem = (DoubleWord{w} << 64) - DoubleWord{q} * p;
+    while (rem >= p) {
+      ++q;
+      rem -= p;
+    }
+    return q;
+  }
+
+  // a·w mod p in [0, 2p) for any a and w < p, given q = floor(w·2^64 / p):
+  // the product less the multiple of p that q estimates from below.
+  static Word shoupMultiply(Word a, Word w, Word q, Word p) {
+    Word estimate = static_cast<Word>((DoubleWord{a} * q) >> 64);
+    return a * w - estimate * p;
+  }
+
+  // The butterflies, on values in [0, 2p). Forward (decimation in
+  // frequency): (u, v) -> (u + v, (u - v)·w). Inverse (decimation in time):
+  // (u, v) -> (u + v·w^-j, u - v·w^-j); with w of order 2m, w^-j =
+  // -w^(m-j), so the pair comes out swapped from u ± t with t = v·w^(m-j),
+  // and the forward table serves. For j = 0, w is 1 and no product is
+  // needed. Each works on a copy of the modulus in locals, which the
+  // compiler keeps in registers across the stores into the array.
+  struct Butterflies {
+    Word p;
+    Word twoP;
+    explicit Butterflies(const Modulus& modulus) : p(modulus.p()), twoP(2 * modulus.p()) {}
+    // u + v - 2p wraps around to above 2^63 exactly when u + v < 2p,
+    // since 2p < 2^63: the sign bit chooses, without a branch that random
+    // data would mispredict half the time.
+    Word add(Word u, Word v) const {
+      Word t = u + v - twoP;
+      return t + (twoP & (0 - (t >> 63)));
+    }
+    Word subtract(Word u, Word v) const { return add(u, twoP - v); }
+    void forward(Word& x, Word& y, Word w, Word q) const {
+      Word u = x, v = y;
+      x = add(u, v);
+      y = shoupMultiply(u - v + twoP, w, q, p);
+    }
+    void forwardByOne(Word& x, Word& y) const {
+      Word u = x, v = y;
+      x = add(u, v);
+      y = subtract(u, v);
+    }
+    void inverse(Word& x, Word& y, Word w, Word q) const {
+      Word u = x, t = shoupMultiply(y, w, q, p);
+      x = subtract(u, t);
+      y = add(u, t);
+    }
+  };
+
+  // Two forward layers in one pass: the layers of spans 2h and h on every
+  // block of 4h words, each group of four words loaded and stored once.
+  void forwardPass(Word* a, std::size_t n, std::size_t h) const {
+    const Butterflies f(modulus_);
+    const Word* outer = twiddles_ + 2 * h;  // layer 2h
+    const Word* inner = twiddles_ + h;      // layer h
+    const Word* outerQ = quotients_ + 2 * h;
+    const Word* innerQ = quotients_ + h;
+    for (Word* b = a; b != a + n; b += 4 * h) {
+      {
+        Word u0 = b[0], u1 = b[h], u2 = b[2 * h], u3 = b[3 * h];
+        f.forwardByOne(u0, u2);
+        f.forward(u1, u3, outer[h], outerQ[h]);
+        f.forwardByOne(u0, u1);
+        f.forwardByOne(u2, u3);
+        b[0] = u0;
+        b[h] = u1;
+        b[2 * h] = u2;
+        b[3 * h] = u3;
+      }
+      for (std::size_t j = 1; j < h; ++j) {
+        Word u0 = b[j], u1 = b[j + h], u2 = b[j + 2 * h], u3 = b[j + 3 * h];
+        f.forward(u0, u2, outer[j], outerQ[j]);
+        f.forward(u1, u3, outer[j + h], outerQ[j + h]);
+        f.forward(u0, u1, inner[j], innerQ[j]);
+        f.forward(u2, u3, inner[j], innerQ[j]);
+        b[j] = u0;
+        b[j + h] = u1;
+        b[j + 2 * h] = u2;
+        b[j + 3 * h] = u3;
+      }
+    }
+  }
+
+  // The inverse of forwardPass: the layers of spans h and 2h.
+  void inversePass(Word* a, std::size_t n, std::size_t h) const {
+    const Butterflies f(modulus_);
+    const Word* outer = twiddles_ + 2 * h;
+    const Word* inner = twiddles_ + h;
+    const Word* outerQ = quotients_ + 2 * h;
+    const Word* innerQ = quotients_ + h;
+    for (Word* b = a; b != a + n; b += 4 * h) {
+      {
+        Word u0 = b[0], u1 = b[h], u2 = b[2 * h], u3 = b[3 * h];
+        f.forwardByOne(u0, u1);
+        f.forwardByOne(u2, u3);
+        f.forwardByOne(u0, u2);
+        f.inverse(u1, u3, outer[h], outerQ[h]);
+        b[0] = u0;
+        b[h] = u1;
+        b[2 * h] = u2;
+        b[3 * h] = u3;
+      }
+      for (std::size_t j = 1; j < h; ++j) {
+        Word u0 = b[j], u1 = b[j + h], u2 = b[j + 2 * h], u3 = b[j + 3 * h];
+        f.inverse(u0, u1, inner[h - j], innerQ[h - j]);
+        f.inverse(u2, u3, inner[h - j], innerQ[h - j]);
+        f.inverse(u0, u2, outer[2 * h - j], outerQ[2 * h - j]);
+        f.inverse(u1, u3, outer[h - j], outerQ[h - j]);
+        b[j] = u0;
+        b[j + h] = u1;
+        b[j + 2 * h] = u2;
+        b[j + 3 * h] = u3;
+      }
+    }
+  }
+
+  // The layer of span 1, alone when the number of layers is odd.
+  void pairs(Word* a, std::size_t n) const {
+    const Butterflies f(modulus_);
+    for (std::size_t i = 0; i < n; i += 2) f.forwardByOne(a[i], a[i + 1]);
+  }
+
+  // The forward transform of a[0..n): from kBlockWords down pass by pass,
+  // above it the top two layers over the whole and then each quarter alone.
+  void forwardPart(Word* a, std::size_t n) const {
+    if (n <= kBlockWords) {
+      std::size_t m = n / 2;
+      for (; m >= 2; m /= 4) forwardPass(a, n, m / 2);
+      if (m == 1) pairs(a, n);
+      return;
+    }
+    std::size_t q = n / 4;
+    forwardPass(a, n, q);
+    for (int i = 0; i < 4; ++i) forwardPart(a + i * q, q);
+  }
+
+  void inversePart(Word* a, std::size_t n) const {
+    if (n <= kBlockWords) {
+      std::size_t layers = static_cast<std::size_t>(std::countr_zero(n));
+      std::size_t h = 1;
+      if (layers % 2 != 0) {
+        pairs(a, n);
+        h = 2;
+      }
+      for (; 2 * h < n; h *= 4) inversePass(a, n, h);
+      return;
+    }
+    std::size_t q = n / 4;
+    for (int i = 0; i < 4; ++i) inversePart(a + i * q, q);
+    inversePass(a, n, q);
+  }
+
+  Modulus modulus_;
+  std::size_t n_;
+  Word* twiddles_;
+  Word* quotients_;
+  Word reciprocal_;  // floor(2^125 / p), below 2^64 as p > 2^61
+  Word scale_ = 0;
+};
+
+// The shape of one transform product: length 2^k, coefficients of b bits,
+// residues modulo the first `primes` primes, the longer operand in pieces
+// of pieceWords words.
+struct Plan {
+  int primes = 0;
+  int k = 0;
+  int bits = 0;
+  std::size_t pieceWords = 0;
+};
+
+std::size_t coefficientsOf(std::size_t words, int bits) {
+  return (64 * words + static_cast<std::size_t>(bits) - 1) / static_cast<std::size_t>(bits);
+}
+
+// The cheapest plan for xn >= yn words: among the lengths and numbers of
+// primes that hold the shorter operand with a piece of the longer, the one
+// with the fewest butterflies over all the pieces (the shorter operand's
+// transform once, two per piece, for each prime). A square is one piece:
+// its operands are one value.
+Plan choosePlan(std::size_t xn, std::size_t yn, bool square) {
+  Plan best;
+  double bestCost = 0;
+  for (int primes = kMinPrimes; primes <= kMaxPrimes; ++primes) {
+    for (int k = 1; k <= kPrimeTwoPower; ++k) {
+      int bits = std::min((coefficientBitsFor(primes) - k) / 2, kMaxBits);
+      std::size_t n = std::size_t{1} << k;
+      std::size_t yCoefficients = coefficientsOf(yn, bits);
+      if (yCoefficients > n) continue;
+      std::size_t room = n + 1 - yCoefficients;  // coefficients of a piece
+      std::size_t pieceWords = std::min(xn, room * static_cast<std::size_t>(bits) / 64);
+      if (pieceWords == 0) continue;
+      std::size_t pieces = (xn + pieceWords - 1) / pieceWords;
+      if (square && pieces > 1) continue;
+      double cost = static_cast<double>(primes * (2 * pieces + (square ? 0 : 1))) *
+                    static_cast<double>(n) * k;
+      if (best.k == 0 || cost < bestCost) {
+        best = Plan{primes, k, bits, pieceWords};
+        bestCost = cost;
+      }
+      if (pieces == 1) break;  // longer lengths only cost more
+    }
+  }
+  return best;
+}
+
+// Bits [bit, bit + bits) of the value x[0..n) (words), zero above it.
+DoubleWord bitsAt(const Limb* x, std::size_t n, std::size_t bit, int bits) {
+  std::size_t q = bit / 64;
+  unsigned s = bit % 64;
+  auto word = [x, n](std::size_t i) { return i < n ? kernels::loadPair(x + 2 * i) : Word{0}; };
+  DoubleWord v = (DoubleWord{word(q + 1)} << 64) | word(q);
+  if (s != 0) v = (v >> s) | (DoubleWord{word(q + 2)} << (128 - s));
+  if (bits < 128) v &= (DoubleWord{1} << bits) - 1;
+  return v;
+}
+
+// a[0..N) = the coefficients of x[0..n) as residues times R^-1, in [0, 2p),
+// zero past the last one.
+void readCoefficients(Word* a, const Transform& t, const Limb* x, std::size_t n, int bits) {
+  std::size_t count = coefficientsOf(n, bits);
+  const Modulus& m = t.modulus();
+  for (std::size_t i = 0; i < count; ++i) {
+    a[i] = m.reduce(bitsAt(x, n, i * static_cast<std::size_t>(bits), bits));
+  }
+  std::fill(a + count, a + t.size(), Word{0});
+}
+
+// Recombines the residues of one coefficient modulo the first P primes
+// (Garner's form): c = a0 + a1·p0 + a2·p0·p1 + ..., each a_i < p_i, where
+// a_i is (r_i - (the sum of the terms before it)) / (p0···p_(i-1)) modulo
+// p_i, the sum evaluated modulo p_i by Horner's rule. P is a template
+// argument, so that every loop here is unrolled.
+template <int P>
+class Recombination {
+ public:
+  Recombination() {
+    for (int i = 0; i < P; ++i) {
+      Word p = kPrimes[i].p;
+      moduli_[i] = Modulus(p);
+      Word product = 1;  // p0···p_(i-1) mod p
+      for (int j = 0; j < i; ++j) {
+        primeIn_[i][j] = moduli_[i].toMontgomery(kPrimes[j].p);
+        product = remainder(DoubleWord{product} * (kPrimes[j].p % p), p);
+      }
+      inverseOfProduct_[i] = moduli_[i].toMontgomery(powerMod(product, p - 2, p));
+    }
+  }
+
+  // c as P words, low first (c < 2^(62·P)), from residues r_i in [0, 2p_i).
+  void combine(const Word* const residues[], std::size_t index, Word c[P]) const {
+    Word a[P];
+    a[0] = moduli_[0].normalize(residues[0][index]);
+#pragma GCC unroll 8
+    for (int i = 1; i < P; ++i) {
+      const Modulus& m = moduli_[i];
+      Word twoP = 2 * m.p();
+      Word r = m.normalize(residues[i][index]);
+      Word sum = a[i - 1];  // the terms before a_i, mod p_i, in [0, 2p_i)
+#pragma GCC unroll 8
+      for (int j = i - 2; j >= 0; --j) {
+        Word t = m.multiply(sum, primeIn_[i][j]) + a[j] - twoP;
+        sum = t + (twoP & (0 - (t >> 63)));
+      }
+      a[i] = m.normalize(m.multiply(r + twoP - sum, inverseOfProduct_[i]));
+    }
+    // c = a_(P-1), then c·p_j + a_j for j from P-2 down; c has P-1-j words.
+    c[0] = a[P - 1];
+#pragma GCC unroll 8
+    for (int w = 1; w < P; ++w) c[w] = 0;
+#pragma GCC unroll 8
+    for (int j = P - 2; j >= 0; --j) {
+      Word carry = a[j];
+#pragma GCC unroll 8
+      for (int w = 0; w < P - j; ++w) {
+        DoubleWord t = DoubleWord{c[w]} * kPrimes[j].p + carry;
+        c[w] = static_cast<Word>(t);
+        carry = static_cast<Word>(t >> 64);
+      }
+    }
+  }
+
+ private:
+  Modulus moduli_[P] = {};
+  Word primeIn_[P][P] = {};        // p_j mod p_i, Montgomery form
+  Word inverseOfProduct_[P] = {};  // (p0···p_(i-1))^-1 mod p_i, Montgomery form
+};
+
+// r[offset .. rn) += the coefficients c_i·2^(b·i), i < count, recombined
+// from their residues; the sum fits in rn words. Each coefficient, shifted
+// to its bit offset, is added into the P + 1 words from the one that holds
+// its first bit, and the carry run on from there.
+template <int P>
+void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* const residues[],
+                     std::size_t count, int bits) {
+  Recombination<P> recombination;
+  for (std::size_t i = 0; i < count; ++i) {
+    Word c[P];
+    recombination.combine(residues, i, c);
+    std::size_t bit = i * static_cast<std::size_t>(bits);
+    std::size_t q = offset + bit / 64;
+    if (q >= rn) break;  // the coefficients from here on are zero
+    auto s = static_cast<unsigned>(bit % 64);
+    Word shifted[P + 1];
+    shifted[0] = c[0] << s;
+#pragma GCC unroll 8
+    for (int j = 1; j < P; ++j) shifted[j] = s == 0 ? c[j] : (c[j] << s) | (c[j - 1] >> (64 - s));
+    shifted[P] = s == 0 ? 0 : c[P - 1] >> (64 - s);
+    std::size_t words = std::min<std::size_t>(P + 1, rn - q);
+    Word carry = 0;
+    for (std::size_t j = 0; j < words; ++j) {
+      Limb* at = r + 2 * (q + j);
+      kernels::storePair(at, kernels::addWW(kernels::loadPair(at), shifted[j], carry));
+    }
+    kernels::addVW(r + 2 * (q + words), r + 2 * (q + words), rn - q - words, carry);
+  }
+}
+
+void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* const residues[],
+                     int primes, std::size_t count, int bits) {
+  switch (primes) {
+    case 3: return addCoefficients<3>(r, rn, offset, residues, count, bits);
+    case 4: return addCoefficients<4>(r, rn, offset, residues, count, bits);
+    default: return addCoefficients<5>(r, rn, offset, residues, count, bits);
+  }
+}
+
+// The product in one piece, prime by prime: each prime's table and the
+// shorter operand's transform are needed only while that prime's residues
+// are made, so they share one block; (P + 3)·N words in all, (P + 2)·N for
+// a square.
+void multiplyInOnePiece(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                        const Plan& plan, bool square) {
+  std::size_t n = std::size_t{1} << plan.k;
+  auto primes = static_cast<std::size_t>(plan.primes);
+  WorkingMemory memory((primes + (square ? 2 : 3)) * n);
+  Word* table = memory.data();  // two words a twiddle factor
+  Word* other = table + 2 * n;  // the shorter operand's transform
+  Word* residues[kMaxPrimes] = {};
+  for (std::size_t i = 0; i < primes; ++i) {
+    residues[i] = table + (square ? 2 : 3) * n + i * n;
+    const Transform t(kPrimes[i], plan.k, table);
+    readCoefficients(residues[i], t, x, xn, plan.bits);
+    t.forward(residues[i]);
+    if (square) {
+      t.multiplyPoints(residues[i], residues[i]);
+    } else {
+      readCoefficients(other, t, y, yn, plan.bits);
+      t.forward(other);
+      t.multiplyPoints(residues[i], other);
+    }
+    t.inverse(residues[i]);
+  }
+  std::size_t count = coefficientsOf(xn, plan.bits) + coefficientsOf(yn, plan.bits) - 1;
+  addCoefficients(r, xn + yn, 0, residues, plan.primes, count, plan.bits);
+}
+
+// The product of a longer operand in pieces: every prime's table and
+// transform of the shorter operand are kept from piece to piece; 4PN
+// words.
+void multiplyInPieces(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                      const Plan& plan) {
+  std::size_t n = std::size_t{1} << plan.k;
+  WorkingMemory memory(4 * n * static_cast<std::size_t>(plan.primes));
+  std::optional<Transform> transforms[kMaxPrimes];
+  Word* residues[kMaxPrimes] = {};
+  Word* others[kMaxPrimes] = {};
+  for (int i = 0; i < plan.primes; ++i) {
+    Word* block = memory.data() + 4 * n * static_cast<std::size_t>(i);
+    transforms[i].emplace(kPrimes[i], plan.k, block);
+    residues[i] = block + 2 * n;
+    others[i] = block + 3 * n;
+    readCoefficients(others[i], *transforms[i], y, yn, plan.bits);
+    transforms[i]->forward(others[i]);
+  }
+  for (std::size_t offset = 0; offset < xn; offset += plan.pieceWords) {
+    std::size_t words = std::min(plan.pieceWords, xn - offset);
+    for (int i = 0; i < plan.primes; ++i) {
+      const Transform& t = *transforms[i];
+      readCoefficients(residues[i], t, x + 2 * offset, words, plan.bits);
+      t.forward(residues[i]);
+      t.multiplyPoints(residues[i], others[i]);
+      t.inverse(residues[i]);
+    }
+    std::size_t count = coefficientsOf(words, plan.bits) + coefficientsOf(yn, plan.bits) - 1;
+    addCoefficients(r, xn + yn, offset, residues, plan.primes, count, plan.bits);
+  }
+}
+
+void multiplyByPlan(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                    const Plan& plan, bool square) {
+  std::memset(r, 0, (xn + yn) * sizeof(Word));
+  if (plan.pieceWords >= xn) {
+    multiplyInOnePiece(r, x, xn, y, yn, plan, square);
+  } else {
+    multiplyInPieces(r, x, xn, y, yn, plan);
+  }
+}
+
+}  // namespace
+
+void multiplyTransform(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn) {
+  multiplyByPlan(r, x, xn, y, yn, choosePlan(xn, yn, false), false);
+}
+
+void squareTransform(Limb* r, const Limb* x, std::size_t n) {
+  multiplyByPlan(r, x, n, x, n, choosePlan(n, n, true), true);
+}
+
+}  // namespace bigints::large
