@@ -39,6 +39,38 @@ inline constexpr std::size_t kKaratsubaWords = kSmall ? 9 : 16;
 // rows' time at 20 and 24 words and 0.93 at 28.
 inline constexpr std::size_t kKaratsubaSquareWords = kSmall ? 9 : 28;
 
+// ----- Products of long operands (multiply_toom.cpp, multiply_ntt.cpp) -------
+
+// Thresholds, in 64-bit words of the shorter operand, from which the
+// larger method takes over. Measured on the release preset's build, each
+// method called directly on random balanced operands at sizes from 48 to
+// 8000 words, the fastest of many runs (AMD EPYC, family 26):
+// - Toom-3 against Karatsuba: equal within the noise from 48 to 96 words
+//   (products) and 128 (squares), and ahead above;
+// - the transform against Toom-3: ahead from about 2800 words for
+//   products and 2400 for squares, behind by a third at 1000 words;
+// - the transform against slices of Toom-3 and Karatsuba for a longer
+//   operand of 3 and 10 times the shorter one's words: ahead from about
+//   700 and 450 words of the shorter (at twice: about 1300); the
+//   threshold for three times or more is set between the two.
+// The test build (BIGINTS_SMALL_THRESHOLDS) lowers them so that operands
+// of a few hundred limbs already take every path.
+inline constexpr std::size_t kToom3Words = kSmall ? 36 : 96;
+inline constexpr std::size_t kToom3SquareWords = kSmall ? 36 : 128;
+inline constexpr std::size_t kTransformWords = kSmall ? 100 : 2800;
+inline constexpr std::size_t kTransformSquareWords = kSmall ? 100 : 2400;
+inline constexpr std::size_t kTransformUnbalancedWords = kSmall ? 40 : 600;
+// The transform of the shorter operand serves every piece of the longer,
+// so from a ratio of kUnbalancedRatio on it takes over much earlier.
+inline constexpr std::size_t kUnbalancedRatio = 3;
+
+// Toom-3's scratch at one level stays within scratchWords only from this
+// many words on (see multiply_toom.cpp).
+inline constexpr std::size_t kToom3MinWords = 36;
+static_assert(kToom3Words >= kToom3MinWords && kToom3SquareWords >= kToom3MinWords);
+// The dispatch looks above Karatsuba only from kToom3Words on.
+static_assert(kTransformUnbalancedWords >= kToom3Words);
+
 // ----- Greatest common divisor (gcd.cpp) ---------------------------------------
 
 // From this many words in the larger value on, a Lehmer round takes the
@@ -50,6 +82,29 @@ inline constexpr std::size_t kKaratsubaSquareWords = kSmall ? 9 : 28;
 // 128 words 0.81; from 4 to 16 it takes longer at every size. 3 is the
 // least that keeps a round's operands wider than the 128 bits it reads.
 inline constexpr std::size_t kLehmerWordPairWords = kSmall ? 3 : 24;
+
+// ----- Greatest common divisor of long operands (gcd_large.cpp) ---------------
+
+// gcd takes the half-gcd reductions while the shorter operand has at least
+// kGcdLimbs limbs; below, Lehmer's rounds are faster. The thresholds were
+// measured on random operands of equal length, timing gcdOfLarge with one
+// setting beside the other in the same run (the best of 3 to 20 runs each).
+// With the library's Karatsuba products the reductions are a quarter slower
+// than Lehmer's rounds at 2,000 limbs and even from 2,500 on; with Toom-Cook
+// products they are 10% faster at 2,500 and 3,000.
+inline constexpr std::size_t kGcdLimbs = kSmall ? 12 : 2500;
+// The recursion reduces parts below kBaseLimbs limbs by single Lehmer steps,
+// each applied to the whole part and to the cofactor matrix in place.
+// Between 200 and 1,600 limbs the total changes by a few percent at most,
+// with its best near 800 at 10^4 and 3·10^4 limbs.
+inline constexpr std::size_t kBaseLimbs = kSmall ? 6 : 800;
+// Products of two cofactor matrices whose entries have this many limbs take
+// seven products and fifteen sums (Winograd's form of Strassen's) instead of
+// eight products and four sums. With the gcd at 10^4 and 3·10^4 limbs 3 to
+// 5% faster for it; the recursion's matrices have entries of a quarter of
+// kBaseLimbs and more, far above the point where a product saved pays for
+// eleven sums of that length.
+inline constexpr std::size_t kWinogradLimbs = kSmall ? 4 : 100;
 
 // ----- Text of long values (text_large.cpp) ------------------------------------
 
