@@ -1,7 +1,9 @@
 // Where the magnitude algorithms change method, by operand size, and how
 // much stack their scratch blocks take: every tuned size of the library, in
 // one place. Each says how it was chosen; bench/calibrate.cpp measures the
-// ones that are tuned (see docs/benchmarks.md, "Calibration").
+// Karatsuba and Lehmer thresholds again (docs/benchmarks.md,
+// "Calibration"), the scale benchmarks (bench/scale_*.cpp) those of the
+// methods for long operands.
 //
 // The sizes that are not tuned but follow from the representation (what a
 // double word holds, what fits the inline block of a value) are beside the
