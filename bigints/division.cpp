@@ -73,6 +73,7 @@
 #include "bigints/arith.h"
 #include "bigints/assert.h"
 #include "bigints/bigints.h"
+#include "bigints/division_large.h"
 
 namespace bigints {
 
@@ -277,6 +278,21 @@ void divideByWords(uint32_t* digits, Word* work, std::size_t k, const Word* dnor
   }
 }
 
+}  // namespace
+
+// The digit steps on their own, the base case of the divide-and-conquer
+// division (division_large.h).
+void detail::schoolbookDivision(uint32_t* digits, arith::Word* work, std::size_t k,
+                                const arith::Word* dnorm, std::size_t t) {
+  if (t == 1) {
+    divideBySingleWord(digits, work, k, dnorm[0]);
+  } else {
+    divideByWords(digits, work, k, dnorm, t);
+  }
+}
+
+namespace {
+
 // The long division proper; see the essay above. The quotient (2k limbs)
 // goes to *quot unless quot is null, the remainder (dn limbs,
 // de-normalised) to rem; neither is normalised. n and d are read in full
@@ -288,6 +304,11 @@ void divideByWords(uint32_t* digits, Word* work, std::size_t k, const Word* dnor
   int64_t nn = static_cast<int64_t>(nLimbs);
   int64_t dn = static_cast<int64_t>(dLimbs);
   BIGINTS_ASSERT(nn >= dn and dn >= 2);
+  // Large operands: divide and conquer (division_large.cpp).
+  if (detail::prefersRecursiveDivision(nLimbs, dLimbs)) {
+    detail::divideRecursively(quot, rem, n, nLimbs, d, dLimbs);
+    return;
+  }
   std::size_t m = wordsOfLimbs(nLimbs), t = wordsOfLimbs(dLimbs);
 
   // work has room for the carry out of the shift in word m; dnorm follows.

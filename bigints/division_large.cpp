@@ -1,0 +1,235 @@
+// Division of large magnitudes by divide and conquer, in the manner of
+// Burnikel and Ziegler, on top of the word-level product.
+//
+// Words are 64 bits (B = 2^64), held as limb pairs as in the products, so
+// that the product kernels read and write them in place. As in the long
+// division, the divisor and the dividend are first shifted left until the
+// divisor's top word has its high bit set: the divisor D of t words, and
+// every top slice of it, is then normalised. The dividend is cut into
+// blocks of t quotient words from the top; each block's dividend is the
+// running remainder (below D, t words) with the next words of the dividend
+// under it, and its division leaves the next running remainder in place.
+//
+// divide(n, k), the division of a window A of n + k words by the top n
+// words b of D (k <= n, A's top n words below b) into k quotient words and
+// an n-word remainder, in place:
+//
+// - Small blocks (k and n both short) go to the schoolbook digit steps.
+// - k = n: two half-size quotients, each a call with k < n. The top
+//   ceil(k/2) words divide A's top n + ceil(k/2) words, leaving their
+//   remainder under the rest of A, which the low floor(k/2) words divide.
+// - k < n: the quotient is estimated from the top: write b = b1·B^(n-k) +
+//   b0 with b1 the top k words, and divide A's top 2k words by b1, the
+//   call divide(k, k), into q and the remainder r1. A's top k words are at
+//   most b1 (its top n words are below b); when they equal b1 the
+//   recursion's precondition fails, so b1 is taken off first, which makes
+//   them zero, and q gains a high word 1. Then A - q·b = r1·B^(n-k) + (A's
+//   low n - k words) - q·b0: one product of k by n - k words and one
+//   subtraction. The estimate is never below the true quotient and at
+//   most 2 above it, because b1's high bit is set; each excess leaves the
+//   difference negative, and adding b back, at most twice, brings it into
+//   [0, b) while q drops by one each time, the high word with it.
+//
+// With a product of cost M(n), a division of 2n words by n costs 2·D(n/2)
+// + 2·M(n/2) + O(n), about 2·M(n) with Karatsuba's products, and a
+// quotient of k words by a divisor of t >= k costs D(k) + M(k, t - k).
+// Long dividends cost one such block per t quotient words.
+//
+// Memory: one block for the shifted dividend, the divisor (as limb pairs,
+// and again as words for the digit steps), the product of one level and the
+// product's own scratch, about 10 words per divisor word and one per
+// dividend word, in two allocations. The levels of the recursion share the
+// scratch, as each is done with it before the next uses it. When only the
+// remainder is wanted, one block's quotient of t words is kept at a time.
+#include "bigints/division_large.h"
+
+#include <algorithm>
+#include <bit>
+#include <memory>
+
+#include "bigints/arith.h"
+#include "bigints/assert.h"
+#include "bigints/multiply.h"
+
+namespace bigints {
+
+namespace {
+
+using arith::Limb;
+using arith::Word;
+
+inline Limb* words(Limb* p, std::size_t n) { return p + 2 * n; }
+inline const Limb* words(const Limb* p, std::size_t n) { return p + 2 * n; }
+
+// Three-way comparison of the n-word values x and y, from the top.
+int compareWords(const Limb* x, const Limb* y, std::size_t n) {
+  for (std::size_t i = n; i-- > 0;) {
+    Word a = arith::loadPair(words(x, i)), b = arith::loadPair(words(y, i));
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
+// r[0 .. xn+yn) = x·y for xn, yn >= 1, whichever is longer.
+void multiply(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+              Limb* scratch) {
+  if (xn < yn) {
+    std::swap(x, y);
+    std::swap(xn, yn);
+  }
+  detail::multiplyWords(r, x, xn, y, yn, scratch);
+}
+
+// dst[0..dstLimbs) = x[0..xLimbs) · 2^s for 0 <= s < 64, xLimbs >= 1,
+// zero-filled above; the product must fit.
+void shiftInto(Limb* dst, std::size_t dstLimbs, const Limb* x, std::size_t xLimbs, int s) {
+  auto limbs = static_cast<std::size_t>(s / arith::kLimbBits);
+  std::fill_n(dst, limbs, Limb{0});
+  Limb out = arith::shlBitsDisjoint(dst + limbs, x, xLimbs, s % arith::kLimbBits);
+  std::size_t end = limbs + xLimbs;
+  if (end < dstLimbs) {
+    dst[end] = out;
+    std::fill(dst + end + 1, dst + dstLimbs, Limb{0});
+  }
+}
+
+// The recursion over one normalised divisor D of t words, every divisor it
+// meets being a top slice of D.
+class Recursion {
+ public:
+  Recursion(const Limb* divisor, const Word* divisorWords, std::size_t t, std::size_t baseWords,
+            Limb* scratch, Word* leaf)
+      : divisor_(divisor),
+        divisorWords_(divisorWords),
+        t_(t),
+        base_(baseWords),
+        scratch_(scratch),
+        leaf_(leaf) {}
+
+  // The scratch the recursion needs for a divisor of t words, in limbs,
+  // and the words its base case needs for a base size of baseWords.
+  static std::size_t scratchLimbs(std::size_t t) {
+    return 2 * (t + detail::multiplyScratchWords(t));
+  }
+  static std::size_t leafWords(std::size_t baseWords) { return 3 * baseWords; }
+
+  // a[0 .. n+k) by D's top n words, k <= n, a's top n words below them:
+  // the k quotient words to q, the remainder to a[0..n), the words above
+  // it left stale.
+  void divide(Limb* q, Limb* a, std::size_t n, std::size_t k) {
+    if (k < base_ && n < 2 * base_) {
+      schoolbook(q, a, n, k);
+    } else if (k == n) {
+      std::size_t low = n / 2;
+      divide(words(q, low), words(a, low), n, n - low);
+      divide(q, a, n, low);
+    } else {
+      divideFromTop(q, a, n, k);
+    }
+  }
+
+ private:
+  const Limb* top(std::size_t n) const { return words(divisor_, t_ - n); }
+
+  // The digit steps on a copy in words; the block is at most 3·base_ words.
+  void schoolbook(Limb* q, Limb* a, std::size_t n, std::size_t k) {
+    arith::loadWords(leaf_, a, 2 * (n + k));
+    detail::schoolbookDivision(q, leaf_, k, divisorWords_ + (t_ - n), n);
+    arith::storeWords(a, leaf_, 2 * n);
+  }
+
+  // k < n: the quotient of the top 2k words by the top k divisor words,
+  // corrected by the rest of the divisor; see the essay above.
+  void divideFromTop(Limb* q, Limb* a, std::size_t n, std::size_t k) {
+    std::size_t low = n - k;
+    const Limb* b = top(n);
+    const Limb* b1 = words(b, low);
+    Limb* aTop = words(a, low);
+    Word qHigh = 0;
+    if (compareWords(words(aTop, k), b1, k) >= 0) {  // then equal: b1 taken off leaves zero
+      std::fill_n(words(aTop, k), 2 * k, Limb{0});
+      qHigh = 1;
+    }
+    divide(q, aTop, k, k);
+    Limb* product = scratch_;
+    multiply(product, q, k, b, low, words(scratch_, n));
+    Word borrow = arith::subWordsWithBorrow(a, a, product, n, 0);
+    if (qHigh != 0) borrow += arith::subWordsWithBorrow(words(a, k), words(a, k), b, low, 0);
+    // The add-back repeats one sum on unchanged operands, which the
+    // compiler may fold into one evaluation of the assembly carry chain
+    // (its statement is not volatile); the plain loop it must repeat.
+    while (borrow != 0) {
+      borrow -= arith::addPairs(a, a, b, n);
+      qHigh -= arith::subBorrowFromWords(q, q, k, 1);
+    }
+  }
+
+  const Limb* divisor_;
+  const Word* divisorWords_;
+  std::size_t t_;
+  std::size_t base_;
+  Limb* scratch_;
+  Word* leaf_;
+};
+
+}  // namespace
+
+void detail::divideRecursively(LimbVector* quot, LimbVector& rem, const uint32_t* n,
+                               std::size_t nLimbs, const uint32_t* d, std::size_t dLimbs,
+                               std::size_t baseWords) {
+  baseWords = std::max(baseWords, std::size_t{2});
+  std::size_t m = (nLimbs + 1) / 2, t = (dLimbs + 1) / 2;
+
+  // The shifted dividend (m + 1 words, room for the bits shifted out), the
+  // divisor (t), one block's quotient when the caller wants none (t), and
+  // the recursion's scratch; then the divisor again as words and the base
+  // case's copy.
+  std::size_t quotientBlock = quot == nullptr ? t : 0;
+  std::unique_ptr<Limb[]> block(
+      new Limb[2 * (m + 1 + t + quotientBlock) + Recursion::scratchLimbs(t)]);
+  std::unique_ptr<Word[]> wordBlock(new Word[t + Recursion::leafWords(baseWords)]);
+  Limb* work = block.get();
+  Limb* divisor = words(work, m + 1);
+  Limb* ownQuotient = words(divisor, t);
+  Limb* scratch = words(ownQuotient, quotientBlock);
+  Word* divisorWords = wordBlock.get();
+
+  int shift = std::countl_zero(detail::limbWord(d, dLimbs, t - 1));
+  shiftInto(divisor, 2 * t, d, dLimbs, shift);
+  shiftInto(work, 2 * (m + 1), n, nLimbs, shift);
+  arith::loadWords(divisorWords, divisor, 2 * t);
+  // As in the long division: the top window must lie below the divisor,
+  // with word m (the bits shifted out, or zero) on top when needed.
+  Word wm1 = divisorWords[t - 1];
+  bool carried = arith::loadPair(words(work, m)) != 0;
+  std::size_t windowTop = carried || arith::loadPair(words(work, m - 1)) >= wm1 ? m + 1 : m;
+  int64_t k = static_cast<int64_t>(windowTop) - static_cast<int64_t>(t);
+  BIGINTS_ASSERT(k >= 0);
+  auto digitWords = static_cast<std::size_t>(k);
+  Limb* digits = ownQuotient;
+  if (quot != nullptr) {
+    quot->resizeForOverwrite(2 * digitWords);
+    digits = quot->data();
+  }
+  auto blockDigits = [&](std::size_t j) { return quot != nullptr ? words(digits, j) : digits; };
+
+  // Blocks of t quotient words from the top, the odd-sized one first.
+  Recursion recursion(divisor, divisorWords, t, baseWords, scratch, divisorWords + t);
+  std::size_t j = digitWords;
+  if (std::size_t first = digitWords % t; first != 0) {
+    j -= first;
+    recursion.divide(blockDigits(j), words(work, j), t, first);
+  }
+  while (j > 0) {
+    j -= t;
+    recursion.divide(blockDigits(j), words(work, j), t, t);
+  }
+
+  // The remainder times 2^shift is in work's low t words; its low shift
+  // bits are zero, and it fits d's limbs.
+  auto limbShift = static_cast<std::size_t>(shift / arith::kLimbBits);
+  rem.resizeForOverwrite(dLimbs);
+  arith::shrBitsDisjoint(rem.data(), work + limbShift, dLimbs, shift % arith::kLimbBits);
+}
+
+}  // namespace bigints
