@@ -35,12 +35,13 @@
 // quotient of k words by a divisor of t >= k costs D(k) + M(k, t - k).
 // Long dividends cost one such block per t quotient words.
 //
-// Memory: one block for the shifted dividend, the divisor (as limb pairs,
-// and again as words for the digit steps), the product of one level and the
-// product's own scratch, about 10 words per divisor word and one per
-// dividend word, in two allocations. The levels of the recursion share the
-// scratch, as each is done with it before the next uses it. When only the
-// remainder is wanted, one block's quotient of t words is kept at a time.
+// Memory: one block for the shifted dividend, the divisor, the product of
+// one level and the product's own scratch: one word per dividend word and
+// about 7 per divisor word with Karatsuba's products, on the stack up to
+// 16 KiB. The levels of the recursion share the scratch, as each is done
+// with it before the next uses it. When only the remainder is wanted, one
+// block's quotient of t words is kept at a time. The base case copies its
+// block, at most a few hundred words, to the stack.
 #include "bigints/division_large.h"
 
 #include <algorithm>
@@ -93,25 +94,21 @@ void shiftInto(Limb* dst, std::size_t dstLimbs, const Limb* x, std::size_t xLimb
   }
 }
 
+// The largest base case, in words: its copy lives on the stack.
+constexpr std::size_t kMaxBaseWords = 64;
+static_assert(detail::kRecursiveDivisionWords <= kMaxBaseWords);
+
 // The recursion over one normalised divisor D of t words, every divisor it
 // meets being a top slice of D.
 class Recursion {
  public:
-  Recursion(const Limb* divisor, const Word* divisorWords, std::size_t t, std::size_t baseWords,
-            Limb* scratch, Word* leaf)
-      : divisor_(divisor),
-        divisorWords_(divisorWords),
-        t_(t),
-        base_(baseWords),
-        scratch_(scratch),
-        leaf_(leaf) {}
+  Recursion(const Limb* divisor, std::size_t t, std::size_t baseWords, Limb* scratch)
+      : divisor_(divisor), t_(t), base_(baseWords), scratch_(scratch) {}
 
-  // The scratch the recursion needs for a divisor of t words, in limbs,
-  // and the words its base case needs for a base size of baseWords.
+  // The scratch the recursion needs for a divisor of t words, in limbs.
   static std::size_t scratchLimbs(std::size_t t) {
     return 2 * (t + detail::multiplyScratchWords(t));
   }
-  static std::size_t leafWords(std::size_t baseWords) { return 3 * baseWords; }
 
   // a[0 .. n+k) by D's top n words, k <= n, a's top n words below them:
   // the k quotient words to q, the remainder to a[0..n), the words above
@@ -131,11 +128,14 @@ class Recursion {
  private:
   const Limb* top(std::size_t n) const { return words(divisor_, t_ - n); }
 
-  // The digit steps on a copy in words; the block is at most 3·base_ words.
+  // The digit steps on a copy in words: n + k < 3·base_ words of the
+  // dividend and n < 2·base_ of the divisor.
   void schoolbook(Limb* q, Limb* a, std::size_t n, std::size_t k) {
-    arith::loadWords(leaf_, a, 2 * (n + k));
-    detail::schoolbookDivision(q, leaf_, k, divisorWords_ + (t_ - n), n);
-    arith::storeWords(a, leaf_, 2 * n);
+    Word work[3 * kMaxBaseWords], divisor[2 * kMaxBaseWords];
+    arith::loadWords(work, a, 2 * (n + k));
+    arith::loadWords(divisor, top(n), 2 * n);
+    detail::schoolbookDivision(q, work, k, divisor, n);
+    arith::storeWords(a, work, 2 * n);
   }
 
   // k < n: the quotient of the top 2k words by the top k divisor words,
@@ -165,11 +165,28 @@ class Recursion {
   }
 
   const Limb* divisor_;
-  const Word* divisorWords_;
   std::size_t t_;
   std::size_t base_;
   Limb* scratch_;
-  Word* leaf_;
+};
+
+// The working limbs of one division, on the stack when they fit (a
+// division of up to about 600 limbs by 300), else in one heap block.
+class Scratch {
+ public:
+  explicit Scratch(std::size_t limbs) {
+    if (limbs > kStackLimbs) {
+      heap_.reset(new Limb[limbs]);
+      base_ = heap_.get();
+    }
+  }
+  Limb* data() { return base_; }
+
+ private:
+  static constexpr std::size_t kStackLimbs = 4096;
+  Limb stack_[kStackLimbs];
+  std::unique_ptr<Limb[]> heap_;
+  Limb* base_ = stack_;
 };
 
 }  // namespace
@@ -177,30 +194,25 @@ class Recursion {
 void detail::divideRecursively(LimbVector* quot, LimbVector& rem, const uint32_t* n,
                                std::size_t nLimbs, const uint32_t* d, std::size_t dLimbs,
                                std::size_t baseWords) {
-  baseWords = std::max(baseWords, std::size_t{2});
+  baseWords = std::clamp(baseWords, std::size_t{2}, kMaxBaseWords);
   std::size_t m = (nLimbs + 1) / 2, t = (dLimbs + 1) / 2;
 
   // The shifted dividend (m + 1 words, room for the bits shifted out), the
   // divisor (t), one block's quotient when the caller wants none (t), and
-  // the recursion's scratch; then the divisor again as words and the base
-  // case's copy.
+  // the recursion's scratch.
   std::size_t quotientBlock = quot == nullptr ? t : 0;
-  std::unique_ptr<Limb[]> block(
-      new Limb[2 * (m + 1 + t + quotientBlock) + Recursion::scratchLimbs(t)]);
-  std::unique_ptr<Word[]> wordBlock(new Word[t + Recursion::leafWords(baseWords)]);
-  Limb* work = block.get();
+  Scratch block(2 * (m + 1 + t + quotientBlock) + Recursion::scratchLimbs(t));
+  Limb* work = block.data();
   Limb* divisor = words(work, m + 1);
   Limb* ownQuotient = words(divisor, t);
   Limb* scratch = words(ownQuotient, quotientBlock);
-  Word* divisorWords = wordBlock.get();
 
   int shift = std::countl_zero(detail::limbWord(d, dLimbs, t - 1));
   shiftInto(divisor, 2 * t, d, dLimbs, shift);
   shiftInto(work, 2 * (m + 1), n, nLimbs, shift);
-  arith::loadWords(divisorWords, divisor, 2 * t);
   // As in the long division: the top window must lie below the divisor,
   // with word m (the bits shifted out, or zero) on top when needed.
-  Word wm1 = divisorWords[t - 1];
+  Word wm1 = arith::loadPair(words(divisor, t - 1));
   bool carried = arith::loadPair(words(work, m)) != 0;
   std::size_t windowTop = carried || arith::loadPair(words(work, m - 1)) >= wm1 ? m + 1 : m;
   int64_t k = static_cast<int64_t>(windowTop) - static_cast<int64_t>(t);
@@ -214,7 +226,7 @@ void detail::divideRecursively(LimbVector* quot, LimbVector& rem, const uint32_t
   auto blockDigits = [&](std::size_t j) { return quot != nullptr ? words(digits, j) : digits; };
 
   // Blocks of t quotient words from the top, the odd-sized one first.
-  Recursion recursion(divisor, divisorWords, t, baseWords, scratch, divisorWords + t);
+  Recursion recursion(divisor, t, baseWords, scratch);
   std::size_t j = digitWords;
   if (std::size_t first = digitWords % t; first != 0) {
     j -= first;

@@ -13,31 +13,36 @@ namespace bigints::detail {
 
 // The base-case size of the recursion, in 64-bit words: a block whose
 // quotient has fewer words (and whose divisor fewer than twice as many)
-// is divided by the schoolbook digit steps. Measured with bench/scale_div
-// and bench/ops_bench's mod, dividends of twice the divisor's length at
-// divisors of 40 to 400 limbs: the recursion starts to win near 64 limbs
-// (32 words); below that the digit steps' single pass costs less than the
-// recursion's products, subtractions and copies.
+// is divided by the schoolbook digit steps. And the least divisor and
+// quotient, in limbs, for which the long division hands over to the
+// recursion. Measured by instruction counts (callgrind) and times of mod
+// on random operands, dividends of 1.25 to 5 times the divisor's length
+// and divisors of 64 to 2,048 limbs, against the long division alone: of
+// base sizes 16 to 128 words, 48 and 64 did best, within 1% of each other;
+// with 64, the recursion costs as much as the long division at 256-limb
+// divisors and 5% less at 384, 10% at 512 and 22% at 1,024 (2n by n).
 //
-// A test build (BIGINTS_SMALL_THRESHOLDS) lowers it to the least the
+// A test build (BIGINTS_SMALL_THRESHOLDS) lowers them to the least the
 // recursion supports, so that small operands take every path of it.
 #if defined(BIGINTS_SMALL_THRESHOLDS)
 constexpr std::size_t kRecursiveDivisionWords = 2;
+constexpr std::size_t kRecursiveDivisorLimbs = 4;
+constexpr std::size_t kRecursiveQuotientLimbs = 4;
 #else
-constexpr std::size_t kRecursiveDivisionWords = 32;
+constexpr std::size_t kRecursiveDivisionWords = 64;
+constexpr std::size_t kRecursiveDivisorLimbs = 384;
+constexpr std::size_t kRecursiveQuotientLimbs = 256;
 #endif
 
 // Whether the long division of nLimbs by dLimbs limbs (nLimbs >= dLimbs)
-// goes to divideRecursively: when both the divisor and the quotient span a
-// base case or more. A shorter quotient or divisor leaves too little for
-// the recursion to save.
+// goes to divideRecursively.
 inline bool prefersRecursiveDivision(std::size_t nLimbs, std::size_t dLimbs) {
-  return dLimbs >= 2 * kRecursiveDivisionWords && nLimbs - dLimbs >= 2 * kRecursiveDivisionWords;
+  return dLimbs >= kRecursiveDivisorLimbs && nLimbs - dLimbs >= kRecursiveQuotientLimbs;
 }
 
 // The long division of n[0..nLimbs) by d[0..dLimbs), nLimbs >= dLimbs >= 2,
 // both with a non-zero top limb, by divide and conquer down to blocks of
-// baseWords words (at least 2): the quotient (an even number of limbs) to
+// baseWords words (2 to 64): the quotient (an even number of limbs) to
 // *quot unless quot is null, the remainder (dLimbs limbs) to rem, neither
 // normalised. n and d are read in full before an output is touched, so the
 // outputs may share storage with them. baseWords other than the default

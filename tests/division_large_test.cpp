@@ -120,12 +120,12 @@ void expectDividendsMatch(oracle::ValueGenerator& gen, std::size_t nn, const Big
 
 // The public entries where the library switches between the long division
 // and the recursion: divisors and quotients just below, at and above the
-// switch, a few times it, and long dividends of many blocks.
+// switch, and balanced and long dividends.
 TEST(DivideAndConquer, AroundTheSwitchThroughTheOperators) {
   oracle::ValueGenerator gen(0x64697664616e6331ULL);
-  const std::size_t s = 2 * detail::kRecursiveDivisionWords;  // in limbs
-  for (std::size_t dn : {s - 1, s, s + 1, 3 * s + 1, 8 * s}) {
-    for (std::size_t quotient : {s - 1, s, s + 1, dn - 1, dn, dn + 1, 2 * dn + 3, 5 * dn}) {
+  const std::size_t d0 = detail::kRecursiveDivisorLimbs, q0 = detail::kRecursiveQuotientLimbs;
+  for (std::size_t dn : {d0 - 1, d0, d0 + 1, 2 * d0 + 1}) {
+    for (std::size_t quotient : {q0 - 1, q0, q0 + 1, dn, 3 * dn + 3}) {
       for (Shape ds : kShapes) {
         BigInt d = shaped(gen, dn, ds);
         expectDividendsMatch(gen, dn + quotient, d, ds);
