@@ -249,10 +249,15 @@ inline Word estimateDigit(Word vtop, Word next, Word third, Word wm1, Word wm2) 
   return q1;
 }
 
+// The digit steps below are inlined into both their callers, the long
+// division and the base case of the recursion (schoolbookDivision); as a
+// call they would cost the small divisions a few per cent.
+
 // The digit steps of a divisor of one word: the window's top word is the
 // running remainder, below the divisor, and the hardware division gives
 // the exact digit.
-void divideBySingleWord(uint32_t* digits, Word* work, std::size_t k, Word wm1) {
+[[gnu::always_inline]] inline void divideBySingleWord(uint32_t* digits, Word* work, std::size_t k,
+                                                      Word wm1) {
   for (std::size_t j = k; j-- > 0;) {
     Word vtop = work[j + 1];
     BIGINTS_ASSERT(vtop <= wm1);
@@ -263,7 +268,8 @@ void divideBySingleWord(uint32_t* digits, Word* work, std::size_t k, Word wm1) {
 
 // The digit steps of a divisor of t >= 2 words dnorm[0..t): the window
 // work[j .. j+t] at each position j from the top, as in the essay above.
-void divideByWords(uint32_t* digits, Word* work, std::size_t k, const Word* dnorm, std::size_t t) {
+[[gnu::always_inline]] inline void divideByWords(uint32_t* digits, Word* work, std::size_t k,
+                                                 const Word* dnorm, std::size_t t) {
   Word wm1 = dnorm[t - 1], wm2 = dnorm[t - 2];
   for (std::size_t j = k; j-- > 0;) {
     Word* window = work + j;
