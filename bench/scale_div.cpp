@@ -6,8 +6,9 @@
 // only when the environment variable BIGINTS_SCALE_MAX_LIMBS allows them.
 //
 // Operands are random, with a non-zero top limb, from a fixed seed. bigints
-// is timed through mod, which returns a fresh remainder; GMP through
-// mpz_mod into a result variable made once, outside the loop.
+// is timed through mod, which returns a fresh remainder, once checked
+// against GMP; GMP through mpz_mod into a result variable made once,
+// outside the loop.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
@@ -59,9 +60,29 @@ void toMpz(mpz_t out, const std::vector<uint32_t>& limbs) {
   mpz_import(out, limbs.size(), -1, sizeof(uint32_t), 0, 0, limbs.data());
 }
 
+// Whether the bigints value r is the GMP value z.
+bool same(const BigInt& r, mpz_srcptr z) {
+  mpz_t value;
+  mpz_init(value);
+  mpz_import(value, r.limbs.size(), -1, sizeof(uint32_t), 0, 0, r.limbs.data());
+  bool equal = mpz_cmp(value, z) == 0;
+  mpz_clear(value);
+  return equal;
+}
+
 void modBigints(benchmark::State& state, int64_t dividendLimbs, int64_t divisorLimbs) {
-  BigInt a = toBigInt(randomLimbs(dividendLimbs, 1));
-  BigInt b = toBigInt(randomLimbs(divisorLimbs, 2));
+  auto as = randomLimbs(dividendLimbs, 1), bs = randomLimbs(divisorLimbs, 2);
+  BigInt a = toBigInt(as), b = toBigInt(bs);
+  mpz_t za, zb, expected;
+  toMpz(za, as);
+  toMpz(zb, bs);
+  mpz_init(expected);
+  mpz_mod(expected, za, zb);
+  bool agree = same(mod(a, b), expected);
+  mpz_clear(za);
+  mpz_clear(zb);
+  mpz_clear(expected);
+  if (!agree) return state.SkipWithError("bigints and GMP disagree");
   for (auto _ : state) {
     BigInt r = mod(a, b);
     benchmark::DoNotOptimize(r.limbs.data());
