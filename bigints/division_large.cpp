@@ -35,6 +35,18 @@
 // quotient of k words by a divisor of t >= k costs D(k) + M(k, t - k).
 // Long dividends cost one such block per t quotient words.
 //
+// The largest divisors go by a reciprocal instead, which spends fewer
+// products when they are cheap (a transform's cost grows about linearly):
+// X = B^(2h) / (D's top h words) to within a few units, h the longest
+// block's quotient (t, or fewer for a short quotient). Up to 32 words X
+// comes from the digit steps; above, Newton's step from the reciprocal y
+// of the top m = l/2 + 2 words of an l-word divisor b gives x = y·B^(l-m)
+// + y·(B^(l+m) - b·y) / B^(2m), which squares y's relative error. A block
+// of k quotient words then takes two products: the estimate from the
+// dividend's top k + 1 words times X's top k + 1 words (off by a few units
+// either way, from the truncations), and the remainder A - q·D, set right
+// by adding or taking off D while it lies outside [0, D).
+//
 // Memory: one block for the shifted dividend, the divisor, the product of
 // one level and the product's own scratch: one word per dividend word and
 // about 7 per divisor word with Karatsuba's products, on the stack up to
@@ -170,6 +182,125 @@ class Recursion {
   Limb* scratch_;
 };
 
+// ---------------------------------------------------------------------------
+// Division by a reciprocal, for the largest divisors
+// ---------------------------------------------------------------------------
+
+// Reciprocals of divisors up to this many words are computed exactly, by
+// the digit steps; longer ones by Newton's step from the reciprocal of
+// their top half.
+#if defined(BIGINTS_SMALL_THRESHOLDS)
+constexpr std::size_t kExactReciprocalWords = 4;
+#else
+constexpr std::size_t kExactReciprocalWords = 32;
+#endif
+static_assert(kExactReciprocalWords >= 4 && kExactReciprocalWords <= kMaxBaseWords);
+
+// The scratch, in words, of reciprocal() for l words, and of one block of
+// ReciprocalDivision for a divisor of t words.
+std::size_t reciprocalScratchWords(std::size_t l) {
+  return 6 * (l + 2) + detail::multiplyScratchWords(l + 2);
+}
+
+// x[0..l] = B^(2l) / b, to within a few units, for the normalised b[0..l),
+// l >= 1: a value of l + 1 words in (B^l, 2·B^l] give or take those units.
+void reciprocal(Limb* x, const Limb* b, std::size_t l, Limb* scratch) {
+  if (l <= kExactReciprocalWords) {
+    // floor((B^(2l) - 1) / b): 2l words of ones, and a zero word on top
+    // so that the top window lies below b.
+    Word work[2 * kExactReciprocalWords + 1], divisor[kExactReciprocalWords];
+    std::fill_n(work, 2 * l, ~Word{0});
+    work[2 * l] = 0;
+    arith::loadWords(divisor, b, 2 * l);
+    detail::schoolbookDivision(x, work, l + 1, divisor, l);
+    return;
+  }
+  // Newton's step from y = B^(2m) / bm, bm the top m words of b, m just
+  // over l/2: with T = b·y and E = B^(l+m) - T, x = y·B^(l-m) + y·E /
+  // B^(2m). y's relative error squares, to below B^-l, so x is off by
+  // the rounding alone. |E| < (2 + the error of y)·B^l fits l + 1 words.
+  std::size_t m = l / 2 + 2;
+  Limb* y = scratch;
+  Limb* t = words(y, m + 1);
+  Limb* e = words(t, l + m + 1);
+  Limb* p = words(e, l + 1);
+  Limb* rest = words(p, l + m + 2);
+  reciprocal(y, words(b, l - m), m, t);
+  multiply(t, b, l, y, m + 1, rest);
+  // T >= B^(l+m) exactly when its top word is set; then |E| is T's low
+  // words, else their negation.
+  bool below = arith::loadPair(words(t, l + m)) != 0;
+  std::copy_n(t, 2 * (l + 1), e);
+  if (!below) {
+    for (std::size_t i = 0; i < l + 1; ++i)
+      arith::storeWord(words(e, i), ~arith::loadPair(words(e, i)));
+    arith::addCarryPairs(e, l + 1, 1);
+  }
+  // The correction y·|E| / B^(2m), l - m + 2 words, on y·B^(l-m).
+  multiply(p, y, m + 1, e, l + 1, rest);
+  const Limb* correction = words(p, 2 * m);
+  std::size_t cn = l - m + 2;
+  std::fill_n(x, 2 * (l - m), Limb{0});
+  std::copy_n(y, 2 * (m + 1), words(x, l - m));
+  if (below) {
+    arith::subPairs(x, x, correction, cn);
+  } else {
+    arith::addPairs(x, x, correction, cn);
+  }
+}
+
+// The division by one normalised divisor D of t words through the
+// reciprocal X = B^(2h) / (D's top h words), h the longest block's
+// quotient: each block's quotient is estimated from the top words of its
+// dividend times X's top words, and set right by the remainder.
+class ReciprocalDivision {
+ public:
+  ReciprocalDivision(const Limb* divisor, std::size_t t, std::size_t h, Limb* scratch)
+      : divisor_(divisor), t_(t), h_(h), x_(scratch), scratch_(words(scratch, t + 1)) {
+    reciprocal(x_, words(divisor_, t - h), h, scratch_);
+  }
+
+  // The scratch, in limbs, of a divisor of t words.
+  static std::size_t scratchLimbs(std::size_t t) { return 2 * (t + 1 + reciprocalScratchWords(t)); }
+
+  // a[0 .. t+k) by D, k <= t, a's top t words below D: the k quotient
+  // words to q, the remainder to a[0..t).
+  void divide(Limb* q, Limb* a, std::size_t k) {
+    std::size_t n = t_;
+    // The estimate: a's top k + 1 words U times X's top k + 1 words, an
+    // approximation of B^(2k) over D's top k words, divided by B^(k+1);
+    // at most B^k - 1, which no quotient of the block exceeds.
+    Limb* p = scratch_;
+    multiply(p, words(a, n - 1), k + 1, words(x_, h_ - k), k + 1, words(p, 2 * k + 2));
+    if (arith::loadPair(words(p, 2 * k + 1)) != 0) {
+      std::fill_n(q, 2 * k, ~Limb{0});
+    } else {
+      std::copy_n(words(p, k + 1), 2 * k, q);
+    }
+    // a - q·D lies within a few D of [0, D): its words from n up are zero
+    // or all ones, and word n read as signed is its multiple of B^n.
+    Limb* product = scratch_;
+    multiply(product, q, k, divisor_, n, words(product, n + k));
+    arith::subPairs(a, a, product, n + k);  // the borrow out is word n's sign
+    auto high = static_cast<int64_t>(arith::loadPair(words(a, n)));
+    while (high < 0) {
+      high += static_cast<int64_t>(arith::addPairs(a, a, divisor_, n));
+      arith::subBorrowFromWords(q, q, k, 1);
+    }
+    while (high > 0 || compareWords(a, divisor_, n) >= 0) {
+      high -= static_cast<int64_t>(arith::subPairs(a, a, divisor_, n));
+      arith::addCarryToWords(q, q, k, 1);
+    }
+  }
+
+ private:
+  const Limb* divisor_;
+  std::size_t t_;
+  std::size_t h_;
+  Limb* x_;
+  Limb* scratch_;
+};
+
 // The working limbs of one division, on the stack when they fit (a
 // division of up to about 600 limbs by 300), else in one heap block.
 class Scratch {
@@ -193,15 +324,17 @@ class Scratch {
 
 void detail::divideRecursively(LimbVector* quot, LimbVector& rem, const uint32_t* n,
                                std::size_t nLimbs, const uint32_t* d, std::size_t dLimbs,
-                               std::size_t baseWords) {
+                               std::size_t baseWords, std::size_t reciprocalWords) {
   baseWords = std::clamp(baseWords, std::size_t{2}, kMaxBaseWords);
   std::size_t m = (nLimbs + 1) / 2, t = (dLimbs + 1) / 2;
+  bool byReciprocal = t >= reciprocalWords;
 
   // The shifted dividend (m + 1 words, room for the bits shifted out), the
   // divisor (t), one block's quotient when the caller wants none (t), and
   // the recursion's scratch.
   std::size_t quotientBlock = quot == nullptr ? t : 0;
-  Scratch block(2 * (m + 1 + t + quotientBlock) + Recursion::scratchLimbs(t));
+  Scratch block(2 * (m + 1 + t + quotientBlock) +
+                (byReciprocal ? ReciprocalDivision::scratchLimbs(t) : Recursion::scratchLimbs(t)));
   Limb* work = block.data();
   Limb* divisor = words(work, m + 1);
   Limb* ownQuotient = words(divisor, t);
@@ -226,15 +359,23 @@ void detail::divideRecursively(LimbVector* quot, LimbVector& rem, const uint32_t
   auto blockDigits = [&](std::size_t j) { return quot != nullptr ? words(digits, j) : digits; };
 
   // Blocks of t quotient words from the top, the odd-sized one first.
-  Recursion recursion(divisor, t, baseWords, scratch);
-  std::size_t j = digitWords;
-  if (std::size_t first = digitWords % t; first != 0) {
-    j -= first;
-    recursion.divide(blockDigits(j), words(work, j), t, first);
-  }
-  while (j > 0) {
-    j -= t;
-    recursion.divide(blockDigits(j), words(work, j), t, t);
+  auto eachBlock = [&](auto&& divideBlock) {
+    std::size_t j = digitWords;
+    if (std::size_t first = digitWords % t; first != 0) {
+      j -= first;
+      divideBlock(blockDigits(j), words(work, j), first);
+    }
+    while (j > 0) {
+      j -= t;
+      divideBlock(blockDigits(j), words(work, j), t);
+    }
+  };
+  if (byReciprocal) {
+    ReciprocalDivision division(divisor, t, std::clamp(digitWords, std::size_t{1}, t), scratch);
+    eachBlock([&](Limb* q, Limb* a, std::size_t k) { division.divide(q, a, k); });
+  } else {
+    Recursion recursion(divisor, t, baseWords, scratch);
+    eachBlock([&](Limb* q, Limb* a, std::size_t k) { recursion.divide(q, a, t, k); });
   }
 
   // The remainder times 2^shift is in work's low t words; its low shift

@@ -22,16 +22,27 @@ namespace bigints::detail {
 // with 64, the recursion costs as much as the long division at 256-limb
 // divisors and 5% less at 384, 10% at 512 and 22% at 1,024 (2n by n).
 //
+// From divisors of kReciprocalDivisionWords words on, the division goes
+// by a reciprocal computed by Newton's method instead of the recursion.
+// Measured on top of the transform multiplication: instruction counts of
+// 2n-by-n and 1.5n-by-n divisions at divisors of 3,000 to 10^5 limbs and
+// times at 3·10^5 and 10^6; the reciprocal costs 1.5 to 1.8 times the
+// recursion at 3,000 and 10,000 limbs, 1.06 to 1.15 at 30,000, 0.80 to
+// 0.85 at 10^5, and 0.65 at 10^6. With Karatsuba's products alone it
+// stays behind at every size.
+//
 // A test build (BIGINTS_SMALL_THRESHOLDS) lowers them to the least the
 // recursion supports, so that small operands take every path of it.
 #if defined(BIGINTS_SMALL_THRESHOLDS)
 constexpr std::size_t kRecursiveDivisionWords = 2;
 constexpr std::size_t kRecursiveDivisorLimbs = 4;
 constexpr std::size_t kRecursiveQuotientLimbs = 4;
+constexpr std::size_t kReciprocalDivisionWords = 12;
 #else
 constexpr std::size_t kRecursiveDivisionWords = 64;
 constexpr std::size_t kRecursiveDivisorLimbs = 384;
 constexpr std::size_t kRecursiveQuotientLimbs = 256;
+constexpr std::size_t kReciprocalDivisionWords = 24000;
 #endif
 
 // Whether the long division of nLimbs by dLimbs limbs (nLimbs >= dLimbs)
@@ -46,10 +57,12 @@ inline bool prefersRecursiveDivision(std::size_t nLimbs, std::size_t dLimbs) {
 // *quot unless quot is null, the remainder (dLimbs limbs) to rem, neither
 // normalised. n and d are read in full before an output is touched, so the
 // outputs may share storage with them. baseWords other than the default
-// is for tests, which run the recursion on small operands with it.
+// is for tests, which run the recursion on small operands with it, and so
+// is reciprocalWords, the least divisor, in words, to go by a reciprocal.
 void divideRecursively(LimbVector* quot, LimbVector& rem, const uint32_t* n, std::size_t nLimbs,
                        const uint32_t* d, std::size_t dLimbs,
-                       std::size_t baseWords = kRecursiveDivisionWords);
+                       std::size_t baseWords = kRecursiveDivisionWords,
+                       std::size_t reciprocalWords = kReciprocalDivisionWords);
 
 // The schoolbook digit steps of the long division (division.cpp), in 64-bit
 // words: divides work[0 .. k+t) by the normalised dnorm[0..t) (top bit

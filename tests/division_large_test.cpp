@@ -139,15 +139,20 @@ void expectRecursionMatches(const BigInt& n, const BigInt& d, std::size_t base,
                             const std::string& label) {
   Mpz wq, wr;
   mpz_tdiv_qr(wq.get(), wr.get(), Mpz(n).get(), Mpz(d).get());
-  for (bool wantQuotient : {true, false}) {
-    BigInt q, r;
-    detail::divideRecursively(wantQuotient ? &q.limbs : nullptr, r.limbs, n.limbs.data(),
-                              n.limbs.size(), d.limbs.data(), d.limbs.size(), base);
-    EXPECT_EQ(r.limbs.size(), d.limbs.size()) << label;
-    EXPECT_TRUE(oracle::sameValue(r, wr)) << label << " base " << base << " remainder";
-    if (wantQuotient) {
-      EXPECT_EQ(q.limbs.size() % 2, 0u) << label;
-      EXPECT_TRUE(oracle::sameValue(q, wq)) << label << " base " << base << " quotient";
+  for (std::size_t reciprocalFrom : {SIZE_MAX, std::size_t{1}}) {
+    for (bool wantQuotient : {true, false}) {
+      BigInt q, r;
+      detail::divideRecursively(wantQuotient ? &q.limbs : nullptr, r.limbs, n.limbs.data(),
+                                n.limbs.size(), d.limbs.data(), d.limbs.size(), base,
+                                reciprocalFrom);
+      std::string how =
+          label + (reciprocalFrom == 1 ? " by reciprocal" : " base " + std::to_string(base));
+      EXPECT_EQ(r.limbs.size(), d.limbs.size()) << how;
+      EXPECT_TRUE(oracle::sameValue(r, wr)) << how << " remainder";
+      if (wantQuotient) {
+        EXPECT_EQ(q.limbs.size() % 2, 0u) << how;
+        EXPECT_TRUE(oracle::sameValue(q, wq)) << how << " quotient";
+      }
     }
   }
 }
@@ -212,6 +217,27 @@ TEST(DivideAndConquer, EstimatesWithAHighWord) {
   }
 }
 
+// The reciprocal of divisors past the exact ones (32 words), by Newton's
+// step, and the blocks it divides: long, balanced and short quotients.
+TEST(DivideAndConquer, ReciprocalsByNewtonsStep) {
+  oracle::ValueGenerator gen(0x6e6577746f6e7374ULL);
+  for (std::size_t dn : {65, 66, 100, 129, 250, 513}) {
+    for (std::size_t quotient : {std::size_t{1}, std::size_t{7}, dn / 2, dn, 3 * dn + 1}) {
+      for (Shape ds : {Shape::kRandom, Shape::kAllOnes, Shape::kTopHighBit, Shape::kSingleBit}) {
+        BigInt d = shaped(gen, dn, ds);
+        std::size_t nn = dn + quotient;
+        for (Shape ns : {Shape::kRandom, Shape::kAllOnes, Shape::kZeroLimbsInside}) {
+          expectRecursionMatches(shaped(gen, nn, ns), d, 64, describe(nn, ns, dn, ds));
+        }
+        BigInt multiple = d * gen.magnitude(quotient);
+        expectRecursionMatches(multiple, d, 64, "multiple " + describe(nn, Shape::kRandom, dn, ds));
+        expectRecursionMatches(multiple - one, d, 64,
+                               "below a multiple " + describe(nn, Shape::kRandom, dn, ds));
+      }
+    }
+  }
+}
+
 // Sizes of real use: 10^5 limbs, balanced, halved, with a short quotient,
 // and long dividends by a much shorter divisor.
 TEST(DivideAndConquer, LargeOperands) {
@@ -219,7 +245,10 @@ TEST(DivideAndConquer, LargeOperands) {
   struct Size {
     std::size_t nn, dn;
   };
-  const Size sizes[] = {{100000, 50000}, {100000, 99000}, {100000, 3000}, {60001, 20000}};
+  // Divisors from 2·kReciprocalDivisionWords limbs on go by a reciprocal.
+  const std::size_t r = 2 * detail::kReciprocalDivisionWords;
+  const Size sizes[] = {{100000, 50000},      {100000, 99000}, {100000, 3000},   {60001, 20000},
+                        {r - 2 + 301, r - 2}, {r + 301, r},    {r + 1000, r + 1}};
   for (const Size& size : sizes) {
     for (Shape ds : {Shape::kRandom, Shape::kTopAllOnes}) {
       BigInt d = shaped(gen, size.dn, ds);
