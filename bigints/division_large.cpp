@@ -243,9 +243,11 @@ void reciprocal(Limb* x, const Limb* b, std::size_t l, Limb* scratch) {
   std::fill_n(x, 2 * (l - m), Limb{0});
   std::copy_n(y, 2 * (m + 1), words(x, l - m));
   if (below) {
-    arith::subPairs(x, x, correction, cn);
+    Word borrow = arith::subPairs(x, x, correction, cn);
+    arith::subBorrowPairs(words(x, cn), l + 1 - cn, borrow);
   } else {
-    arith::addPairs(x, x, correction, cn);
+    Word carry = arith::addPairs(x, x, correction, cn);
+    arith::addCarryPairs(words(x, cn), l + 1 - cn, carry);
   }
 }
 

@@ -223,7 +223,7 @@ TEST(DivideAndConquer, ReciprocalsByNewtonsStep) {
   oracle::ValueGenerator gen(0x6e6577746f6e7374ULL);
   for (std::size_t dn : {65, 66, 100, 129, 250, 513}) {
     for (std::size_t quotient : {std::size_t{1}, std::size_t{7}, dn / 2, dn, 3 * dn + 1}) {
-      for (Shape ds : {Shape::kRandom, Shape::kAllOnes, Shape::kTopHighBit, Shape::kSingleBit}) {
+      for (Shape ds : kShapes) {
         BigInt d = shaped(gen, dn, ds);
         std::size_t nn = dn + quotient;
         for (Shape ns : {Shape::kRandom, Shape::kAllOnes, Shape::kZeroLimbsInside}) {
