@@ -48,12 +48,14 @@
 // by adding or taking off D while it lies outside [0, D).
 //
 // Memory: one block for the shifted dividend, the divisor, the product of
-// one level and the product's own scratch: one word per dividend word and
-// about 7 per divisor word with Karatsuba's products, on the stack up to
-// 16 KiB. The levels of the recursion share the scratch, as each is done
-// with it before the next uses it. When only the remainder is wanted, one
-// block's quotient of t words is kept at a time. The base case copies its
-// block, at most a few hundred words, to the stack.
+// one level and the product's own scratch: one word per dividend word and,
+// with the products' scratch bound of 5 words a word, about 7 per divisor
+// word for the recursion and 13 for the reciprocal; on the stack up to
+// 16 KiB. The levels of the recursion, and of Newton's steps, share the
+// scratch, as each is done with it before the next uses it. When only the
+// remainder is wanted, one block's quotient of t words is kept at a time.
+// The base case copies its block, at most a few hundred words, to the
+// stack.
 #include "bigints/division_large.h"
 
 #include <algorithm>
