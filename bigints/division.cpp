@@ -73,6 +73,7 @@
 #include "bigints/arith.h"
 #include "bigints/assert.h"
 #include "bigints/bigints.h"
+#include "bigints/division_large.h"
 
 namespace bigints {
 
@@ -249,10 +250,15 @@ inline Word estimateDigit(Word vtop, Word next, Word third, Word wm1, Word wm2) 
   return q1;
 }
 
+// The digit steps below are inlined into both their callers, the long
+// division and the base case of the recursion (schoolbookDivision); as a
+// call they would cost the small divisions a few per cent.
+
 // The digit steps of a divisor of one word: the window's top word is the
 // running remainder, below the divisor, and the hardware division gives
 // the exact digit.
-void divideBySingleWord(uint32_t* digits, Word* work, std::size_t k, Word wm1) {
+[[gnu::always_inline]] inline void divideBySingleWord(uint32_t* digits, Word* work, std::size_t k,
+                                                      Word wm1) {
   for (std::size_t j = k; j-- > 0;) {
     Word vtop = work[j + 1];
     BIGINTS_ASSERT(vtop <= wm1);
@@ -263,7 +269,8 @@ void divideBySingleWord(uint32_t* digits, Word* work, std::size_t k, Word wm1) {
 
 // The digit steps of a divisor of t >= 2 words dnorm[0..t): the window
 // work[j .. j+t] at each position j from the top, as in the essay above.
-void divideByWords(uint32_t* digits, Word* work, std::size_t k, const Word* dnorm, std::size_t t) {
+[[gnu::always_inline]] inline void divideByWords(uint32_t* digits, Word* work, std::size_t k,
+                                                 const Word* dnorm, std::size_t t) {
   Word wm1 = dnorm[t - 1], wm2 = dnorm[t - 2];
   for (std::size_t j = k; j-- > 0;) {
     Word* window = work + j;
@@ -278,6 +285,21 @@ void divideByWords(uint32_t* digits, Word* work, std::size_t k, const Word* dnor
   }
 }
 
+}  // namespace
+
+// The digit steps on their own, the base case of the divide-and-conquer
+// division (division_large.h).
+void detail::schoolbookDivision(uint32_t* digits, arith::Word* work, std::size_t k,
+                                const arith::Word* dnorm, std::size_t t) {
+  if (t == 1) {
+    divideBySingleWord(digits, work, k, dnorm[0]);
+  } else {
+    divideByWords(digits, work, k, dnorm, t);
+  }
+}
+
+namespace {
+
 // The long division proper; see the essay above. The quotient (2k limbs)
 // goes to *quot unless quot is null, the remainder (dn limbs,
 // de-normalised) to rem; neither is normalised. n and d are read in full
@@ -289,6 +311,11 @@ void divideByWords(uint32_t* digits, Word* work, std::size_t k, const Word* dnor
   int64_t nn = static_cast<int64_t>(nLimbs);
   int64_t dn = static_cast<int64_t>(dLimbs);
   BIGINTS_ASSERT(nn >= dn and dn >= 2);
+  // Large operands: divide and conquer (division_large.cpp).
+  if (detail::prefersRecursiveDivision(nLimbs, dLimbs)) {
+    detail::divideRecursively(quot, rem, n, nLimbs, d, dLimbs);
+    return;
+  }
   std::size_t m = wordsOfLimbs(nLimbs), t = wordsOfLimbs(dLimbs);
 
   // work has room for the carry out of the shift in word m; dnorm follows.

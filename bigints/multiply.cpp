@@ -31,6 +31,7 @@
 
 #include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/multiply.h"
 #include "bigints/multiply_large.h"
 
 namespace bigints {
@@ -317,6 +318,14 @@ void mediumProduct(LimbVector& out, const Limb* x, std::size_t lx, const Limb* y
 }
 
 }  // namespace
+
+// The word-level product for other sources' algorithms (multiply.h).
+std::size_t detail::multiplyScratchWords(std::size_t xn) { return scratchWords(xn); }
+
+void detail::multiplyWords(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                           Limb* scratch) {
+  multiplyLong(r, x, xn, y, yn, scratch);
+}
 
 void unsignedMultiplication(BigInt& result, const BigInt& x, const BigInt& y) {
   std::size_t lb = x.limbs.size(), lc = y.limbs.size();
