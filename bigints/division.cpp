@@ -71,6 +71,7 @@
 #include <bit>
 
 #include "bigints/bigints.h"
+#include "bigints/division_large.h"
 #include "bigints/internal/assert.h"
 #include "bigints/internal/kernels.h"
 #include "bigints/internal/magnitude.h"
@@ -96,10 +97,15 @@ constexpr std::size_t wordsOfLimbs(std::size_t limbs) { return (limbs + 1) / 2; 
 
 // ----- The long division ---------------------------------------------------------
 
+// The digit steps below are inlined into both their callers, the long
+// division and the base case of the recursion (schoolbookDivision); as a
+// call they would cost the small divisions a few per cent.
+
 // The digit steps of a divisor of one word ("One-word divisors" above): the
 // window's top word is the running remainder, below the divisor, and the
 // hardware division gives the exact digit.
-void divideBySingleWord(Limb* digits, Limb* work, std::size_t k, Word wm1) {
+[[gnu::always_inline]] inline void divideBySingleWord(Limb* digits, Limb* work, std::size_t k,
+                                                      Word wm1) {
   for (std::size_t j = k; j-- > 0;) {
     Word vtop = loadPair(work + 2 * (j + 1));
     BIGINTS_ASSERT(vtop <= wm1);
@@ -112,7 +118,8 @@ void divideBySingleWord(Limb* digits, Limb* work, std::size_t k, Word wm1) {
 
 // The digit steps of a divisor of t >= 2 words dnorm[0..t): the window
 // work[j .. j+t] at each position j from the top, steps 2 to 4 above.
-void divideByWords(Limb* digits, Limb* work, std::size_t k, const Limb* dnorm, std::size_t t) {
+[[gnu::always_inline]] inline void divideByWords(Limb* digits, Limb* work, std::size_t k,
+                                                 const Limb* dnorm, std::size_t t) {
   Word wm1 = loadPair(dnorm + 2 * (t - 1)), wm2 = loadPair(dnorm + 2 * (t - 2));
   for (std::size_t j = k; j-- > 0;) {
     Limb* window = work + 2 * j;
@@ -127,6 +134,21 @@ void divideByWords(Limb* digits, Limb* work, std::size_t k, const Limb* dnorm, s
     if (digits != nullptr) storePair(digits + 2 * j, q1);
   }
 }
+
+}  // namespace
+
+// The digit steps on their own, the base case of the divide-and-conquer
+// division (division_large.h).
+void detail::schoolbookDivision(Limb* digits, Limb* work, std::size_t k, const Limb* dnorm,
+                                std::size_t t) {
+  if (t == 1) {
+    divideBySingleWord(digits, work, k, loadPair(dnorm));
+  } else {
+    divideByWords(digits, work, k, dnorm, t);
+  }
+}
+
+namespace {
 
 // ----- The word path -------------------------------------------------------------
 // Dividends of up to detail::kSmallDividendLimbs limbs (four words) by
@@ -218,6 +240,12 @@ bool fitsWordPath(std::size_t nn, std::size_t dn) {
   auto nn = static_cast<int64_t>(n.size);
   auto dn = static_cast<int64_t>(d.size);
   BIGINTS_ASSERT(nn >= dn and dn >= 2);
+  // >>> Large operands: divide and conquer (division_large.cpp).
+  if (detail::prefersRecursiveDivision(n.size, d.size)) {
+    detail::divideRecursively(quot, rem, n.limbs, n.size, d.limbs, d.size);
+    return;
+  }
+  // <<<
   std::size_t m = wordsOfLimbs(n.size), t = wordsOfLimbs(d.size);
 
   // Step 1. work has room for the carry out of the shift in word m; dnorm

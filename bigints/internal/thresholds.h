@@ -73,6 +73,35 @@ static_assert(kToom3Words >= kToom3MinWords && kToom3SquareWords >= kToom3MinWor
 // The dispatch looks above Karatsuba only from kToom3Words on.
 static_assert(kTransformUnbalancedWords >= kToom3Words);
 
+// ----- Division of long operands (division_large.cpp) ------------------------
+
+// The base-case size of the recursion, in 64-bit words: a block whose
+// quotient has fewer words (and whose divisor fewer than twice as many)
+// is divided by the schoolbook digit steps. And the least divisor and
+// quotient, in limbs, for which the long division hands over to the
+// recursion. Measured by instruction counts (callgrind) and times of mod
+// on random operands, dividends of 1.25 to 5 times the divisor's length
+// and divisors of 64 to 2,048 limbs, against the long division alone: of
+// base sizes 16 to 128 words, 48 and 64 did best, within 1% of each other;
+// with 64, the recursion costs as much as the long division at 256-limb
+// divisors and 5% less at 384, 10% at 512 and 22% at 1,024 (2n by n).
+//
+// From divisors of kReciprocalDivisionWords words on, the division goes
+// by a reciprocal computed by Newton's method instead of the recursion.
+// Measured on top of the transform multiplication: instruction counts of
+// 2n-by-n and 1.5n-by-n divisions at divisors of 3,000 to 10^5 limbs and
+// times at 3·10^5 and 10^6; the reciprocal costs 1.5 to 1.8 times the
+// recursion at 3,000 and 10,000 limbs, 1.06 to 1.15 at 30,000, 0.80 to
+// 0.85 at 10^5, and 0.65 at 10^6. With Karatsuba's products alone it
+// stays behind at every size.
+//
+// A test build (BIGINTS_SMALL_THRESHOLDS) lowers them to the least the
+// recursion supports, so that small operands take every path of it.
+inline constexpr std::size_t kRecursiveDivisionWords = kSmall ? 2 : 64;
+inline constexpr std::size_t kRecursiveDivisorLimbs = kSmall ? 4 : 384;
+inline constexpr std::size_t kRecursiveQuotientLimbs = kSmall ? 4 : 256;
+inline constexpr std::size_t kReciprocalDivisionWords = kSmall ? 12 : 24000;
+
 // ----- Greatest common divisor (gcd.cpp) ---------------------------------------
 
 // From this many words in the larger value on, a Lehmer round takes the
