@@ -2,13 +2,17 @@
 # Builds the release preset with the benchmarks and runs all of them: the
 # factor search side by side with GMP, the heap allocations of the search and
 # of a whole factorbench run, the micro-benchmarks, and a callgrind profile of
-# the bigints search, and the calibration of the method thresholds. Prints
-# the results as markdown; --write-docs also writes
-# them, with the machine's description, to docs/benchmarks.md.
+# the bigints search, the calibration of the method thresholds, the
+# operators and numeric functions, and every operation on long operands from
+# 10 limbs up (bench/scale.sh). Prints the results as markdown; --write-docs
+# also writes them, with the machine's description, to docs/benchmarks.md,
+# and the log-log charts of the long operands to docs/scale_*.png (which
+# needs python3-matplotlib).
 #
-# Usage: bench/run.sh [--write-docs] [--quick] [--rounds N] [--build-dir DIR]
+# Usage: bench/run.sh [--write-docs] [--quick] [--rounds N] [--max-limbs N] [--build-dir DIR]
 #   --quick          fewer rounds and shorter micro-benchmarks, for a smoke run
 #   --rounds N       rounds of each side of the search (default 21)
+#   --max-limbs N    largest long operand, up to 1000000 (default 100000)
 #   --build-dir DIR  build there instead of build/release (same preset)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +22,8 @@ write_docs=false
 rounds=21
 factorbench_runs=11
 calibrate_rounds=15
+max_limbs=100000
+scale_flags=()
 micro_flags=(--benchmark_repetitions=5 --benchmark_min_time=0.1 --benchmark_min_warmup_time=0.05)
 build_dir=$root/build/release
 while (($#)); do
@@ -27,11 +33,16 @@ while (($#)); do
       rounds=5
       factorbench_runs=2
       calibrate_rounds=3
+      scale_flags=(--quick)
       micro_flags=(--benchmark_min_time=0.01)
       ;;
     --rounds) rounds=$2; shift ;;
+    --max-limbs) max_limbs=$2; shift ;;
     --build-dir) build_dir=$(realpath -m "$2"); shift ;;
-    *) echo "usage: $0 [--write-docs] [--quick] [--rounds N] [--build-dir DIR]" >&2; exit 2 ;;
+    *)
+      echo "usage: $0 [--write-docs] [--quick] [--rounds N] [--max-limbs N] [--build-dir DIR]" >&2
+      exit 2
+      ;;
   esac
   shift
 done
@@ -277,6 +288,33 @@ number of 32-bit limbs beside \`mpz_sqrt\`; and \`isProbablePrime\` beside
 two primes of 512 bits (the base-2 test ends it).
 
 $operators_tables
+EOF
+
+# ----- long operands ------------------------------------------------------------
+log "long operands (bench/scale.sh, up to $max_limbs limbs)"
+chart_flag=()
+$write_docs && chart_flag=(--charts)
+scale_tables=$(bench/scale.sh --max-limbs "$max_limbs" --build-dir "$build_dir" \
+  "${scale_flags[@]}" "${chart_flag[@]}")
+cat >>"$report" <<EOF
+
+## Long operands
+
+\`bench/scale.sh --max-limbs $max_limbs ${scale_flags[*]}\`: every operation beside
+GMP's, on random operands of the given number of 32-bit limbs, the median of
+five repetitions (\`--max-limbs 1000000\` adds the largest sizes):
+multiplication and squaring of balanced operands, a product of n by n/10
+limbs, the remainder of 2n by n and of n by n/2 limbs, the gcd of two n-limb
+values, and conversion to and from text in bases 10, 16 and 36. The charts
+draw the same times on log-log axes, both libraries on each, where the slope
+shows a method's growth and the bends show where the next one takes over.
+
+![multiplication](scale_mul.png) ![squaring](scale_square.png)
+![n by n/10](scale_mul_unbalanced.png) ![mod 2n by n](scale_mod_2n_n.png)
+![mod n by n/2](scale_mod_n_halfn.png) ![gcd](scale_gcd.png)
+![to text, base 10](scale_tostring10.png) ![from text, base 10](scale_parse10.png)
+
+$scale_tables
 EOF
 
 cat "$report"
