@@ -37,7 +37,7 @@ Limbs shape(int kind, std::size_t n, std::mt19937_64& rng) {
 }
 
 constexpr int kShapes = 8;  // the last three random
-const std::size_t kWordLengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 13};
+const std::size_t kWordLengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 16, 17, 18, 31};
 const std::size_t kLimbLengths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 16, 17};
 
 // The table: every pair of shapes at every length.
@@ -124,7 +124,17 @@ struct Implementation {
 std::vector<Implementation> implementations() {
   std::vector<Implementation> all = {BIGINTS_IMPLEMENTATION(portable)};
 #if BIGINTS_X86_64
-  all.push_back(BIGINTS_IMPLEMENTATION(x86_64));
+  // The kernels chosen at run time, each variant on its own.
+  Implementation mulq = BIGINTS_IMPLEMENTATION(x86_64);
+  mulq.name = "x86_64_mulq";
+  mulq.addMulVVW = x86_64::addMulVVWMulq;
+  all.push_back(mulq);
+  if (x86_64::hasMulxAdx()) {
+    Implementation mulx = BIGINTS_IMPLEMENTATION(x86_64);
+    mulx.name = "x86_64_mulx";
+    mulx.addMulVVW = x86_64::addMulVVWMulx;
+    all.push_back(mulx);
+  }
 #endif
   return all;
 }
