@@ -106,9 +106,6 @@ inline Word subVV(Limb* z, const Limb* x, const Limb* y, std::size_t n, Word bor
 
 #undef BIGINTS_CARRY_CHAIN
 
-// The compiler spells the rows with twice the instructions.
-using portable::mulAddVWW;
-
 // With mulq, for any x86-64 processor. Two words a step: both products first, each added to its
 // result word, and then the carry of the step before runs through the two sums with one add and two
 // adds-with-carry, so the chain from carry to carry is three instructions for two words. An odd
@@ -225,6 +222,101 @@ inline Word addMulVVWMulx(Limb* z, const Limb* x, std::size_t n, Word y) {
   return carry;
 }
 
+// x·y + r with mulx: one carry chain, in the carry flag (adcx: the high
+// word of the product before), entered part-way as addMulVVWMulx's.
+inline Word mulAddVWWMulx(Limb* z, const Limb* x, std::size_t n, Word y, Word r) {
+  if (n == 0) return r;
+  std::size_t skip = (4 - n % 4) % 4;
+  auto i = -static_cast<std::ptrdiff_t>(n + skip);
+  const Limb* xEnd = x + 2 * n;
+  Limb* zEnd = z + 2 * n;
+  Word carry = r, high = r, low;
+  // clang-format off
+  __asm__ volatile(
+      "cmpq $1, %[skip]\n\t"
+      "je 11f\n\t"
+      "cmpq $2, %[skip]\n\t"
+      "je 12f\n\t"
+      "cmpq $3, %[skip]\n\t"
+      "je 13f\n\t"
+      "xorl %k[low], %k[low]\n\t"
+      "jmp 20f\n"
+      "11:\n\t"
+      "xorl %k[low], %k[low]\n\t"
+      "jmp 21f\n"
+      "12:\n\t"
+      "xorl %k[low], %k[low]\n\t"
+      "jmp 22f\n"
+      "13:\n\t"
+      "xorl %k[low], %k[low]\n\t"
+      "jmp 23f\n"
+      ".p2align 4\n"
+      "20:\n\t"
+      "mulx (%[x],%%rcx,8), %[low], %[high]\n\t"
+      "adcx %[c], %[low]\n\t"
+      "movq %[low], (%[r],%%rcx,8)\n"
+      "21:\n\t"
+      "mulx 8(%[x],%%rcx,8), %[low], %[c]\n\t"
+      "adcx %[high], %[low]\n\t"
+      "movq %[low], 8(%[r],%%rcx,8)\n"
+      "22:\n\t"
+      "mulx 16(%[x],%%rcx,8), %[low], %[high]\n\t"
+      "adcx %[c], %[low]\n\t"
+      "movq %[low], 16(%[r],%%rcx,8)\n"
+      "23:\n\t"
+      "mulx 24(%[x],%%rcx,8), %[low], %[c]\n\t"
+      "adcx %[high], %[low]\n\t"
+      "movq %[low], 24(%[r],%%rcx,8)\n\t"
+      "leaq 4(%%rcx), %%rcx\n\t"
+      "jrcxz 30f\n\t"
+      "jmp 20b\n"
+      "30:\n\t"
+      "movl $0, %k[low]\n\t"
+      "adcx %[low], %[c]"
+      : [c] "+&r"(carry), [high] "+&r"(high), [low] "=&r"(low), "+c"(i)
+      : [x] "r"(xEnd), [r] "r"(zEnd), "d"(y), [skip] "r"(skip)
+      : "cc", "memory");
+  // clang-format on
+  return carry;
+}
+
+// The diagonal of a square with mulx: the doubling runs as one carry chain
+// (adcx of each word to itself shifts in the top bit of the word below) and
+// the squares come in on the other (adox), a word pair per step.
+inline Word doubleAddSquaresVVMulx(Limb* z, const Limb* x, std::size_t n) {
+  Word low, high, a, b, carry = 0;
+  Word y;
+  // clang-format off
+  __asm__ volatile(
+      "xorl %k[low], %k[low]\n\t"  // clears CF and OF
+      ".p2align 4\n"
+      "1:\n\t"
+      "jrcxz 2f\n\t"
+      "movq (%[x]), %[y]\n\t"
+      "mulx %[y], %[low], %[high]\n\t"
+      "movq (%[r]), %[a]\n\t"
+      "movq 8(%[r]), %[b]\n\t"
+      "adcx %[a], %[a]\n\t"
+      "adcx %[b], %[b]\n\t"
+      "adox %[low], %[a]\n\t"
+      "adox %[high], %[b]\n\t"
+      "movq %[a], (%[r])\n\t"
+      "movq %[b], 8(%[r])\n\t"
+      "leaq 8(%[x]), %[x]\n\t"
+      "leaq 16(%[r]), %[r]\n\t"
+      "leaq -1(%%rcx), %%rcx\n\t"
+      "jmp 1b\n"
+      "2:\n\t"
+      "adcx %%rcx, %[c]\n\t"
+      "adox %%rcx, %[c]"
+      : [c] "+&r"(carry), [low] "=&r"(low), [high] "=&r"(high), [a] "=&r"(a), [b] "=&r"(b),
+        [y] "=&d"(y), [x] "+&r"(x), [r] "+&r"(z), "+c"(n)
+      :
+      : "cc", "memory");
+  // clang-format on
+  return carry;
+}
+
 // Whether the processor has BMI2 and ADX (CPUID leaf 7, EBX bits 8 and 19),
 // read once at start-up. Until then it reads false, which picks the mulq
 // kernels, right on every processor.
@@ -237,6 +329,14 @@ inline const bool kHasMulxAdx = hasMulxAdx();
 
 inline Word addMulVVW(Limb* z, const Limb* x, std::size_t n, Word y) {
   return kHasMulxAdx ? addMulVVWMulx(z, x, n, y) : addMulVVWMulq(z, x, n, y);
+}
+
+inline Word mulAddVWW(Limb* z, const Limb* x, std::size_t n, Word y, Word r) {
+  return kHasMulxAdx ? mulAddVWWMulx(z, x, n, y, r) : portable::mulAddVWW(z, x, n, y, r);
+}
+
+inline Word doubleAddSquaresVV(Limb* z, const Limb* x, std::size_t n) {
+  return kHasMulxAdx ? doubleAddSquaresVVMulx(z, x, n) : portable::doubleAddSquaresVV(z, x, n);
 }
 
 // The low product word leaves z[i] first, off the carry chain, its borrow
