@@ -103,22 +103,8 @@ void magnitude::squareRows(Limb* r, const Limb* x, std::size_t n) {
                                     kernels::loadPair(words(x, i)));
     kernels::storePair(words(r, n + i), carry);
   }
-  // Doubling shifts in the bit from the word below; the squares come in with
-  // a carry of at most 1 a column pair. The square fits in 2n words, so
-  // neither the last bit nor the last carry is lost.
-  Word shiftedIn = 0, carry = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    Word a = kernels::loadPair(words(r, 2 * i)), b = kernels::loadPair(words(r, 2 * i + 1));
-    Word x0 = kernels::loadPair(words(x, i));
-    DoubleWord square = DoubleWord{x0} * x0;
-    DoubleWord low = DoubleWord{(a << 1) | shiftedIn} + static_cast<Word>(square) + carry;
-    DoubleWord high = DoubleWord{(b << 1) | (a >> 63)} + static_cast<Word>(square >> 64) +
-                      static_cast<Word>(low >> 64);
-    shiftedIn = b >> 63;
-    kernels::storePair(words(r, 2 * i), static_cast<Word>(low));
-    kernels::storePair(words(r, 2 * i + 1), static_cast<Word>(high));
-    carry = static_cast<Word>(high >> 64);
-  }
+  // The square fits in 2n words, so nothing is carried out of the top.
+  kernels::doubleAddSquaresVV(r, x, n);
 }
 
 namespace {

@@ -37,7 +37,7 @@ Limbs shape(int kind, std::size_t n, std::mt19937_64& rng) {
 }
 
 constexpr int kShapes = 8;  // the last three random
-const std::size_t kWordLengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 13};
+const std::size_t kWordLengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 16, 17, 18, 31};
 const std::size_t kLimbLengths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 16, 17};
 
 // The table: every pair of shapes at every length.
@@ -110,6 +110,7 @@ struct Implementation {
   Word (*mulAddVWW)(Limb*, const Limb*, std::size_t, Word, Word);
   Word (*addMulVVW)(Limb*, const Limb*, std::size_t, Word);
   Word (*subMulVVW)(Limb*, const Limb*, std::size_t, Word);
+  Word (*doubleAddSquaresVV)(Limb*, const Limb*, std::size_t);
   Limb (*shlLU)(Limb*, const Limb*, std::size_t, unsigned);
   Limb (*shrLU)(Limb*, const Limb*, std::size_t, unsigned);
   DoubleWord (*binaryGcdDD)(DoubleWord, DoubleWord);
@@ -118,13 +119,27 @@ struct Implementation {
 #define BIGINTS_IMPLEMENTATION(ns)                                                                \
   Implementation {                                                                                \
 #ns, ns::addWW, ns::subWW, ns::addVV, ns::subVV, ns::mulAddVWW, ns::addMulVVW, ns::subMulVVW, \
-        ns::shlLU, ns::shrLU, ns::binaryGcdDD                                                     \
+        ns::doubleAddSquaresVV, ns::shlLU, ns::shrLU, ns::binaryGcdDD                             \
   }
 
 std::vector<Implementation> implementations() {
   std::vector<Implementation> all = {BIGINTS_IMPLEMENTATION(portable)};
 #if BIGINTS_X86_64
-  all.push_back(BIGINTS_IMPLEMENTATION(x86_64));
+  // The kernels chosen at run time, each variant on its own.
+  Implementation mulq = BIGINTS_IMPLEMENTATION(x86_64);
+  mulq.name = "x86_64_mulq";
+  mulq.addMulVVW = x86_64::addMulVVWMulq;
+  mulq.mulAddVWW = portable::mulAddVWW;
+  mulq.doubleAddSquaresVV = portable::doubleAddSquaresVV;
+  all.push_back(mulq);
+  if (x86_64::hasMulxAdx()) {
+    Implementation mulx = BIGINTS_IMPLEMENTATION(x86_64);
+    mulx.name = "x86_64_mulx";
+    mulx.addMulVVW = x86_64::addMulVVWMulx;
+    mulx.mulAddVWW = x86_64::mulAddVWWMulx;
+    mulx.doubleAddSquaresVV = x86_64::doubleAddSquaresVVMulx;
+    all.push_back(mulx);
+  }
 #endif
   return all;
 }
@@ -204,6 +219,40 @@ TEST_P(Kernels, MultiplyAccumulateRowsMatchTheLimbReference) {
                   EXPECT_EQ(k.subMulVVW(diff.data(), x.data(), n, m), wantOwed) << what;
                   EXPECT_EQ(diff, wantDiff) << what;
                 }
+              });
+}
+
+// 2·z + the squares of x's words on the diagonal, against the reference
+// sum z + z + x[i]·x[i]·2^(128i), carried out into two spare words.
+TEST_P(Kernels, DoubledSumWithTheSquaresMatchesTheLimbReference) {
+  const Implementation& k = GetParam();
+  forEachPair(kWordLengths, std::size(kWordLengths), 2,
+              [&](const Limbs& x, const Limbs& y, std::size_t n, const std::string& what) {
+                Limbs z = y;
+                z.insert(z.end(), x.begin(), x.end());  // 2n words: y's, then x's
+                Limbs want(z.size() + 2, 0);
+                for (std::size_t i = 0; i < z.size(); ++i) want[i] = z[i];
+                Limbs doubled(want.size());
+                refAdd(doubled, want, want, 0);
+                want = doubled;
+                for (std::size_t i = 0; i < n; ++i) {
+                  // x[i]^2, four limbs, at word 2i.
+                  const Limbs xi = {x[2 * i], x[2 * i + 1]};
+                  Limbs row(2, 0), square(want.size(), 0);
+                  uint64_t top = refAddMul(row, xi, detail::loadPair(x.data() + 2 * i));
+                  square[4 * i] = row[0];
+                  square[4 * i + 1] = row[1];
+                  square[4 * i + 2] = static_cast<Limb>(top);
+                  square[4 * i + 3] = static_cast<Limb>(top >> 32);
+                  Limbs sum(want.size());
+                  refAdd(sum, want, square, 0);
+                  want = sum;
+                }
+                Word carry = k.doubleAddSquaresVV(z.data(), x.data(), n);
+                EXPECT_EQ(carry, uint64_t{want[z.size()]} | uint64_t{want[z.size() + 1]} << 32)
+                    << what;
+                want.resize(z.size());
+                EXPECT_EQ(z, want) << what;
               });
 }
 

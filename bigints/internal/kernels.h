@@ -66,6 +66,10 @@ using chosen::addMulVVW;
 // z[0..n) -= x[0..n)·y modulo 2^(64n); returns the amount still to be
 // taken from the word above z, a word. z must not overlap x.
 using chosen::subMulVVW;
+// z[0..2n) = 2·z[0..2n) + the sum of x[i]^2·2^(128i) over i < n: the
+// doubled cross products of a square and its diagonal; returns the carry
+// out, 0 to 2. z must not overlap x.
+using chosen::doubleAddSquaresVV;
 // The gcd of odd u and v below 2^127 by the binary method ("The binary
 // loop" in gcd.cpp).
 using chosen::binaryGcdDD;

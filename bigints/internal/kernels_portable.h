@@ -87,6 +87,26 @@ inline Word addMulVVW(Limb* z, const Limb* x, std::size_t n, Word y) {
   return carry;
 }
 
+inline Word doubleAddSquaresVV(Limb* z, const Limb* x, std::size_t n) {
+  // Doubling shifts in the top bit of the word below; the squares come in
+  // with a carry of at most 1 a word pair. The carry out is the bit shifted
+  // out of the top plus the carry of the squares.
+  Word shiftedIn = 0, carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Word a = loadPair(z + 4 * i), b = loadPair(z + 4 * i + 2);
+    Word xi = loadPair(x + 2 * i);
+    DoubleWord square = DoubleWord{xi} * xi;
+    DoubleWord low = DoubleWord{(a << 1) | shiftedIn} + detail::lowWord(square) + carry;
+    DoubleWord high =
+        DoubleWord{(b << 1) | (a >> 63)} + detail::highWord(square) + detail::highWord(low);
+    shiftedIn = b >> 63;
+    storePair(z + 4 * i, detail::lowWord(low));
+    storePair(z + 4 * i + 2, detail::lowWord(high));
+    carry = detail::highWord(high);
+  }
+  return shiftedIn + carry;
+}
+
 inline Word subMulVVW(Limb* z, const Limb* x, std::size_t n, Word y) {
   // With the running carry c below 2^64, z[i] - x[i]·y - c = z'[i] - c'·2^64
   // gives c' = ceil((x[i]·y + c - z[i]) / 2^64) <= 2^64 - 1.

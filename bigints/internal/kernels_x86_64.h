@@ -10,6 +10,7 @@
 #include "bigints/internal/kernels_portable.h"
 
 #if BIGINTS_X86_64
+#include <cpuid.h>
 #include <immintrin.h>
 
 namespace bigints::kernels::x86_64 {
@@ -105,15 +106,11 @@ inline Word subVV(Limb* z, const Limb* x, const Limb* y, std::size_t n, Word bor
 
 #undef BIGINTS_CARRY_CHAIN
 
-// The compiler spells the rows with twice the instructions.
-using portable::mulAddVWW;
-
-// Two words a step: both products first, each added to its result word,
-// and then the carry of the step before runs through the two sums with one
-// add and two adds-with-carry, so the chain from carry to carry is three
-// instructions for two words. An odd first word goes alone. The index counts
-// up from -n to 0, so the loop needs no separate compare.
-inline Word addMulVVW(Limb* z, const Limb* x, std::size_t n, Word y) {
+// With mulq, for any x86-64 processor. Two words a step: both products first, each added to its
+// result word, and then the carry of the step before runs through the two sums with one add and two
+// adds-with-carry, so the chain from carry to carry is three instructions for two words. An odd
+// first word goes alone. The index counts up from -n to 0, so the loop needs no separate compare.
+inline Word addMulVVWMulq(Limb* z, const Limb* x, std::size_t n, Word y) {
   if (n == 0) return 0;
   Word carry = 0, low, high;
   auto i = -static_cast<std::ptrdiff_t>(n);
@@ -154,6 +151,192 @@ inline Word addMulVVW(Limb* z, const Limb* x, std::size_t n, Word y) {
       : [x] "r"(xEnd), [r] "r"(zEnd), [y] "r"(y)
       : "rax", "rdx", "cc", "memory");
   return carry;
+}
+
+// With mulx, adcx and adox (BMI2 and ADX), where the processor has them:
+// mulx forms each product without touching the flags, so two carry chains
+// run side by side, one in the carry flag (adcx: the high word of the
+// product before) and one in the overflow flag (adox: the word of z). Four
+// words a step; the index counts up from below zero with lea and the loop
+// tests it with jrcxz, which leave both flags alone. A length that is not a
+// multiple of four enters the first step part-way, at the slot that leaves
+// a whole number of steps; each entry clears both flags with its xor.
+inline Word addMulVVWMulx(Limb* z, const Limb* x, std::size_t n, Word y) {
+  if (n == 0) return 0;
+  std::size_t skip = (4 - n % 4) % 4;
+  auto i = -static_cast<std::ptrdiff_t>(n + skip);
+  const Limb* xEnd = x + 2 * n;
+  Limb* zEnd = z + 2 * n;
+  Word carry = 0, high = 0, low;
+  // clang-format off
+  __asm__ volatile(
+      "cmpq $1, %[skip]\n\t"
+      "je 11f\n\t"
+      "cmpq $2, %[skip]\n\t"
+      "je 12f\n\t"
+      "cmpq $3, %[skip]\n\t"
+      "je 13f\n\t"
+      "xorl %k[low], %k[low]\n\t"
+      "jmp 20f\n"
+      "11:\n\t"
+      "xorl %k[low], %k[low]\n\t"
+      "jmp 21f\n"
+      "12:\n\t"
+      "xorl %k[low], %k[low]\n\t"
+      "jmp 22f\n"
+      "13:\n\t"
+      "xorl %k[low], %k[low]\n\t"
+      "jmp 23f\n"
+      ".p2align 4\n"
+      "20:\n\t"
+      "mulx (%[x],%%rcx,8), %[low], %[high]\n\t"
+      "adcx %[c], %[low]\n\t"
+      "adox (%[r],%%rcx,8), %[low]\n\t"
+      "movq %[low], (%[r],%%rcx,8)\n"
+      "21:\n\t"
+      "mulx 8(%[x],%%rcx,8), %[low], %[c]\n\t"
+      "adcx %[high], %[low]\n\t"
+      "adox 8(%[r],%%rcx,8), %[low]\n\t"
+      "movq %[low], 8(%[r],%%rcx,8)\n"
+      "22:\n\t"
+      "mulx 16(%[x],%%rcx,8), %[low], %[high]\n\t"
+      "adcx %[c], %[low]\n\t"
+      "adox 16(%[r],%%rcx,8), %[low]\n\t"
+      "movq %[low], 16(%[r],%%rcx,8)\n"
+      "23:\n\t"
+      "mulx 24(%[x],%%rcx,8), %[low], %[c]\n\t"
+      "adcx %[high], %[low]\n\t"
+      "adox 24(%[r],%%rcx,8), %[low]\n\t"
+      "movq %[low], 24(%[r],%%rcx,8)\n\t"
+      "leaq 4(%%rcx), %%rcx\n\t"
+      "jrcxz 30f\n\t"
+      "jmp 20b\n"
+      "30:\n\t"
+      "movl $0, %k[low]\n\t"
+      "adcx %[low], %[c]\n\t"
+      "adox %[low], %[c]"
+      : [c] "+&r"(carry), [high] "+&r"(high), [low] "=&r"(low), "+c"(i)
+      : [x] "r"(xEnd), [r] "r"(zEnd), "d"(y), [skip] "r"(skip)
+      : "cc", "memory");
+  // clang-format on
+  return carry;
+}
+
+// x·y + r with mulx: one carry chain, in the carry flag (adcx: the high
+// word of the product before), entered part-way as addMulVVWMulx's.
+inline Word mulAddVWWMulx(Limb* z, const Limb* x, std::size_t n, Word y, Word r) {
+  if (n == 0) return r;
+  std::size_t skip = (4 - n % 4) % 4;
+  auto i = -static_cast<std::ptrdiff_t>(n + skip);
+  const Limb* xEnd = x + 2 * n;
+  Limb* zEnd = z + 2 * n;
+  Word carry = r, high = r, low;
+  // clang-format off
+  __asm__ volatile(
+      "cmpq $1, %[skip]\n\t"
+      "je 11f\n\t"
+      "cmpq $2, %[skip]\n\t"
+      "je 12f\n\t"
+      "cmpq $3, %[skip]\n\t"
+      "je 13f\n\t"
+      "xorl %k[low], %k[low]\n\t"
+      "jmp 20f\n"
+      "11:\n\t"
+      "xorl %k[low], %k[low]\n\t"
+      "jmp 21f\n"
+      "12:\n\t"
+      "xorl %k[low], %k[low]\n\t"
+      "jmp 22f\n"
+      "13:\n\t"
+      "xorl %k[low], %k[low]\n\t"
+      "jmp 23f\n"
+      ".p2align 4\n"
+      "20:\n\t"
+      "mulx (%[x],%%rcx,8), %[low], %[high]\n\t"
+      "adcx %[c], %[low]\n\t"
+      "movq %[low], (%[r],%%rcx,8)\n"
+      "21:\n\t"
+      "mulx 8(%[x],%%rcx,8), %[low], %[c]\n\t"
+      "adcx %[high], %[low]\n\t"
+      "movq %[low], 8(%[r],%%rcx,8)\n"
+      "22:\n\t"
+      "mulx 16(%[x],%%rcx,8), %[low], %[high]\n\t"
+      "adcx %[c], %[low]\n\t"
+      "movq %[low], 16(%[r],%%rcx,8)\n"
+      "23:\n\t"
+      "mulx 24(%[x],%%rcx,8), %[low], %[c]\n\t"
+      "adcx %[high], %[low]\n\t"
+      "movq %[low], 24(%[r],%%rcx,8)\n\t"
+      "leaq 4(%%rcx), %%rcx\n\t"
+      "jrcxz 30f\n\t"
+      "jmp 20b\n"
+      "30:\n\t"
+      "movl $0, %k[low]\n\t"
+      "adcx %[low], %[c]"
+      : [c] "+&r"(carry), [high] "+&r"(high), [low] "=&r"(low), "+c"(i)
+      : [x] "r"(xEnd), [r] "r"(zEnd), "d"(y), [skip] "r"(skip)
+      : "cc", "memory");
+  // clang-format on
+  return carry;
+}
+
+// The diagonal of a square with mulx: the doubling runs as one carry chain
+// (adcx of each word to itself shifts in the top bit of the word below) and
+// the squares come in on the other (adox), a word pair per step.
+inline Word doubleAddSquaresVVMulx(Limb* z, const Limb* x, std::size_t n) {
+  Word low, high, a, b, carry = 0;
+  Word y;
+  // clang-format off
+  __asm__ volatile(
+      "xorl %k[low], %k[low]\n\t"  // clears CF and OF
+      ".p2align 4\n"
+      "1:\n\t"
+      "jrcxz 2f\n\t"
+      "movq (%[x]), %[y]\n\t"
+      "mulx %[y], %[low], %[high]\n\t"
+      "movq (%[r]), %[a]\n\t"
+      "movq 8(%[r]), %[b]\n\t"
+      "adcx %[a], %[a]\n\t"
+      "adcx %[b], %[b]\n\t"
+      "adox %[low], %[a]\n\t"
+      "adox %[high], %[b]\n\t"
+      "movq %[a], (%[r])\n\t"
+      "movq %[b], 8(%[r])\n\t"
+      "leaq 8(%[x]), %[x]\n\t"
+      "leaq 16(%[r]), %[r]\n\t"
+      "leaq -1(%%rcx), %%rcx\n\t"
+      "jmp 1b\n"
+      "2:\n\t"
+      "adcx %%rcx, %[c]\n\t"
+      "adox %%rcx, %[c]"
+      : [c] "+&r"(carry), [low] "=&r"(low), [high] "=&r"(high), [a] "=&r"(a), [b] "=&r"(b),
+        [y] "=&d"(y), [x] "+&r"(x), [r] "+&r"(z), "+c"(n)
+      :
+      : "cc", "memory");
+  // clang-format on
+  return carry;
+}
+
+// Whether the processor has BMI2 and ADX (CPUID leaf 7, EBX bits 8 and 19),
+// read once at start-up. Until then it reads false, which picks the mulq
+// kernels, right on every processor.
+inline bool hasMulxAdx() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+  return (ebx & (1u << 8)) != 0 && (ebx & (1u << 19)) != 0;
+}
+inline const bool kHasMulxAdx = hasMulxAdx();
+
+inline Word addMulVVW(Limb* z, const Limb* x, std::size_t n, Word y) {
+  return kHasMulxAdx ? addMulVVWMulx(z, x, n, y) : addMulVVWMulq(z, x, n, y);
+}
+
+inline Word mulAddVWW(Limb* z, const Limb* x, std::size_t n, Word y, Word r) {
+  return kHasMulxAdx ? mulAddVWWMulx(z, x, n, y, r) : portable::mulAddVWW(z, x, n, y, r);
+}
+
+inline Word doubleAddSquaresVV(Limb* z, const Limb* x, std::size_t n) {
+  return kHasMulxAdx ? doubleAddSquaresVVMulx(z, x, n) : portable::doubleAddSquaresVV(z, x, n);
 }
 
 // The low product word leaves z[i] first, off the carry chain, its borrow

@@ -31,15 +31,15 @@ inline constexpr bool kSmall = false;
 // From this many words (pairs of limbs) in the shorter operand on, a product
 // splits after Karatsuba: three half-size products instead of the four of
 // the schoolbook rows. Measured with bench/calibrate (one split against the
-// rows, n by n words, 8 to 64 words, on the machine of docs/benchmarks.md):
-// the split takes 1.25-1.38 of the rows' time at 8 and 12 words and
-// 0.84-0.85 at 16, and less from there on. 9 is the least the scratch bound
-// of multiply.cpp allows.
-inline constexpr std::size_t kKaratsubaWords = kSmall ? 9 : 16;
+// rows, n by n words, 8 to 64 words, two runs pinned to their own cores),
+// with the mulx rows of kernels_x86_64.h: the split takes 1.04-1.11 of the
+// rows' time at 20 words, 0.94-1.03 at 24 and 0.93-0.98 at 32, and less from
+// there on. 9 is the least the scratch bound of multiply.cpp allows.
+inline constexpr std::size_t kKaratsubaWords = kSmall ? 9 : 24;
 // The same for squares, whose rows form each cross product once and so
-// split later: measured the same way, the split takes 1.12-1.15 of the
-// rows' time at 20 and 24 words and 0.93 at 28.
-inline constexpr std::size_t kKaratsubaSquareWords = kSmall ? 9 : 28;
+// split later: measured the same way, the split takes 1.01-1.05 of the
+// rows' time at 44 words, 0.92-0.97 at 48 and 0.85-0.92 at 64.
+inline constexpr std::size_t kKaratsubaSquareWords = kSmall ? 9 : 48;
 
 // ----- Products of long operands (multiply_toom.cpp, multiply_ntt.cpp) -------
 
