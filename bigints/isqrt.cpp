@@ -1,0 +1,234 @@
+// isqrt of bigints/numeric.h: the floor of the square root.
+//
+// Short operands take the Karatsuba square root: for a of 2m bits (its top
+// two bits not both zero) split off k = m/2 bits twice, a = h·2^(2k) +
+// a1·2^k + a0; the root s' and remainder r' of h give the root's top half,
+// and one Newton step, the division (r'·2^k + a1) / (2s'), gives its low k
+// bits q; s = s'·2^k + q is then the root or one above it, which the sign
+// of the remainder a - s² tells. h has 2(m - k) bits with m - k >= k, so
+// s' >= 2^(k-1) as the step needs, and h is again of the form the
+// recursion takes. Below 128 bits the same step on machine words, from the
+// hardware square root of the top word, ends it.
+//
+// Long operands need no division at all. With α = a / 2^(2m) in [1/4, 1)
+// and ξ = 1/sqrt(α) in (1, 2], Newton's iteration ξ' = ξ + ξ(1 - αξ²)/2
+// doubles the bits of ξ with products alone; it runs in fixed point, each
+// step from half its precision plus a few bits, from a double's estimate
+// of the top bits. At h ≈ m/2 bits, y = αξ is sqrt(α) to h bits, and one
+// more step on the root itself, y + ξ(α - y²)/2 (Karp and Markstein), gives
+// sqrt(a) with an error far below 2^-16, so with 32 fraction bits the
+// floor is plain unless the fraction lies within 2^-16 of an integer. Only
+// then (perfect squares and their neighbours, or one operand in 2^15 at
+// random) the remainder a - s² settles it.
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
+#include "bigints/assert.h"
+#include "bigints/numeric.h"
+#include "bigints/operators.h"
+
+namespace bigints {
+
+namespace {
+
+bool isBelowZero(const BigInt& a) { return a.negative && !isZero(a); }
+
+// ----- Short operands: the Karatsuba square root -------------------------------
+
+__extension__ using DoubleWord = unsigned __int128;
+
+uint64_t isqrtWord(uint64_t v) {
+  auto s = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
+  while (DoubleWord{s} * s > v) --s;
+  while (DoubleWord{s + 1} * (s + 1) <= v) ++s;
+  return s;
+}
+
+// x := x + bits [from, from + count) of |a|, where x's low count bits are
+// zero: the bits are copied in, in place, a word at a time.
+void insertLowBits(BigInt& x, const BigInt& a, int64_t from, int64_t count) {
+  auto words = static_cast<std::size_t>((count + 31) / 32);
+  if (x.limbs.size() < words) x.limbs.resize(words);
+  uint32_t* w = x.limbs.data();
+  const uint32_t* source = a.limbs.data();
+  std::size_t n = a.limbs.size();
+  auto first = static_cast<std::size_t>(from / 32);
+  auto shift = static_cast<unsigned>(from % 32);
+  auto rest = static_cast<unsigned>(count % 32);
+  for (std::size_t i = 0; i < words && first + i < n; ++i) {
+    uint64_t pair = source[first + i];
+    if (first + i + 1 < n) pair |= uint64_t{source[first + i + 1]} << 32;
+    auto word = static_cast<uint32_t>(pair >> shift);
+    if (i + 1 == words && rest != 0) word &= (uint32_t{1} << rest) - 1;
+    w[i] |= word;
+  }
+  normalize(x);
+}
+
+// floor(sqrt(v)) and v minus its square, for v < 2^128: the root of the
+// top word and one step of the recursion below, in machine words.
+uint64_t isqrtDoubleWord(DoubleWord v, DoubleWord& remainder) {
+  auto high = static_cast<uint64_t>(v >> 64);
+  if (high == 0) {
+    auto low = static_cast<uint64_t>(v);
+    uint64_t root = isqrtWord(low);
+    remainder = low - root * root;
+    return root;
+  }
+  // v = h·2^64 + a1·2^32 + a0 with h < 2^64 and the split at k = 32 bits,
+  // after a shift by an even count that sets one of h's top two bits.
+  int shift = std::countl_zero(high) & ~1;
+  DoubleWord u = v << shift;
+  auto h = static_cast<uint64_t>(u >> 64);
+  uint64_t a1 = static_cast<uint64_t>(u >> 32) & 0xFFFFFFFFu;
+  uint64_t a0 = static_cast<uint64_t>(u) & 0xFFFFFFFFu;
+  uint64_t highRoot = isqrtWord(h);
+  DoubleWord numerator = (DoubleWord{h - highRoot * highRoot} << 32) | a1;
+  DoubleWord q = numerator / (2 * DoubleWord{highRoot});
+  DoubleWord rest = numerator % (2 * DoubleWord{highRoot});
+  DoubleWord root = (DoubleWord{highRoot} << 32) + q;
+  DoubleWord lowPart = (rest << 32) | a0;
+  if (lowPart < q * q) --root;  // one too large
+  // Undo the shift: the root of v is the shifted root's top bits.
+  auto result = static_cast<uint64_t>(root >> (shift / 2));
+  remainder = v - DoubleWord{result} * result;
+  return result;
+}
+
+// s := floor(sqrt(a)), r := a - s², for 2^(2m - 2) <= a < 2^(2m); r is
+// left incomplete (its sign only is right) when the caller needs no
+// remainder.
+void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainder = true) {
+  if (m <= 64) {
+    std::size_t n = a.limbs.size();
+    const uint32_t* w = a.limbs.data();
+    DoubleWord v = 0;
+    for (std::size_t i = n; i-- > 0;) v = (v << 32) | w[i];
+    DoubleWord remainder;
+    uint64_t root = isqrtDoubleWord(v, remainder);
+    s = detail::fromMagnitude(root, false);
+    r = BigInt();
+    detail::assignSmall(r, remainder, false, false);
+    return;
+  }
+  int64_t k = m / 2;
+  BigInt highRoot, highRemainder;
+  sqrtRem(highRoot, highRemainder, shr(a, 2 * k), m - k);
+  // The Newton step: (r'·2^k + a1) / (2s').
+  BigInt numerator = shl(highRemainder, k);
+  insertLowBits(numerator, a, k, k);
+  BigInt q, u;
+  unsignedDivRem(q, u, numerator, shl(highRoot, 1));
+  q.negative = false;
+  u.negative = false;
+  s = shl(highRoot, k);
+  s += q;
+  r = shl(u, k);
+  insertLowBits(r, a, 0, k);
+  r -= q * q;
+  if (r < 0) {  // s was one too large: r += 2s - 1, s -= 1
+    if (needRemainder) r += s;
+    --s;
+    if (needRemainder) r += s;
+  }
+}
+
+// ----- Long operands: Newton's iteration on the inverse root ------------------
+
+// From this many limbs of the operand on, the Newton path takes over.
+#if defined(BIGINTS_SMALL_THRESHOLDS)
+constexpr std::size_t kNewtonLimbs = 40;
+#else
+constexpr std::size_t kNewtonLimbs = 3000;
+#endif
+
+// Bits kept below the last place that matters in the truncated products.
+constexpr int64_t kGuardBits = 64;
+// Fraction bits of the approximate root, and how close to an integer the
+// fraction may come before the remainder decides.
+constexpr int64_t kFractionBits = 32;
+constexpr uint64_t kAmbiguousFraction = uint64_t{1} << 16;
+// Up to this precision a double's inverse square root gives ξ.
+constexpr int64_t kDoubleBits = 48;
+
+// floor(a / 2^shift) for any shift, a left shift when it is negative.
+BigInt scaledDown(const BigInt& a, int64_t shift) {
+  return shift >= 0 ? shr(a, shift) : shl(a, -shift);
+}
+
+// The low 64 bits of a non-negative value.
+uint64_t lowWord(const BigInt& a) {
+  uint64_t w = a.limbs.size() > 0 ? a.limbs.data()[0] : 0;
+  if (a.limbs.size() > 1) w |= uint64_t{a.limbs.data()[1]} << 32;
+  return w;
+}
+
+// X with |X - 2^h·ξ| <= 4, ξ = 1/sqrt(α), α = a / 2^(2m) in [1/4, 1).
+// Each step halves the relative error ε to about 3ε²/2 plus two units of
+// truncation, so a start at p >= (h + 8)/2 bits with the same bound
+// keeps it.
+BigInt inverseRoot(const BigInt& a, int64_t m, int64_t h) {
+  if (h <= kDoubleBits) {
+    double alpha = std::ldexp(static_cast<double>(lowWord(scaledDown(a, 2 * m - 64))), -64);
+    auto x = static_cast<uint64_t>(std::ldexp(1 / std::sqrt(alpha), static_cast<int>(h)));
+    return detail::fromMagnitude(x, false);
+  }
+  int64_t p = (h + 8) / 2;
+  BigInt x = inverseRoot(a, m, p);
+  // α to h + g bits; d = (1 - αξ²)·2^(h+g), of about h - p + g bits.
+  BigInt alpha = scaledDown(a, 2 * m - h - kGuardBits);
+  BigInt d = shr(shl(one, h + kGuardBits + 2 * p) - alpha * (x * x), 2 * p);
+  return shl(x, h - p) + shr(x * d, p + kGuardBits + 1);
+}
+
+// floor(sqrt(a)) for a of 2m bits, 2^(2m-2) <= a < 2^(2m), m large.
+BigInt newtonRoot(const BigInt& a, int64_t m) {
+  int64_t h = (m + 1) / 2 + 16;
+  BigInt x = inverseRoot(a, m, h);
+  // y = αξ·2^h ≈ sqrt(α)·2^h, to a few units.
+  BigInt y = shr(scaledDown(a, 2 * m - h - kGuardBits) * x, h + kGuardBits);
+  // The top bits of a - (y·2^(m-h))², at 2^(m-g), and the correction
+  // ξ·(a - y²)/2 in units of 2^-F.
+  BigInt residual = shr(a, m - kGuardBits) - shl(y * y, m - 2 * h + kGuardBits);
+  BigInt correction = shr(x * residual, h + kGuardBits + 1 - kFractionBits);
+  BigInt root = shl(y, m - h + kFractionBits) + correction;
+  uint64_t fraction = lowWord(root) & ((uint64_t{1} << kFractionBits) - 1);
+  root = shr(root, kFractionBits);
+  bool ambiguous = fraction < kAmbiguousFraction ||
+                   fraction > (uint64_t{1} << kFractionBits) - kAmbiguousFraction;
+#if defined(NDEBUG)
+  if (!ambiguous) return root;
+#endif
+  BigInt remainder = a - root * root;
+  BigInt guess = root;
+  while (remainder < 0) {  // root one too large: r += 2·root - 1
+    remainder += root;
+    --root;
+    remainder += root;
+  }
+  while (remainder > shl(root, 1)) {  // root one too small: r -= 2·root + 1
+    remainder -= root;
+    ++root;
+    remainder -= root;
+  }
+  // The error bound that lets a plain fraction stand, checked where it
+  // costs nothing that matters.
+  BIGINTS_ASSERT(ambiguous || root == guess);
+  return root;
+}
+
+}  // namespace
+
+BigInt isqrt(const BigInt& a) {
+  if (isBelowZero(a)) throw std::domain_error("isqrt: the square root of a negative value");
+  if (isZero(a)) return zero;
+  BigInt magnitude = abs(a);
+  int64_t m = (bitLength(a) + 1) / 2;
+  if (magnitude.limbs.size() >= kNewtonLimbs) return newtonRoot(magnitude, m);
+  BigInt s, r;
+  sqrtRem(s, r, magnitude, m, false);
+  return s;
+}
+
+}  // namespace bigints
