@@ -137,10 +137,15 @@ void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainde
 // ----- Long operands: Newton's iteration on the inverse root ------------------
 
 // From this many limbs of the operand on, the Newton path takes over.
+// Measured on the release preset's build with random operands, each method
+// alone: the Karatsuba root is ahead up to 1500 limbs (by a fifth in
+// instructions and time), the two are equal within the noise at 2000 and
+// 2500, and Newton is ahead from 3000 limbs on. The test build
+// (BIGINTS_SMALL_THRESHOLDS) sends operands of 40 limbs on already.
 #if defined(BIGINTS_SMALL_THRESHOLDS)
-constexpr std::size_t kNewtonLimbs = 40;
+constexpr int64_t kNewtonLimbs = 40;
 #else
-constexpr std::size_t kNewtonLimbs = 3000;
+constexpr int64_t kNewtonLimbs = 2200;
 #endif
 
 // Bits kept below the last place that matters in the truncated products.
@@ -164,28 +169,67 @@ uint64_t lowWord(const BigInt& a) {
   return w;
 }
 
-// X with |X - 2^h·ξ| <= 4, ξ = 1/sqrt(α), α = a / 2^(2m) in [1/4, 1).
-// Each step halves the relative error ε to about 3ε²/2 plus two units of
-// truncation, so a start at p >= (h + 8)/2 bits with the same bound
-// keeps it.
-BigInt inverseRoot(const BigInt& a, int64_t m, int64_t h) {
-  if (h <= kDoubleBits) {
-    double alpha = std::ldexp(static_cast<double>(lowWord(scaledDown(a, 2 * m - 64))), -64);
-    auto x = static_cast<uint64_t>(std::ldexp(1 / std::sqrt(alpha), static_cast<int>(h)));
-    return detail::fromMagnitude(x, false);
+// x := x - 2^k, in place, for 0 <= x < 2^(k+1).
+void subtractPowerOfTwo(BigInt& x, int64_t k) {
+  auto top = static_cast<std::size_t>(k / 32);
+  uint32_t bit = uint32_t{1} << (k % 32);
+  if (testBit(x, k)) {
+    x.limbs.data()[top] &= ~bit;
+    normalize(x);
+    return;
   }
-  int64_t p = (h + 8) / 2;
-  BigInt x = inverseRoot(a, m, p);
-  // α to h + g bits; d = (1 - αξ²)·2^(h+g), of about h - p + g bits.
-  BigInt alpha = scaledDown(a, 2 * m - h - kGuardBits);
-  BigInt d = shr(shl(one, h + kGuardBits + 2 * p) - alpha * (x * x), 2 * p);
-  return shl(x, h - p) + shr(x * d, p + kGuardBits + 1);
+  // 2^k - x is the complement of x's low k bits, plus one.
+  x.limbs.resize(top + 1);
+  uint32_t* w = x.limbs.data();
+  for (std::size_t i = 0; i <= top; ++i) w[i] = ~w[i];
+  w[top] &= bit - 1;
+  normalize(x);
+  x += 1;
+  x.negative = true;
+}
+
+// The working values of the iteration, kept from step to step so that
+// their storage is allocated once.
+struct Workspace {
+  BigInt alpha, square, product, correction;
+};
+
+// X with |X - 2^h·ξ| <= 4, ξ = 1/sqrt(α), α = a / 2^(2m) in [1/4, 1).
+// Each step takes the relative error ε to about 3ε²/2 plus two units of
+// truncation, so a start at p >= (h + 8)/2 bits with the same bound keeps
+// it.
+BigInt inverseRoot(const BigInt& a, int64_t m, int64_t h, Workspace& w) {
+  int64_t precisions[64];
+  int levels = 0;
+  for (int64_t p = h; p > kDoubleBits; p = (p + 8) / 2) precisions[levels++] = p;
+  int64_t p = levels == 0 ? h : (precisions[levels - 1] + 8) / 2;
+  double alpha = std::ldexp(static_cast<double>(lowWord(scaledDown(a, 2 * m - 64))), -64);
+  BigInt x = detail::fromMagnitude(
+      static_cast<uint64_t>(std::ldexp(1 / std::sqrt(alpha), static_cast<int>(p))), false);
+  x.limbs.reserve(static_cast<std::size_t>(h / 32 + 2));
+  while (levels > 0) {
+    int64_t next = precisions[--levels];
+    // e = (αξ² - 1)·2^(next+g), α to next + g bits; about next - p + g bits.
+    w.alpha = scaledDown(a, 2 * m - next - kGuardBits);
+    multiplication(w.square, x, x);
+    multiplication(w.product, w.alpha, w.square);
+    w.product >>= 2 * p;
+    subtractPowerOfTwo(w.product, next + kGuardBits);
+    // ξ' = ξ - ξ·e/2.
+    multiplication(w.correction, x, w.product);
+    w.correction >>= p + kGuardBits + 1;
+    x <<= next - p;
+    x -= w.correction;
+    p = next;
+  }
+  return x;
 }
 
 // floor(sqrt(a)) for a of 2m bits, 2^(2m-2) <= a < 2^(2m), m large.
 BigInt newtonRoot(const BigInt& a, int64_t m) {
   int64_t h = (m + 1) / 2 + 16;
-  BigInt x = inverseRoot(a, m, h);
+  Workspace w;
+  BigInt x = inverseRoot(a, m, h, w);
   // y = αξ·2^h ≈ sqrt(α)·2^h, to a few units.
   BigInt y = shr(scaledDown(a, 2 * m - h - kGuardBits) * x, h + kGuardBits);
   // The top bits of a - (y·2^(m-h))², at 2^(m-g), and the correction
@@ -224,8 +268,9 @@ BigInt isqrt(const BigInt& a) {
   if (isBelowZero(a)) throw std::domain_error("isqrt: the square root of a negative value");
   if (isZero(a)) return zero;
   BigInt magnitude = abs(a);
-  int64_t m = (bitLength(a) + 1) / 2;
-  if (magnitude.limbs.size() >= kNewtonLimbs) return newtonRoot(magnitude, m);
+  int64_t bits = bitLength(a);
+  int64_t m = (bits + 1) / 2;
+  if ((bits + 31) / 32 >= kNewtonLimbs) return newtonRoot(magnitude, m);
   BigInt s, r;
   sqrtRem(s, r, magnitude, m, false);
   return s;

@@ -1,6 +1,6 @@
 // isqrt against GMP on both of its methods and around the size where one
 // hands over to the other (40 limbs in the build with lowered thresholds,
-// 3000 limbs otherwise): random values, perfect squares and their
+// 2200 limbs otherwise): random values, perfect squares and their
 // neighbours, powers of two, all ones, and values whose root lies just
 // inside or outside the margin within which the long method computes the
 // remainder instead of trusting its fraction bits.
@@ -24,7 +24,7 @@ using oracle::Mpz;
 
 // Limb counts on either side of both hand-over sizes, odd and even.
 constexpr std::size_t kSizes[] = {1,  2,  3,   4,   5,    38,   39,   40,   41,  42,
-                                  77, 80, 129, 256, 2998, 2999, 3000, 3001, 3002};
+                                  77, 80, 129, 256, 2198, 2199, 2200, 2201, 2202};
 
 void expectRoot(const Mpz& a, const std::string& what) {
   Mpz expected;
@@ -97,7 +97,7 @@ TEST(Isqrt, SquaresAndTheirNeighbours) {
 // margin of 2^-16 around an integer, on either side of it.
 TEST(Isqrt, RootsNearAnInteger) {
   oracle::ValueGenerator gen(0x5159);
-  for (std::size_t limbs : {40, 41, 80, 3000, 3001}) {
+  for (std::size_t limbs : {40, 41, 80, 2200, 2201}) {
     Mpz s = randomOf(gen, (limbs + 1) / 2);
     for (int shift : {8, 15, 16, 17, 24, 40}) {
       Mpz step;  // about 2s·2^-shift
