@@ -1,14 +1,14 @@
 // isqrt of bigints/numeric.h: the floor of the square root.
 //
 // Short operands take the Karatsuba square root: for a of 2m bits (its top
-// two bits not both zero) split off k = m/2 bits twice, a = h·2^(2k) +
-// a1·2^k + a0; the root s' and remainder r' of h give the root's top half,
-// and one Newton step, the division (r'·2^k + a1) / (2s'), gives its low k
-// bits q; s = s'·2^k + q is then the root or one above it, which the sign
-// of the remainder a - s² tells. h has 2(m - k) bits with m - k >= k, so
-// s' >= 2^(k-1) as the step needs, and h is again of the form the
-// recursion takes. Below 128 bits the same step on machine words, from the
-// hardware square root of the top word, ends it.
+// two bits not both zero) split off k bits twice, k the whole limbs in
+// m/2, a = h·2^(2k) + a1·2^k + a0; the root s' and remainder r' of h give
+// the root's top half, and one Newton step, the division (r'·2^k + a1) /
+// (2s'), gives its low k bits q; s = s'·2^k + q is then the root or one
+// above it, which the sign of the remainder a - s² tells. h has 2(m - k)
+// bits with m - k >= k, so s' >= 2^(k-1) as the step needs, and h is again
+// of the form the recursion takes. Below 128 bits the same step on machine
+// words, from the hardware square root of the top word, ends it.
 //
 // Long operands need no division at all. With α = a / 2^(2m) in [1/4, 1)
 // and ξ = 1/sqrt(α) in (1, 2], Newton's iteration ξ' = ξ + ξ(1 - αξ²)/2
@@ -20,8 +20,10 @@
 // floor is plain unless the fraction lies within 2^-16 of an integer. Only
 // then (perfect squares and their neighbours, or one operand in 2^15 at
 // random) the remainder a - s² settles it.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "bigints/assert.h"
@@ -56,6 +58,12 @@ void insertLowBits(BigInt& x, const BigInt& a, int64_t from, int64_t count) {
   auto first = static_cast<std::size_t>(from / 32);
   auto shift = static_cast<unsigned>(from % 32);
   auto rest = static_cast<unsigned>(count % 32);
+  if (shift == 0 && rest == 0) {  // whole limbs: a copy
+    std::size_t available = first < n ? n - first : 0;
+    std::memcpy(w, source + first, std::min(words, available) * sizeof(uint32_t));
+    normalize(x);
+    return;
+  }
   for (std::size_t i = 0; i < words && first + i < n; ++i) {
     uint64_t pair = source[first + i];
     if (first + i + 1 < n) pair |= uint64_t{source[first + i + 1]} << 32;
@@ -112,7 +120,9 @@ void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainde
     detail::assignSmall(r, remainder, false, false);
     return;
   }
-  int64_t k = m / 2;
+  // Splits at whole limbs make every shift and bit insertion below a move
+  // of whole limbs.
+  int64_t k = m / 64 * 32;
   BigInt highRoot, highRemainder;
   sqrtRem(highRoot, highRemainder, shr(a, 2 * k), m - k);
   // The Newton step: (r'·2^k + a1) / (2s').
