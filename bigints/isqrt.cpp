@@ -47,31 +47,19 @@ uint64_t isqrtWord(uint64_t v) {
   return s;
 }
 
-// x := x + bits [from, from + count) of |a|, where x's low count bits are
-// zero: the bits are copied in, in place, a word at a time.
-void insertLowBits(BigInt& x, const BigInt& a, int64_t from, int64_t count) {
-  auto words = static_cast<std::size_t>((count + 31) / 32);
-  if (x.limbs.size() < words) x.limbs.resize(words);
-  uint32_t* w = x.limbs.data();
-  const uint32_t* source = a.limbs.data();
-  std::size_t n = a.limbs.size();
-  auto first = static_cast<std::size_t>(from / 32);
-  auto shift = static_cast<unsigned>(from % 32);
-  auto rest = static_cast<unsigned>(count % 32);
-  if (shift == 0 && rest == 0) {  // whole limbs: a copy
-    std::size_t available = first < n ? n - first : 0;
-    std::memcpy(w, source + first, std::min(words, available) * sizeof(uint32_t));
-    normalize(x);
-    return;
-  }
-  for (std::size_t i = 0; i < words && first + i < n; ++i) {
-    uint64_t pair = source[first + i];
-    if (first + i + 1 < n) pair |= uint64_t{source[first + i + 1]} << 32;
-    auto word = static_cast<uint32_t>(pair >> shift);
-    if (i + 1 == words && rest != 0) word &= (uint32_t{1} << rest) - 1;
-    w[i] |= word;
-  }
-  normalize(x);
+// x·2^(32k) + limbs [from, from + k) of a, for x >= 0: the limbs side by
+// side in one new value.
+BigInt joined(const BigInt& x, const BigInt& a, std::size_t from, std::size_t k) {
+  std::size_t n = a.limbs.size(), xn = x.limbs.size();
+  std::size_t available = from < n ? std::min(k, n - from) : 0;
+  BigInt result;
+  result.limbs.resizeForOverwrite(k + xn);
+  uint32_t* w = result.limbs.data();
+  if (available != 0) std::memcpy(w, a.limbs.data() + from, available * sizeof(uint32_t));
+  std::memset(w + available, 0, (k - available) * sizeof(uint32_t));
+  if (xn != 0) std::memcpy(w + k, x.limbs.data(), xn * sizeof(uint32_t));
+  normalize(result);
+  return result;
 }
 
 // floor(sqrt(v)) and v minus its square, for v < 2^128: the root of the
@@ -120,22 +108,21 @@ void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainde
     detail::assignSmall(r, remainder, false, false);
     return;
   }
-  // Splits at whole limbs make every shift and bit insertion below a move
-  // of whole limbs.
-  int64_t k = m / 64 * 32;
+  // A split at whole limbs (k = 32·limbs) makes every shift by k below a
+  // move of whole limbs.
+  std::size_t limbs = static_cast<std::size_t>(m / 64);
+  int64_t k = 32 * static_cast<int64_t>(limbs);
   BigInt highRoot, highRemainder;
   sqrtRem(highRoot, highRemainder, shr(a, 2 * k), m - k);
   // The Newton step: (r'·2^k + a1) / (2s').
-  BigInt numerator = shl(highRemainder, k);
-  insertLowBits(numerator, a, k, k);
+  BigInt numerator = joined(highRemainder, a, limbs, limbs);
   BigInt q, u;
   unsignedDivRem(q, u, numerator, shl(highRoot, 1));
   q.negative = false;
   u.negative = false;
   s = shl(highRoot, k);
   s += q;
-  r = shl(u, k);
-  insertLowBits(r, a, 0, k);
+  r = joined(u, a, 0, limbs);
   r -= q * q;
   if (r < 0) {  // s was one too large: r += 2s - 1, s -= 1
     if (needRemainder) r += s;
