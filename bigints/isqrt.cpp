@@ -21,6 +21,7 @@
 // then (perfect squares and their neighbours, or one operand in 2^15 at
 // random) the remainder a - s² settles it.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -36,7 +37,7 @@ namespace {
 
 bool isBelowZero(const BigInt& a) { return a.negative && !isZero(a); }
 
-// ----- Short operands: the Karatsuba square root -------------------------------
+// ----- Short operands: the Karatsuba root on machine words ----------------------
 
 __extension__ using DoubleWord = unsigned __int128;
 
@@ -45,21 +46,6 @@ uint64_t isqrtWord(uint64_t v) {
   while (DoubleWord{s} * s > v) --s;
   while (DoubleWord{s + 1} * (s + 1) <= v) ++s;
   return s;
-}
-
-// x·2^(32k) + limbs [from, from + k) of a, for x >= 0: the limbs side by
-// side in one new value.
-BigInt joined(const BigInt& x, const BigInt& a, std::size_t from, std::size_t k) {
-  std::size_t n = a.limbs.size(), xn = x.limbs.size();
-  std::size_t available = from < n ? std::min(k, n - from) : 0;
-  BigInt result;
-  result.limbs.resizeForOverwrite(k + xn);
-  uint32_t* w = result.limbs.data();
-  if (available != 0) std::memcpy(w, a.limbs.data() + from, available * sizeof(uint32_t));
-  std::memset(w + available, 0, (k - available) * sizeof(uint32_t));
-  if (xn != 0) std::memcpy(w + k, x.limbs.data(), xn * sizeof(uint32_t));
-  normalize(result);
-  return result;
 }
 
 // floor(sqrt(v)) and v minus its square, for v < 2^128: the root of the
@@ -89,6 +75,253 @@ uint64_t isqrtDoubleWord(DoubleWord v, DoubleWord& remainder) {
   // Undo the shift: the root of v is the shifted root's top bits.
   auto result = static_cast<uint64_t>(root >> (shift / 2));
   remainder = v - DoubleWord{result} * result;
+  return result;
+}
+
+using Word = uint64_t;
+
+Word low(DoubleWord t) { return static_cast<Word>(t); }
+Word high(DoubleWord t) { return static_cast<Word>(t >> 64); }
+
+// r[0..n) += x[0..n); returns the carry out.
+Word addWords(Word* r, const Word* x, std::size_t n) {
+  Word carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    DoubleWord t = DoubleWord{r[i]} + x[i] + carry;
+    r[i] = low(t);
+    carry = high(t);
+  }
+  return carry;
+}
+
+// r[0..n) += c, stopping once the carry is spent; returns what is left.
+Word addCarry(Word* r, std::size_t n, Word c) {
+  for (std::size_t i = 0; i < n && c != 0; ++i) {
+    r[i] += c;
+    c = r[i] < c ? 1 : 0;
+  }
+  return c;
+}
+
+// r[0..n) -= b, stopping once the borrow is spent; returns what is left.
+Word subBorrow(Word* r, std::size_t n, Word b) {
+  for (std::size_t i = 0; i < n && b != 0; ++i) {
+    Word w = r[i];
+    r[i] = w - b;
+    b = w < b ? 1 : 0;
+  }
+  return b;
+}
+
+// r[0..n) -= x[0..n); returns the borrow out.
+Word subWords(Word* r, const Word* x, std::size_t n) {
+  Word borrow = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Word w = r[i], d = w - x[i];
+    Word out = (w < x[i] ? 1 : 0) | (d < borrow ? 1 : 0);
+    r[i] = d - borrow;
+    borrow = out;
+  }
+  return borrow;
+}
+
+// r[0..n) -= x[0..n)·y; returns the word still to subtract above r.
+Word subMulWord(Word* r, const Word* x, std::size_t n, Word y) {
+  Word carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    DoubleWord p = DoubleWord{x[i]} * y + carry;
+    Word w = r[i];
+    r[i] = w - low(p);
+    carry = high(p) + (w < low(p) ? 1 : 0);
+  }
+  return carry;
+}
+
+// r[0..2n) = x[0..n)²: the products below the diagonal once, doubled, and
+// the squares of the words added.
+void squareWords(Word* r, const Word* x, std::size_t n) {
+  std::fill(r, r + 2 * n, Word{0});
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    Word carry = 0;
+    for (std::size_t j = i + 1; j < n; ++j) {
+      DoubleWord t = DoubleWord{x[i]} * x[j] + r[i + j] + carry;
+      r[i + j] = low(t);
+      carry = high(t);
+    }
+    r[i + n] = carry;
+  }
+  Word shifted = 0, carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    DoubleWord square = DoubleWord{x[i]} * x[i];
+    Word lo = r[2 * i], hi = r[2 * i + 1];
+    Word doubledLo = (lo << 1) | shifted, doubledHi = (hi << 1) | (lo >> 63);
+    shifted = hi >> 63;
+    DoubleWord t = DoubleWord{doubledLo} + low(square) + carry;
+    r[2 * i] = low(t);
+    t = DoubleWord{doubledHi} + high(square) + high(t);
+    r[2 * i + 1] = low(t);
+    carry = high(t);
+  }
+}
+
+// q[0..nu-h] = u[0..nu) div v[0..h), u[0..h) := the remainder, by schoolbook
+// division with digits estimated from the top two words of v, whose top
+// bit is set. u needs room for nu + 1 words.
+void divideWords(Word* q, Word* u, std::size_t nu, const Word* v, std::size_t h) {
+  u[nu] = 0;
+  Word top = v[h - 1], second = h >= 2 ? v[h - 2] : 0;
+  for (std::size_t j = nu - h + 1; j-- > 0;) {
+    Word hi = u[j + h], mid = u[j + h - 1], below = j + h >= 2 ? u[j + h - 2] : 0;
+    Word digit, rest;
+    bool restFits = true;
+    if (hi < top) {
+      digit = detail::divideWide(hi, mid, top, rest);
+    } else {  // hi == top: the digit is at most 2^64 - 1
+      digit = ~Word{0};
+      rest = mid + top;
+      restFits = rest >= top;
+    }
+    while (restFits && DoubleWord{digit} * second > ((DoubleWord{rest} << 64) | below)) {
+      --digit;
+      rest += top;
+      restFits = rest >= top;
+    }
+    Word borrow = subMulWord(u + j, v, h, digit);
+    if (u[j + h] < borrow) {  // one too large: add v back
+      --digit;
+      addWords(u + j, v, h);
+    }
+    u[j + h] = 0;
+    q[j] = digit;
+  }
+}
+
+// s[0..n) := floor(sqrt(a)) for a[0..2n) with a[2n-1] >= 2^62. The
+// remainder a - s², at most 2s, is left in a[0..n) with its bit n·64
+// returned; a's other words are used up. scratch holds 3n + 4 words.
+//
+// a = A·B^(2l) + a1·B^l + a0 for l = n/2 words (B = 2^64): the root s' of
+// A and its remainder r' come first, then q = (r'·B^l + a1) div 2s' and
+// s = s'·B^l + q, the root or one above it. The division runs by s' alone,
+// whose top bit is set, and halves its quotient.
+Word sqrtRemWords(Word* s, Word* a, std::size_t n, Word* scratch) {
+  if (n == 1) {
+    DoubleWord remainder;
+    s[0] = isqrtDoubleWord((DoubleWord{a[1]} << 64) | a[0], remainder);
+    a[0] = low(remainder);
+    return high(remainder);
+  }
+  std::size_t l = n / 2, h = n - l;
+  Word* highRoot = s + l;
+  Word carry = sqrtRemWords(highRoot, a + 2 * l, h, scratch);
+  // u = r'·B^l + a1, n + 1 words; quotient q1 = u div s' of l + 2 words.
+  Word* u = scratch;
+  Word* q1 = scratch + n + 2;
+  std::copy(a + l, a + 2 * l + h, u);
+  u[n] = carry;
+  divideWords(q1, u, n + 1, highRoot, h);
+  // q = q1 / 2 <= B^l, and the remainder of the division by 2s' is
+  // u + s' when q1 is odd: below 2s', so h words and one bit.
+  Word remainderTop = 0;
+  if ((q1[0] & 1) != 0) remainderTop = addWords(u, highRoot, h);
+  for (std::size_t i = 0; i < l; ++i) s[i] = (q1[i] >> 1) | (q1[i + 1] << 63);
+  bool qIsPower = (q1[l] >> 1) != 0;  // q = B^l, its low words zero
+  Word rootCarry = qIsPower ? addCarry(highRoot, h, 1) : 0;
+  // r = (u·B^l + a0) - q², in a[0..n] as a two's complement of n + 1 words.
+  std::copy(u, u + h, a + l);
+  a[n] = remainderTop;
+  Word borrow;
+  if (qIsPower) {
+    borrow = subBorrow(a + 2 * l, n + 1 - 2 * l, 1);
+  } else {
+    Word* square = scratch + n + l + 4;
+    squareWords(square, s, l);
+    borrow = subWords(a, square, 2 * l);
+    borrow = subBorrow(a + 2 * l, n + 1 - 2 * l, borrow);
+  }
+  (void)borrow;             // the sign is a[n]'s top bit
+  if ((a[n] >> 63) != 0) {  // s one too large: s -= 1, r += 2s + 1
+    rootCarry -= subBorrow(s, n, 1);
+    a[n] += addWords(a, s, n);
+    a[n] += addWords(a, s, n);
+    a[n] += addCarry(a, n, 1);
+  }
+  (void)rootCarry;  // zero again: the root has n words
+  return a[n];
+}
+
+// Below this many limbs the root runs on machine words in a stack buffer;
+// from it on, the same method on values, whose kernels are faster on
+// longer operands. Measured on the release preset's build with random
+// operands: the words ahead by a quarter at 100 limbs, equal at 200,
+// behind by a third at 300. The test build (BIGINTS_SMALL_THRESHOLDS) hands
+// over at 20 limbs, so that all three methods run below 50.
+#if defined(BIGINTS_SMALL_THRESHOLDS)
+constexpr std::size_t kWordRootLimbs = 20;
+#else
+constexpr std::size_t kWordRootLimbs = 200;
+#endif
+// The buffer: the operand (2n words), the root (n) and the scratch (3n + 4)
+// for roots of up to kWordRootWords words.
+constexpr std::size_t kWordRootWords = kWordRootLimbs / 4 + 1;
+constexpr std::size_t kWordRootBuffer = 6 * kWordRootWords + 4;
+
+// floor(sqrt(a)) for 0 < a of fewer than kWordRootLimbs limbs: a in words,
+// shifted by an even number of bits (and a whole word when it has an odd
+// number of words) so that its top word is at least 2^62; the root of the
+// shifted value is then shifted back by half as many bits.
+BigInt wordRoot(const BigInt& a, std::size_t limbs) {
+  std::size_t words = (limbs + 1) / 2, pad = words % 2, n = (words + pad) / 2;
+  BIGINTS_ASSERT(6 * n + 4 <= kWordRootBuffer);
+  std::array<Word, kWordRootBuffer> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  Word* w = buffer.data();
+  Word* root = w + 2 * n;
+  Word* scratch = root + n;
+  const uint32_t* source = a.limbs.data();
+  w[0] = 0;
+  for (std::size_t i = 0; i < limbs / 2; ++i) {
+    w[pad + i] = (Word{source[2 * i + 1]} << 32) | source[2 * i];
+  }
+  if (limbs % 2 != 0) w[pad + limbs / 2] = source[limbs - 1];
+  int shift = std::countl_zero(w[2 * n - 1]) & ~1;
+  if (shift != 0) {
+    for (std::size_t i = 2 * n; i-- > 1;) w[i] = (w[i] << shift) | (w[i - 1] >> (64 - shift));
+    w[0] <<= shift;
+  }
+  sqrtRemWords(root, w, n, scratch);
+  // Back by shift/2 bits and, for the padding word, 32 more: the root's
+  // limbs from limb `pad` on, each joined with the bits of the next.
+  auto limbOf = [root](std::size_t i) {
+    return static_cast<uint32_t>(root[i / 2] >> (32 * (i % 2)));
+  };
+  int back = shift / 2;
+  std::size_t outLimbs = 2 * n - pad;
+  LimbVector out;
+  out.resizeForOverwrite(outLimbs);
+  for (std::size_t i = 0; i < outLimbs; ++i) {
+    Word pair = limbOf(i + pad);
+    if (i + pad + 1 < 2 * n) pair |= Word{limbOf(i + pad + 1)} << 32;
+    out.data()[i] = static_cast<uint32_t>(pair >> back);
+  }
+  BigInt result(std::move(out), false);
+  normalize(result);
+  return result;
+}
+
+// ----- Middle operands: the Karatsuba root on values ---------------------------
+
+// x·2^(32k) + limbs [from, from + k) of a, for x >= 0: the limbs side by
+// side in one new value.
+BigInt joined(const BigInt& x, const BigInt& a, std::size_t from, std::size_t k) {
+  std::size_t n = a.limbs.size(), xn = x.limbs.size();
+  std::size_t available = from < n ? std::min(k, n - from) : 0;
+  BigInt result;
+  result.limbs.resizeForOverwrite(k + xn);
+  uint32_t* w = result.limbs.data();
+  if (available != 0) std::memcpy(w, a.limbs.data() + from, available * sizeof(uint32_t));
+  std::memset(w + available, 0, (k - available) * sizeof(uint32_t));
+  if (xn != 0) std::memcpy(w + k, x.limbs.data(), xn * sizeof(uint32_t));
+  normalize(result);
   return result;
 }
 
@@ -267,6 +500,8 @@ BigInt isqrt(const BigInt& a) {
   BigInt magnitude = abs(a);
   int64_t bits = bitLength(a);
   int64_t m = (bits + 1) / 2;
+  auto limbs = static_cast<std::size_t>((bits + 31) / 32);
+  if (limbs < kWordRootLimbs) return wordRoot(magnitude, limbs);
   if ((bits + 31) / 32 >= kNewtonLimbs) return newtonRoot(magnitude, m);
   BigInt s, r;
   sqrtRem(s, r, magnitude, m, false);
