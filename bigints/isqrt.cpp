@@ -1,14 +1,14 @@
 // isqrt of bigints/numeric.h: the floor of the square root.
 //
-// Short operands take the Karatsuba square root: for a of 2m bits (its top
-// two bits not both zero) split off k bits twice, k the whole limbs in
-// m/2, a = h·2^(2k) + a1·2^k + a0; the root s' and remainder r' of h give
-// the root's top half, and one Newton step, the division (r'·2^k + a1) /
-// (2s'), gives its low k bits q; s = s'·2^k + q is then the root or one
-// above it, which the sign of the remainder a - s² tells. h has 2(m - k)
-// bits with m - k >= k, so s' >= 2^(k-1) as the step needs, and h is again
-// of the form the recursion takes. Below 128 bits the same step on machine
-// words, from the hardware square root of the top word, ends it.
+// Operands below a few thousand limbs take the Karatsuba square root: for
+// a of 2m bits (its top two bits not both zero) split off k bits twice, k
+// the whole limbs (or words) in m/2, a = h·2^(2k) + a1·2^k + a0; the root s' and remainder r' of h
+// give the root's top half, and one Newton step, the division (r'·2^k + a1) / (2s'), gives its low
+// k bits q; s = s'·2^k + q is then the root or one above it, which the sign of the remainder a - s²
+// tells. h has 2(m - k) bits with m - k >= k, so s' >= 2^(k-1) as the step needs, and h is again of
+// the form the recursion takes. Below 128 bits the same step on machine words, from the hardware
+// square root of the top word, ends it. Short operands run it on 64-bit words in a stack buffer,
+// longer ones on values, where the library's faster kernels serve the division and the square.
 //
 // Long operands need no division at all. With α = a / 2^(2m) in [1/4, 1)
 // and ξ = 1/sqrt(α) in (1, 2], Newton's iteration ξ' = ξ + ξ(1 - αξ²)/2
@@ -230,23 +230,21 @@ Word sqrtRemWords(Word* s, Word* a, std::size_t n, Word* scratch) {
   // r = (u·B^l + a0) - q², in a[0..n] as a two's complement of n + 1 words.
   std::copy(u, u + h, a + l);
   a[n] = remainderTop;
-  Word borrow;
   if (qIsPower) {
-    borrow = subBorrow(a + 2 * l, n + 1 - 2 * l, 1);
+    subBorrow(a + 2 * l, n + 1 - 2 * l, 1);
   } else {
     Word* square = scratch + n + l + 4;
     squareWords(square, s, l);
-    borrow = subWords(a, square, 2 * l);
-    borrow = subBorrow(a + 2 * l, n + 1 - 2 * l, borrow);
+    subBorrow(a + 2 * l, n + 1 - 2 * l, subWords(a, square, 2 * l));
   }
-  (void)borrow;             // the sign is a[n]'s top bit
+  // The sign is a[n]'s top bit; r >= -(2s - 1), so one step corrects it.
   if ((a[n] >> 63) != 0) {  // s one too large: s -= 1, r += 2s + 1
     rootCarry -= subBorrow(s, n, 1);
     a[n] += addWords(a, s, n);
     a[n] += addWords(a, s, n);
     a[n] += addCarry(a, n, 1);
   }
-  (void)rootCarry;  // zero again: the root has n words
+  BIGINTS_ASSERT(rootCarry == 0 && a[n] <= 1);
   return a[n];
 }
 
@@ -273,7 +271,7 @@ constexpr std::size_t kWordRootBuffer = 6 * kWordRootWords + 4;
 BigInt wordRoot(const BigInt& a, std::size_t limbs) {
   std::size_t words = (limbs + 1) / 2, pad = words % 2, n = (words + pad) / 2;
   BIGINTS_ASSERT(6 * n + 4 <= kWordRootBuffer);
-  std::array<Word, kWordRootBuffer> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  std::array<Word, kWordRootBuffer> buffer;  // written before it is read
   Word* w = buffer.data();
   Word* root = w + 2 * n;
   Word* scratch = root + n;
