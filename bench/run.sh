@@ -2,12 +2,17 @@
 # Builds the release preset with the benchmarks and runs all of them: the
 # factor search side by side with GMP, the heap allocations of the search and
 # of a whole factorbench run, the micro-benchmarks, and a callgrind profile of
-# the bigints search. Prints the results as markdown; --write-docs also writes
-# them, with the machine's description, to docs/benchmarks.md.
+# the bigints search, the calibration of the method thresholds, the
+# operators and numeric functions, and every operation on long operands from
+# 10 limbs up (bench/scale.sh). Prints the results as markdown; --write-docs
+# also writes them, with the machine's description, to docs/benchmarks.md,
+# and the log-log charts of the long operands to docs/scale_*.png (which
+# needs python3-matplotlib).
 #
-# Usage: bench/run.sh [--write-docs] [--quick] [--rounds N] [--build-dir DIR]
+# Usage: bench/run.sh [--write-docs] [--quick] [--rounds N] [--max-limbs N] [--build-dir DIR]
 #   --quick          fewer rounds and shorter micro-benchmarks, for a smoke run
 #   --rounds N       rounds of each side of the search (default 21)
+#   --max-limbs N    largest long operand, up to 1000000 (default 100000)
 #   --build-dir DIR  build there instead of build/release (same preset)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +21,9 @@ root=$(pwd)
 write_docs=false
 rounds=21
 factorbench_runs=11
+calibrate_rounds=15
+max_limbs=100000
+scale_flags=()
 micro_flags=(--benchmark_repetitions=5 --benchmark_min_time=0.1 --benchmark_min_warmup_time=0.05)
 build_dir=$root/build/release
 while (($#)); do
@@ -24,11 +32,17 @@ while (($#)); do
     --quick)
       rounds=5
       factorbench_runs=2
+      calibrate_rounds=3
+      scale_flags=(--quick)
       micro_flags=(--benchmark_min_time=0.01)
       ;;
     --rounds) rounds=$2; shift ;;
+    --max-limbs) max_limbs=$2; shift ;;
     --build-dir) build_dir=$(realpath -m "$2"); shift ;;
-    *) echo "usage: $0 [--write-docs] [--quick] [--rounds N] [--build-dir DIR]" >&2; exit 2 ;;
+    *)
+      echo "usage: $0 [--write-docs] [--quick] [--rounds N] [--max-limbs N] [--build-dir DIR]" >&2
+      exit 2
+      ;;
   esac
   shift
 done
@@ -37,7 +51,7 @@ log() { echo "== $*" >&2; }
 
 log "configure and build (release preset, in ${build_dir#"$root"/})"
 cmake --preset release -B "$build_dir" -DBIGINTS_BUILD_BENCH=ON >&2
-cmake --build "$build_dir" -j --target search_bench ops_bench >&2
+cmake --build "$build_dir" -j --target search_bench ops_bench calibrate >&2
 # factorbench belongs to the programs; its figures are left out while it
 # does not build.
 if cmake --build "$build_dir" -j --target factorbench >/dev/null 2>&1; then
@@ -117,6 +131,10 @@ log "micro-benchmarks (${micro_flags[*]})"
   --benchmark_out_format=json >/dev/null 2>"$work/ops.log"
 ops_table=$(python3 bench/bench_table.py "$work/ops.json")
 
+# ----- the thresholds ------------------------------------------------------------
+log "calibration of the method thresholds"
+calibration=$("$build_dir/bench/calibrate" "$calibrate_rounds")
+
 # ----- the report ------------------------------------------------------------------
 cat >"$report" <<EOF
 # Benchmarks
@@ -162,6 +180,29 @@ use (\`valgrind factorbench\`, "total heap usage"):
 
 $factorbench_section
 
+## What the search asks of the library
+
+Each iteration of the search evaluates x·x + 1 modulo n three times, takes
+the absolute difference of two values, their gcd with n, and compares it
+with 1; every value is below n, three limbs (88 bits), or below n² before
+the reduction, six limbs. The library serves these shapes in machine words,
+inline in the public header where a call would cost more than the work:
+
+- \`x * x\` of up to four limbs: the small product (\`detail::smallProduct\`),
+  four hardware products, inline.
+- \`+ 1\`: a one-limb addend to a value of up to seven limbs
+  (\`detail::wordSum\`), inline; the constant 1 is built each step by the
+  inline \`initBigInt\`.
+- \`mod(a, n)\` of up to eight limbs by three or four: the long division on
+  two-word divisors in registers (\`detail::divideByTwoWords\`), inline.
+- \`x - y\` and \`abs\` of up to four limbs: one double-word subtraction
+  (\`detail::smallSum\`) and a copy of the inline block.
+- \`gcd(d, n)\` below 2^127: the binary loop (\`kernels::binaryGcdDD\`), one
+  assembly statement on x86-64; it is the largest single cost of the search
+  (see the profile below).
+- Every value fits the 16 limbs each \`BigInt\` holds inline, so the search
+  makes no heap allocation.
+
 ## Single operations
 
 \`ops_bench ${micro_flags[*]}\`, turned into this table by
@@ -200,6 +241,21 @@ ${gmp_per_iteration} Ir per iteration.
 \`\`\`
 $profile
 \`\`\`
+
+## Calibration
+
+\`bench/calibrate\` times the two methods each tuned threshold of
+\`bigints/internal/thresholds.h\` chooses between, side by side, at the sizes
+around it: the fastest of its rounds for each, in ns per operation. The
+thresholds in the header are set from these figures (a little above the
+crossover, where the second method wins clearly); rerun it after a change to
+a method and update them with their notes.
+
+\`bench/calibrate $calibrate_rounds\`:
+
+\`\`\`
+$calibration
+\`\`\`
 EOF
 
 # ----- operators.h and numeric.h ---------------------------------------------------
@@ -232,6 +288,33 @@ number of 32-bit limbs beside \`mpz_sqrt\`; and \`isProbablePrime\` beside
 two primes of 512 bits (the base-2 test ends it).
 
 $operators_tables
+EOF
+
+# ----- long operands ------------------------------------------------------------
+log "long operands (bench/scale.sh, up to $max_limbs limbs)"
+chart_flag=()
+$write_docs && chart_flag=(--charts)
+scale_tables=$(bench/scale.sh --max-limbs "$max_limbs" --build-dir "$build_dir" \
+  "${scale_flags[@]}" "${chart_flag[@]}")
+cat >>"$report" <<EOF
+
+## Long operands
+
+\`bench/scale.sh --max-limbs $max_limbs ${scale_flags[*]}\`: every operation beside
+GMP's, on random operands of the given number of 32-bit limbs, the median of
+five repetitions (\`--max-limbs 1000000\` adds the largest sizes):
+multiplication and squaring of balanced operands, a product of n by n/10
+limbs, the remainder of 2n by n and of n by n/2 limbs, the gcd of two n-limb
+values, and conversion to and from text in bases 10, 16 and 36. The charts
+draw the same times on log-log axes, both libraries on each, where the slope
+shows a method's growth and the bends show where the next one takes over.
+
+![multiplication](scale_mul.png) ![squaring](scale_square.png)
+![n by n/10](scale_mul_unbalanced.png) ![mod 2n by n](scale_mod_2n_n.png)
+![mod n by n/2](scale_mod_n_halfn.png) ![gcd](scale_gcd.png)
+![to text, base 10](scale_tostring10.png) ![from text, base 10](scale_parse10.png)
+
+$scale_tables
 EOF
 
 cat "$report"

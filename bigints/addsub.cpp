@@ -1,34 +1,41 @@
 // Addition and subtraction.
 //
-// Two layers. The magnitude forms (unsigned...) run one pass of a word
-// kernel over the limbs, two limbs per step: a carry for addition, a borrow
-// for subtraction, where the comparison first puts the larger magnitude on
-// top so the kernel never borrows out of the top limb. Sums of one-word
-// operands and differences of up to four limbs are taken in one machine
-// operation on 64- and 128-bit words instead, which yields the same limbs
-// and the same final borrow. A sum's storage is sized once with room for
-// the carry limb. The signed forms pick the magnitude form and the operand
-// order from the two flags.
+// The magnitude forms run one pass of a word kernel over the limbs, two
+// limbs per step: a carry for addition, a borrow for subtraction. Sums of
+// one-word operands and differences of up to four limbs are taken in one
+// machine operation on words and double words instead, which yields the
+// same limbs and the same final borrow. A sum's storage is sized once with
+// room for the carry limb. A sum of normalised operands is normalised
+// already; a difference is normalised after the pass.
 //
-// Invariants: the addition kernels clear the flag and leave a normalised sum
-// for normalised operands, so they skip normalisation; the subtraction kernels
-// normalise and produce a zero only as a copy of `zero`, flag clear. A zero
-// magnitude with the flag set arises only through negation (unary minus,
-// subtractionInt's closing negate, the sum of two flagged zeros) and reads as
-// zero everywhere.
+// The signed forms pick the magnitude form and the operand order from the
+// two flags; the comparison puts the larger magnitude first, so the kernel
+// never borrows out of the top limb. A difference of equal magnitudes is a
+// copy of `zero`, flag clear, and every sum clears the flag before setting
+// it, so a zero with the flag set arises only through negation (unary
+// minus, subtractionInt's closing negate, the sum of two flagged zeros) and
+// reads as zero everywhere.
 //
 // The final borrow of every subtraction must be zero. It can only be non-zero
 // when the comparison was misled by a zero limb at the top of an operand, so
 // the assertions below are what catch a non-normalised operand.
-#include "bigints/arith.h"
-#include "bigints/assert.h"
 #include "bigints/bigints.h"
+#include "bigints/internal/assert.h"
+#include "bigints/internal/kernels.h"
+#include "bigints/internal/magnitude.h"
 
 namespace bigints {
 
+// ---------------------------------------------------------------------------
+// Magnitudes
+// ---------------------------------------------------------------------------
+
 namespace {
 
-using arith::DoubleWord;
+using detail::DoubleWord;
+using detail::Limb;
+using detail::Word;
+using magnitude::Magnitude;
 
 // The storage to ask for before a sum of n limbs: n + 1, so that a carry
 // out of the top limb is written in place, unless the storage holds exactly
@@ -44,7 +51,7 @@ using arith::DoubleWord;
 // the length follows from it without a branch: the carry out of random
 // operands is as likely as not.
 [[gnu::always_inline]] inline void setLengthWithCarry(LimbVector& limbs, std::size_t n,
-                                                      uint32_t carry) {
+                                                      Limb carry) {
   if (limbs.size() > n) {
     limbs.data()[n] = carry;
     limbs.resizeForOverwrite(n + (carry != 0 ? 1 : 0));
@@ -56,84 +63,89 @@ using arith::DoubleWord;
 }
 
 // Up to four limbs, a magnitude is one double word.
-[[gnu::always_inline]] inline DoubleWord doubleWordOf(const BigInt& a) {
-  const uint32_t* x = a.limbs.data();
-  std::size_t n = a.limbs.size();
-  return (DoubleWord{arith::wordAt(x, n, 1)} << 64) | arith::wordAt(x, n, 0);
+[[gnu::always_inline]] inline DoubleWord doubleWordOf(Magnitude a) {
+  return detail::joinWords(detail::wordAt(a.limbs, a.size, 1), detail::wordAt(a.limbs, a.size, 0));
 }
 
-// result := a - b for magnitudes of up to four limbs, normalised; returns
-// the borrow out of the top, which is that of the limb loop.
-uint32_t subtractDoubleWords(BigInt& result, DoubleWord a, DoubleWord b) {
-  result.limbs.resizeForOverwrite(4);
-  result.limbs.resize(arith::storeDoubleWord(result.limbs.data(), a - b));
-  result.negative = false;
-  return a < b ? 1 : 0;
+// The dispatchers, inline here so that the signed forms below take the
+// short paths without a call.
+
+[[gnu::always_inline]] inline void addBySize(LimbVector& out, Magnitude x, Magnitude y) {
+  Magnitude longer = x.size >= y.size ? x : y;
+  Magnitude shorter = x.size >= y.size ? y : x;
+  std::size_t ll = longer.size;
+  if (ll <= 2) {
+    // One word each: the sum and its carry in one double word, stored as
+    // three limbs, of which the loop's length keeps ll or ll + 1.
+    DoubleWord sum = DoubleWord{detail::wordAt(longer.limbs, ll, 0)} +
+                     detail::wordAt(shorter.limbs, shorter.size, 0);
+    out.resizeForOverwrite(4);
+    Limb* r = out.data();
+    detail::storePair(r, detail::lowWord(sum));
+    r[2] = static_cast<Limb>(sum >> 64);
+    out.resizeForOverwrite(ll + (r[ll] != 0 ? 1 : 0));
+    return;
+  }
+  out.resizeForOverwrite(roomForCarry(out, ll));
+  Limb carry = kernels::addLL(out.data(), longer.limbs, ll, shorter.limbs, shorter.size);
+  setLengthWithCarry(out, ll, carry);
 }
 
-// result := u - v for magnitudes with |u| >= |v| and at least as many limbs,
-// of which u has more than four; returns the final borrow, after
-// normalising.
-uint32_t subtractMagnitudes(BigInt& result, const BigInt& u, const BigInt& v) {
-  std::size_t lu = u.limbs.size(), lv = v.limbs.size();
-  result.limbs.resizeForOverwrite(lu);
-  uint32_t* r = result.limbs.data();
-  uint32_t borrow = arith::subLongShort(r, u.limbs.data(), lu, v.limbs.data(), lv);
-  result.negative = false;
-  normalize(result);
+[[gnu::always_inline]] inline Limb subtractBySize(LimbVector& out, Magnitude x, Magnitude y) {
+  if (x.size <= 4) {
+    DoubleWord a = doubleWordOf(x), b = doubleWordOf(y);
+    out.resizeForOverwrite(4);
+    out.resize(detail::storeDoubleWord(out.data(), a - b));
+    return a < b ? 1 : 0;
+  }
+  out.resizeForOverwrite(x.size);
+  Limb borrow = kernels::subLL(out.data(), x.limbs, x.size, y.limbs, y.size);
+  magnitude::normalize(out);
   return borrow;
 }
 
 }  // namespace
 
+void magnitude::add(LimbVector& out, Magnitude x, Magnitude y) { addBySize(out, x, y); }
+
+void magnitude::addLimb(LimbVector& out, Magnitude x, Limb k) {
+  out.resizeForOverwrite(roomForCarry(out, x.size));
+  Limb carry = kernels::addLW(out.data(), x.limbs, x.size, k);
+  setLengthWithCarry(out, x.size, carry);
+}
+
+Limb magnitude::subtract(LimbVector& out, Magnitude x, Magnitude y) {
+  return subtractBySize(out, x, y);
+}
+
+Limb magnitude::subtractLimb(LimbVector& out, Magnitude x, Limb k) {
+  out.resizeForOverwrite(x.size);
+  Limb borrow = kernels::subLW(out.data(), x.limbs, x.size, k);
+  magnitude::normalize(out);
+  return borrow;
+}
+
+// ---------------------------------------------------------------------------
+// Signed values
+// ---------------------------------------------------------------------------
+
 void unsignedAddition(BigInt& result, const BigInt& x, const BigInt& y) {
-  const BigInt& longer = x.limbs.size() >= y.limbs.size() ? x : y;
-  const BigInt& shorter = x.limbs.size() >= y.limbs.size() ? y : x;
-  std::size_t ll = longer.limbs.size(), ls = shorter.limbs.size();
   result.negative = false;
-  if (ll <= 2) {
-    // One word each: the sum and its carry in one double word, stored as
-    // three limbs, of which the loop's length keeps ll or ll + 1.
-    arith::Word a = arith::wordAt(longer.limbs.data(), ll, 0);
-    arith::Word b = arith::wordAt(shorter.limbs.data(), ls, 0);
-    DoubleWord sum = DoubleWord{a} + b;
-    result.limbs.resizeForOverwrite(4);
-    uint32_t* r = result.limbs.data();
-    arith::storeWord(r, static_cast<arith::Word>(sum));
-    r[2] = static_cast<uint32_t>(sum >> 64);
-    result.limbs.resizeForOverwrite(ll + (r[ll] != 0 ? 1 : 0));
-    return;
-  }
-  result.limbs.resizeForOverwrite(roomForCarry(result.limbs, ll));
-  uint32_t* r = result.limbs.data();
-  uint32_t carry = arith::addLongShort(r, longer.limbs.data(), ll, shorter.limbs.data(), ls);
-  setLengthWithCarry(result.limbs, ll, carry);
+  addBySize(result.limbs, magnitude::of(x), magnitude::of(y));
 }
 
 void unsignedAdditionInt(BigInt& result, const BigInt& x, uint32_t k) {
-  std::size_t lx = x.limbs.size();
-  result.limbs.resizeForOverwrite(roomForCarry(result.limbs, lx));
-  uint32_t carry = arith::addWord(result.limbs.data(), x.limbs.data(), lx, k);
-  setLengthWithCarry(result.limbs, lx, carry);
+  magnitude::addLimb(result.limbs, magnitude::of(x), k);
   result.negative = false;
 }
 
 void unsignedSubtraction(BigInt& result, const BigInt& x, const BigInt& y) {
-  std::size_t lx = x.limbs.size(), ly = y.limbs.size();
-  int64_t r;
+  Magnitude a = magnitude::of(x), b = magnitude::of(y);
+  int64_t r = magnitude::compare(a, b);
   uint32_t borrow = 0;
-  if (lx <= 4 && ly <= 4) {
-    // The order of unsignedCmp: limb counts first, then the magnitudes,
-    // which for equal counts order as their double words do.
-    DoubleWord a = doubleWordOf(x), b = doubleWordOf(y);
-    r = lx != ly ? static_cast<int64_t>(lx) - static_cast<int64_t>(ly) : (a > b) - (a < b);
-    if (r > 0) borrow = subtractDoubleWords(result, a, b);
-    if (r < 0) borrow = subtractDoubleWords(result, b, a);
-  } else {
-    r = unsignedCmp(x, y);
-    if (r > 0) borrow = subtractMagnitudes(result, x, y);
-    if (r < 0) borrow = subtractMagnitudes(result, y, x);
-  }
+  if (r > 0) borrow = subtractBySize(result.limbs, a, b);
+  if (r < 0) borrow = subtractBySize(result.limbs, b, a);
+  result.negative = false;
   if (r > 0) {
     BIGINTS_ASSERT(borrow == 0);
   } else if (r < 0) {
@@ -147,11 +159,8 @@ void unsignedSubtraction(BigInt& result, const BigInt& x, const BigInt& y) {
 void unsignedSubtractionInt(BigInt& result, const BigInt& x, uint32_t k) {
   int64_t r = unsignedCmp(x, k);
   if (r > 0) {
-    std::size_t lx = x.limbs.size();
-    result.limbs.resizeForOverwrite(lx);
-    uint32_t borrow = arith::subWord(result.limbs.data(), x.limbs.data(), lx, k);
+    uint32_t borrow = magnitude::subtractLimb(result.limbs, magnitude::of(x), k);
     result.negative = false;
-    normalize(result);
     BIGINTS_ASSERT(borrow == 0);
   } else if (r < 0) {
     uint32_t x0 = x.limbs.empty() ? 0 : x.limbs.data()[0];  // no limbs reads as zero

@@ -16,15 +16,30 @@
 // the top limb of each operand.
 #include <algorithm>
 
-#include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/internal/kernels.h"
+#include "bigints/internal/magnitude.h"
 
 namespace bigints {
+
+// ---------------------------------------------------------------------------
+// Magnitudes
+// ---------------------------------------------------------------------------
+
+int64_t magnitude::compare(Magnitude x, Magnitude y) noexcept {
+  int64_t r = static_cast<int64_t>(x.size) - static_cast<int64_t>(y.size);
+  if (r != 0) return r;
+  return kernels::cmpLL(x.limbs, y.limbs, x.size);
+}
+
+// ---------------------------------------------------------------------------
+// Signed values
+// ---------------------------------------------------------------------------
 
 namespace {
 
 std::size_t significantSize(const BigInt& a) {
-  return arith::significantLimbs(a.limbs.data(), a.limbs.size());
+  return kernels::significantLimbs(a.limbs.data(), a.limbs.size());
 }
 
 // isZero, also for a value of several zero limbs.
@@ -34,7 +49,7 @@ bool isZeroValue(const BigInt& a) { return significantSize(a) == 0; }
 int64_t magnitudeOrder(const BigInt& a, const BigInt& b) {
   std::size_t na = significantSize(a), nb = significantSize(b);
   if (na != nb) return static_cast<int64_t>(na) - static_cast<int64_t>(nb);
-  return arith::cmpN(a.limbs.data(), b.limbs.data(), na);
+  return kernels::cmpLL(a.limbs.data(), b.limbs.data(), na);
 }
 
 // unsignedCmp(a, b) of the significant limbs, for a non-zero a.
@@ -47,12 +62,10 @@ int64_t magnitudeOrder(const BigInt& a, uint32_t b) {
 }  // namespace
 
 int64_t unsignedCmp(const BigInt& a, const BigInt& b) noexcept {
-  int64_t r = static_cast<int64_t>(a.limbs.size()) - static_cast<int64_t>(b.limbs.size());
-  if (r != 0) return r;
-  return arith::cmpN(a.limbs.data(), b.limbs.data(), a.limbs.size());
+  return magnitude::compare(magnitude::of(a), magnitude::of(b));
 }
 
-// A value of two or more limbs is larger than any word; one without limbs
+// A value of two or more limbs is larger than any limb; one without limbs
 // gives -1.
 int64_t unsignedCmp(const BigInt& a, uint32_t b) noexcept {
   int64_t r = static_cast<int64_t>(a.limbs.size()) - 1;
@@ -100,8 +113,8 @@ int64_t magnitudeOrderWide(const BigInt& a, uint64_t m) {
   if (na != nm) return static_cast<int64_t>(na) - static_cast<int64_t>(nm);
   const uint32_t* x = a.limbs.data();
   for (std::size_t i = na; i-- > 0;) {
-    auto word = static_cast<uint32_t>(m >> (32 * i));
-    if (x[i] != word) return int64_t{x[i]} - int64_t{word};
+    auto limb = static_cast<uint32_t>(m >> (32 * i));
+    if (x[i] != limb) return int64_t{x[i]} - int64_t{limb};
   }
   return 0;
 }
@@ -129,8 +142,8 @@ int64_t detail::unsignedCmpWide(const BigInt& a, uint64_t b) noexcept {
   if (r != 0) return r;
   const uint32_t* x = a.limbs.data();
   for (std::size_t i = nb; i-- > 0;) {
-    auto word = static_cast<uint32_t>(b >> (32 * i));
-    if (x[i] != word) return int64_t{x[i]} - int64_t{word};
+    auto limb = static_cast<uint32_t>(b >> (32 * i));
+    if (x[i] != limb) return int64_t{x[i]} - int64_t{limb};
   }
   return 0;
 }

@@ -93,16 +93,17 @@
 #include <bit>
 #include <utility>
 
-#include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/internal/kernels.h"
+#include "bigints/internal/magnitude.h"
 
 namespace bigints::halfgcd {
 
 namespace {
 
-using arith::Limb;
-using arith::Word;
-using u128 = unsigned __int128;
+using kernels::Limb;
+using kernels::Word;
+using u128 = kernels::DoubleWord;
 
 // ---------------------------------------------------------------------------
 // Values: normalised, non-negative BigInts
@@ -143,9 +144,9 @@ BigInt withPower(const BigInt& x, std::size_t s, bool add) {
   Limb* r = result.limbs.data() + s;
   std::size_t n = result.limbs.size() - s;
   if (add) {
-    arith::addWord(r, r, n, 1);
+    kernels::addLW(r, r, n, 1);
   } else {
-    arith::subWord(r, r, n, 1);
+    kernels::subLW(r, r, n, 1);
   }
   normalize(result);
   return result;
@@ -306,9 +307,10 @@ u128 bitsFrom(const BigInt& x, int64_t h) {
 // One word of p·s - q·t + carry for p, q < 2^63, the carry into the next word
 // left in carry: see gcd.cpp's mulSubWord.
 inline Word mulSubWord(Word p, Word s, Word q, Word t, int64_t& carry) {
-  __int128 value = static_cast<__int128>(u128{p} * s) - static_cast<__int128>(u128{q} * t) + carry;
-  carry = static_cast<int64_t>(value >> 64);
-  return static_cast<Word>(value);
+  u128 signedCarry = detail::joinWords(static_cast<Word>(carry >> 63), static_cast<Word>(carry));
+  u128 value = u128{p} * s - u128{q} * t + signedCarry;
+  carry = static_cast<int64_t>(detail::highWord(value));
+  return detail::lowWord(value);
 }
 
 // Both values padded with zero limbs to a whole number of words, at least
@@ -328,9 +330,9 @@ void applyInverse(BigInt& x, BigInt& y, const WordMatrix& m) {
   Limb* py = y.limbs.data();
   int64_t carryX = 0, carryY = 0;
   for (std::size_t i = 0; i < words; ++i) {
-    Word xi = arith::loadPair(px + 2 * i), yi = arith::loadPair(py + 2 * i);
-    arith::storeWord(px + 2 * i, mulSubWord(m.m22, xi, m.m12, yi, carryX));
-    arith::storeWord(py + 2 * i, mulSubWord(m.m11, yi, m.m21, xi, carryY));
+    Word xi = kernels::loadPair(px + 2 * i), yi = kernels::loadPair(py + 2 * i);
+    kernels::storePair(px + 2 * i, mulSubWord(m.m22, xi, m.m12, yi, carryX));
+    kernels::storePair(py + 2 * i, mulSubWord(m.m11, yi, m.m21, xi, carryY));
   }
   normalize(x);
   normalize(y);
@@ -345,11 +347,11 @@ void multiplyRow(BigInt& p, BigInt& q, const WordMatrix& m) {
   Limb* pq = q.limbs.data();
   Word carryP = 0, carryQ = 0;
   for (std::size_t i = 0; i < words; ++i) {
-    Word pi = arith::loadPair(pp + 2 * i), qi = arith::loadPair(pq + 2 * i);
+    Word pi = kernels::loadPair(pp + 2 * i), qi = kernels::loadPair(pq + 2 * i);
     u128 newP = u128{pi} * m.m11 + u128{qi} * m.m21 + carryP;
     u128 newQ = u128{pi} * m.m12 + u128{qi} * m.m22 + carryQ;
-    arith::storeWord(pp + 2 * i, static_cast<Word>(newP));
-    arith::storeWord(pq + 2 * i, static_cast<Word>(newQ));
+    kernels::storePair(pp + 2 * i, static_cast<Word>(newP));
+    kernels::storePair(pq + 2 * i, static_cast<Word>(newQ));
     carryP = static_cast<Word>(newP >> 64);
     carryQ = static_cast<Word>(newQ >> 64);
   }
@@ -496,7 +498,7 @@ bool reduceTopParts(BigInt& a, BigInt& b, std::size_t p, Matrix& part, std::size
 }
 
 BigInt magnitudeOf(const BigInt& x) {
-  return fromLimbs(x.limbs.data(), arith::significantLimbs(x.limbs.data(), x.limbs.size()));
+  return fromLimbs(x.limbs.data(), kernels::significantLimbs(x.limbs.data(), x.limbs.size()));
 }
 
 }  // namespace

@@ -7,37 +7,15 @@
 #include <cstddef>
 
 #include "bigints/bigints.h"
+#include "bigints/internal/thresholds.h"
 
 namespace bigints::halfgcd {
 
-#if defined(BIGINTS_SMALL_THRESHOLDS)
-// Lowered so that operands of a few dozen limbs take every path of the
-// recursion: in the tests, under the sanitizers and in the fuzzer.
-inline constexpr std::size_t kGcdLimbs = 12;
-inline constexpr std::size_t kBaseLimbs = 6;
-inline constexpr std::size_t kWinogradLimbs = 4;
-#else
-// gcd takes the half-gcd reductions while the shorter operand has at least
-// kGcdLimbs limbs; below, Lehmer's rounds are faster. The thresholds were
-// measured on random operands of equal length, timing gcdOfLarge with one
-// setting beside the other in the same run (the best of 3 to 20 runs each).
-// With the library's Karatsuba products the reductions are a quarter slower
-// than Lehmer's rounds at 2,000 limbs and even from 2,500 on; with Toom-Cook
-// products they are 10% faster at 2,500 and 3,000.
-inline constexpr std::size_t kGcdLimbs = 2500;
-// The recursion reduces parts below kBaseLimbs limbs by single Lehmer steps,
-// each applied to the whole part and to the cofactor matrix in place.
-// Between 200 and 1,600 limbs the total changes by a few percent at most,
-// with its best near 800 at 10^4 and 3·10^4 limbs.
-inline constexpr std::size_t kBaseLimbs = 800;
-// Products of two cofactor matrices whose entries have this many limbs take
-// seven products and fifteen sums (Winograd's form of Strassen's) instead of
-// eight products and four sums. With the gcd at 10^4 and 3·10^4 limbs 3 to
-// 5% faster for it; the recursion's matrices have entries of a quarter of
-// kBaseLimbs and more, far above the point where a product saved pays for
-// eleven sums of that length.
-inline constexpr std::size_t kWinogradLimbs = 100;
-#endif
+// The thresholds are in internal/thresholds.h; their names here are the
+// ones the reductions and the tests use.
+using thresholds::kBaseLimbs;
+using thresholds::kGcdLimbs;
+using thresholds::kWinogradLimbs;
 
 // gcd(a, b) for any operands: while the shorter magnitude has at least
 // gcdLimbs limbs, one half-gcd reduction (recursing down to baseLimbs) or

@@ -27,7 +27,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "bigints/assert.h"
+#include "bigints/internal/assert.h"
+#include "bigints/internal/thresholds.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
 
@@ -39,7 +40,7 @@ bool isBelowZero(const BigInt& a) { return a.negative && !isZero(a); }
 
 // ----- Short operands: the Karatsuba root on machine words ----------------------
 
-__extension__ using DoubleWord = unsigned __int128;
+using detail::DoubleWord;
 
 uint64_t isqrtWord(uint64_t v) {
   auto s = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
@@ -67,11 +68,12 @@ uint64_t isqrtDoubleWord(DoubleWord v, DoubleWord& remainder) {
   uint64_t a0 = static_cast<uint64_t>(u) & 0xFFFFFFFFu;
   uint64_t highRoot = isqrtWord(h);
   DoubleWord numerator = (DoubleWord{h - highRoot * highRoot} << 32) | a1;
-  DoubleWord q = numerator / (2 * DoubleWord{highRoot});
-  DoubleWord rest = numerator % (2 * DoubleWord{highRoot});
+  uint64_t twiceRoot = 2 * highRoot;  // below 2^33
+  DoubleWord q = numerator / twiceRoot;
+  DoubleWord rest = numerator % twiceRoot;
   DoubleWord root = (DoubleWord{highRoot} << 32) + q;
   DoubleWord lowPart = (rest << 32) | a0;
-  if (lowPart < q * q) --root;  // one too large
+  if (lowPart < q * q) root -= 1;  // one too large
   // Undo the shift: the root of v is the shifted root's top bits.
   auto result = static_cast<uint64_t>(root >> (shift / 2));
   remainder = v - DoubleWord{result} * result;
@@ -175,7 +177,7 @@ void divideWords(Word* q, Word* u, std::size_t nu, const Word* v, std::size_t h)
     Word digit, rest;
     bool restFits = true;
     if (hi < top) {
-      digit = detail::divideWide(hi, mid, top, rest);
+      digit = detail::divWW(hi, mid, top, rest);
     } else {  // hi == top: the digit is at most 2^64 - 1
       digit = ~Word{0};
       rest = mid + top;
@@ -248,17 +250,7 @@ Word sqrtRemWords(Word* s, Word* a, std::size_t n, Word* scratch) {
   return a[n];
 }
 
-// Below this many limbs the root runs on machine words in a stack buffer;
-// from it on, the same method on values, whose kernels are faster on
-// longer operands. Measured on the release preset's build with random
-// operands: the words ahead by a quarter at 100 limbs, equal at 200,
-// behind by a third at 300. The test build (BIGINTS_SMALL_THRESHOLDS) hands
-// over at 20 limbs, so that all three methods run below 50.
-#if defined(BIGINTS_SMALL_THRESHOLDS)
-constexpr std::size_t kWordRootLimbs = 20;
-#else
-constexpr std::size_t kWordRootLimbs = 200;
-#endif
+using thresholds::kWordRootLimbs;
 // The buffer: the operand (2n words), the root (n) and the scratch (3n + 4)
 // for roots of up to kWordRootWords words.
 constexpr std::size_t kWordRootWords = kWordRootLimbs / 4 + 1;
@@ -364,17 +356,7 @@ void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainde
 
 // ----- Long operands: Newton's iteration on the inverse root ------------------
 
-// From this many limbs of the operand on, the Newton path takes over.
-// Measured on the release preset's build with random operands, each method
-// alone: the Karatsuba root is ahead up to 1500 limbs (by a fifth in
-// instructions and time), the two are equal within the noise at 2000 and
-// 2500, and Newton is ahead from 3000 limbs on. The test build
-// (BIGINTS_SMALL_THRESHOLDS) sends operands of 40 limbs on already.
-#if defined(BIGINTS_SMALL_THRESHOLDS)
-constexpr int64_t kNewtonLimbs = 40;
-#else
-constexpr int64_t kNewtonLimbs = 2200;
-#endif
+using thresholds::kSqrtNewtonLimbs;
 
 // Bits kept below the last place that matters in the truncated products.
 constexpr int64_t kGuardBits = 64;
@@ -500,7 +482,7 @@ BigInt isqrt(const BigInt& a) {
   int64_t m = (bits + 1) / 2;
   auto limbs = static_cast<std::size_t>((bits + 31) / 32);
   if (limbs < kWordRootLimbs) return wordRoot(magnitude, limbs);
-  if ((bits + 31) / 32 >= kNewtonLimbs) return newtonRoot(magnitude, m);
+  if (limbs >= kSqrtNewtonLimbs) return newtonRoot(magnitude, m);
   BigInt s, r;
   sqrtRem(s, r, magnitude, m, false);
   return s;

@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__)
+#if BIGINTS_X86_64
 #include <cpuid.h>
 #endif
 
@@ -28,7 +28,7 @@ namespace bigints::montgomery {
 
 namespace {
 
-__extension__ using DoubleWord = unsigned __int128;
+using detail::DoubleWord;
 
 // r[0..n) += a[0..n)·b; returns the carry word.
 inline Word multiplyAddPortable(Word* r, const Word* a, std::size_t n, Word b) {
@@ -49,7 +49,7 @@ inline Word multiplyAddPortable(Word* r, const Word* a, std::size_t n, Word b) {
   return carry;
 }
 
-#if defined(__x86_64__)
+#if BIGINTS_X86_64
 // The same on processors with BMI2 and ADX: mulx forms each product without
 // touching the flags, and two independent carry chains run at once, one in
 // the carry flag (adcx: the high word of the previous product) and one in
@@ -116,7 +116,7 @@ bool hasMultiplyAddCarryExtensions() {
 // The kernel this processor runs best, chosen once.
 template <bool kAdx>
 inline Word multiplyAdd(Word* r, const Word* a, std::size_t n, Word b) {
-#if defined(__x86_64__)
+#if BIGINTS_X86_64
   if constexpr (kAdx) return multiplyAddAdx(r, a, n, b);
 #endif
   return multiplyAddPortable(r, a, n, b);
@@ -231,7 +231,7 @@ BigInt fromWords(const Word* w, std::size_t n) {
 }
 
 Modulus::Modulus(const BigInt& m) : n_((m.limbs.size() + 1) / 2), m_(n_), product_(2 * n_) {
-#if defined(__x86_64__)
+#if BIGINTS_X86_64
   static const bool adx = hasMultiplyAddCarryExtensions();
   adx_ = adx;
 #endif

@@ -6,7 +6,8 @@
 // Sizes are in words; a product of xn and yn words is written as exactly
 // xn + yn words to r, which must not overlap an operand or the scratch.
 //
-// The recursive entry points multiplyLong and squareLong choose the method
+// The recursive entry points magnitude::multiplyWords and squareWords
+// (internal/magnitude.h) choose the method
 // by the operands' size: schoolbook rows, Karatsuba (multiply.cpp), Toom-3
 // (multiply_toom.cpp) and a number-theoretic transform (multiply_ntt.cpp).
 // They take scratch of scratchWords(xn) words; the Toom levels keep to the
@@ -17,55 +18,23 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace bigints {
+#include "bigints/internal/thresholds.h"
 
-// r = x·y, xn >= yn >= 1; scratch of scratchWords(xn) words.
-void multiplyLong(uint32_t* r, const uint32_t* x, std::size_t xn, const uint32_t* y, std::size_t yn,
-                  uint32_t* scratch);
-// r = x·x, n >= 1; scratch of scratchWords(n) words.
-void squareLong(uint32_t* r, const uint32_t* x, std::size_t n, uint32_t* scratch);
+namespace bigints {
 
 namespace large {
 
 using Limb = uint32_t;
 
-// Thresholds, in 64-bit words of the shorter operand, from which the
-// larger method takes over. Measured on the release preset's build, each
-// method called directly on random balanced operands at sizes from 48 to
-// 8000 words, the fastest of many runs (AMD EPYC, family 26):
-// - Toom-3 against Karatsuba: equal within the noise from 48 to 96 words
-//   (products) and 128 (squares), and ahead above;
-// - the transform against Toom-3: ahead from about 2800 words for
-//   products and 2400 for squares, behind by a third at 1000 words;
-// - the transform against slices of Toom-3 and Karatsuba for a longer
-//   operand of 3 and 10 times the shorter one's words: ahead from about
-//   700 and 450 words of the shorter (at twice: about 1300); the
-//   threshold for three times or more is set between the two.
-// The test build (BIGINTS_SMALL_THRESHOLDS) lowers them so that operands
-// of a few hundred limbs already take every path.
-#if defined(BIGINTS_SMALL_THRESHOLDS)
-constexpr std::size_t kToom3Words = 36;
-constexpr std::size_t kToom3SquareWords = 36;
-constexpr std::size_t kTransformWords = 100;
-constexpr std::size_t kTransformSquareWords = 100;
-constexpr std::size_t kTransformUnbalancedWords = 40;
-#else
-constexpr std::size_t kToom3Words = 96;
-constexpr std::size_t kToom3SquareWords = 128;
-constexpr std::size_t kTransformWords = 2800;
-constexpr std::size_t kTransformSquareWords = 2400;
-constexpr std::size_t kTransformUnbalancedWords = 600;
-#endif
-// The transform of the shorter operand serves every piece of the longer,
-// so from a ratio of kUnbalancedRatio on it takes over much earlier.
-constexpr std::size_t kUnbalancedRatio = 3;
-
-// Toom-3's scratch at one level stays within scratchWords only from this
-// many words on (see multiply_toom.cpp).
-constexpr std::size_t kToom3MinWords = 36;
-static_assert(kToom3Words >= kToom3MinWords && kToom3SquareWords >= kToom3MinWords);
-// The dispatch looks above Karatsuba only from kToom3Words on.
-static_assert(kTransformUnbalancedWords >= kToom3Words);
+// The thresholds are in internal/thresholds.h; their names here are the
+// ones the methods and the tests use.
+using thresholds::kToom3MinWords;
+using thresholds::kToom3SquareWords;
+using thresholds::kToom3Words;
+using thresholds::kTransformSquareWords;
+using thresholds::kTransformUnbalancedWords;
+using thresholds::kTransformWords;
+using thresholds::kUnbalancedRatio;
 
 // r = x·y by the method above Karatsuba that fits the operands, or false
 // when none does and the caller's own split is the one to take.

@@ -48,15 +48,16 @@
 #include <memory>
 #include <optional>
 
-#include "bigints/arith.h"
+#include "bigints/internal/kernels.h"
+#include "bigints/internal/magnitude.h"
 #include "bigints/multiply_large.h"
 
 namespace bigints::large {
 
 namespace {
 
-using arith::DoubleWord;
-using arith::Word;
+using kernels::DoubleWord;
+using kernels::Word;
 
 // The primes, each with a generator of its multiplicative group. A
 // product takes the first three, four or five of them.
@@ -468,7 +469,7 @@ Plan choosePlan(std::size_t xn, std::size_t yn, bool square) {
 DoubleWord bitsAt(const Limb* x, std::size_t n, std::size_t bit, int bits) {
   std::size_t q = bit / 64;
   unsigned s = bit % 64;
-  auto word = [x, n](std::size_t i) { return i < n ? arith::loadPair(x + 2 * i) : Word{0}; };
+  auto word = [x, n](std::size_t i) { return i < n ? kernels::loadPair(x + 2 * i) : Word{0}; };
   DoubleWord v = (DoubleWord{word(q + 1)} << 64) | word(q);
   if (s != 0) v = (v >> s) | (DoubleWord{word(q + 2)} << (128 - s));
   if (bits < 128) v &= (DoubleWord{1} << bits) - 1;
@@ -570,9 +571,9 @@ void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* co
     Word carry = 0;
     for (std::size_t j = 0; j < words; ++j) {
       Limb* at = r + 2 * (q + j);
-      arith::storeWord(at, arith::addWithCarry(arith::loadPair(at), shifted[j], carry));
+      kernels::storePair(at, kernels::addWW(kernels::loadPair(at), shifted[j], carry));
     }
-    arith::addCarryPairs(r + 2 * (q + words), rn - q - words, carry);
+    kernels::addVW(r + 2 * (q + words), r + 2 * (q + words), rn - q - words, carry);
   }
 }
 

@@ -33,14 +33,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "bigints/arith.h"
+#include "bigints/internal/kernels.h"
+#include "bigints/internal/magnitude.h"
 #include "bigints/multiply_large.h"
 
 namespace bigints::large {
 
 namespace {
 
-using arith::Word;
+using kernels::Word;
 
 inline Limb* words(Limb* p, std::size_t n) { return p + 2 * n; }
 inline const Limb* words(const Limb* p, std::size_t n) { return p + 2 * n; }
@@ -53,32 +54,32 @@ inline void zeroWords(Limb* r, std::size_t n) { std::memset(r, 0, n * sizeof(Wor
 
 // r[0..rn) += a[0..an), an <= rn, modulo 2^(64·rn).
 void addInto(Limb* r, std::size_t rn, const Limb* a, std::size_t an) {
-  Word carry = arith::addWordsWithCarry(r, r, a, an, 0);
-  arith::addCarryPairs(words(r, an), rn - an, carry);
+  Word carry = kernels::addVV(r, r, a, an, 0);
+  kernels::addVW(words(r, an), words(r, an), rn - an, carry);
 }
 
 // r[0..rn) -= a[0..an), an <= rn, modulo 2^(64·rn).
 void subtractFrom(Limb* r, std::size_t rn, const Limb* a, std::size_t an) {
-  Word borrow = arith::subWordsWithBorrow(r, r, a, an, 0);
-  arith::subBorrowPairs(words(r, an), rn - an, borrow);
+  Word borrow = kernels::subVV(r, r, a, an, 0);
+  kernels::subVW(words(r, an), words(r, an), rn - an, borrow);
 }
 
 // r[0..n) = -r[0..n) modulo 2^(64·n).
 void negate(Limb* r, std::size_t n) {
   Word borrow = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    arith::storeWord(words(r, i), arith::subWithBorrow(0, arith::loadPair(words(r, i)), borrow));
+    kernels::storePair(words(r, i), kernels::subWW(0, kernels::loadPair(words(r, i)), borrow));
   }
 }
 
 // r[0..n) /= 2 for an even value in two's complement: an arithmetic shift.
 void halve(Limb* r, std::size_t n) {
   for (std::size_t i = 0; i + 1 < n; ++i) {
-    Word low = arith::loadPair(words(r, i)), high = arith::loadPair(words(r, i + 1));
-    arith::storeWord(words(r, i), (low >> 1) | (high << 63));
+    Word low = kernels::loadPair(words(r, i)), high = kernels::loadPair(words(r, i + 1));
+    kernels::storePair(words(r, i), (low >> 1) | (high << 63));
   }
-  Word top = arith::loadPair(words(r, n - 1));
-  arith::storeWord(words(r, n - 1), (top >> 1) | (top & (Word{1} << 63)));
+  Word top = kernels::loadPair(words(r, n - 1));
+  kernels::storePair(words(r, n - 1), (top >> 1) | (top & (Word{1} << 63)));
 }
 
 // r[0..n) /= 3 for a multiple of 3 in two's complement. Each quotient word
@@ -89,11 +90,11 @@ void divideExactlyBy3(Limb* r, std::size_t n) {
   constexpr Word kInverseOf3 = 0xAAAAAAAAAAAAAAABULL;  // 3 · this = 1 mod 2^64
   Word borrow = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    Word w = arith::loadPair(words(r, i));
+    Word w = kernels::loadPair(words(r, i));
     Word t = w - borrow;
     Word q = t * kInverseOf3;
-    arith::storeWord(words(r, i), q);
-    borrow = static_cast<Word>((arith::DoubleWord{q} * 3) >> 64) + (w < borrow ? 1 : 0);
+    kernels::storePair(words(r, i), q);
+    borrow = static_cast<Word>((kernels::DoubleWord{q} * 3) >> 64) + (w < borrow ? 1 : 0);
   }
 }
 
@@ -106,7 +107,7 @@ void addAt(Limb* r, std::size_t rn, std::size_t offset, const Limb* a, std::size
 // Whether a[0..n) < b[0..n).
 bool isBelow(const Limb* a, const Limb* b, std::size_t n) {
   for (std::size_t i = n; i-- > 0;) {
-    Word wa = arith::loadPair(words(a, i)), wb = arith::loadPair(words(b, i));
+    Word wa = kernels::loadPair(words(a, i)), wb = kernels::loadPair(words(b, i));
     if (wa != wb) return wa < wb;
   }
   return false;
@@ -126,7 +127,7 @@ struct Parts {
 // e[0..k+1) = x0 + x2, the top part taken as zero above its words.
 void sumOfOuterParts(Limb* e, const Parts& p) {
   copyWords(e, p.x0, p.k);
-  arith::storeWord(words(e, p.k), 0);
+  kernels::storePair(words(e, p.k), 0);
   addInto(e, p.k + 1, p.x2, p.topWords);
 }
 
@@ -139,10 +140,10 @@ void valueAtOne(Limb* e, const Parts& p) {
 // e[0..k+1) = |x(-1)| = |x0 - x1 + x2| < 2·B; returns whether x(-1) < 0.
 bool valueAtMinusOne(Limb* e, const Parts& p) {
   sumOfOuterParts(e, p);
-  bool below = arith::loadPair(words(e, p.k)) == 0 && isBelow(e, p.x1, p.k);
+  bool below = kernels::loadPair(words(e, p.k)) == 0 && isBelow(e, p.x1, p.k);
   if (below) {  // then e < x1 < B: e's top word stays zero, and so does the borrow
-    Word borrow = arith::subWordsWithBorrow(e, p.x1, e, p.k, 0);
-    arith::storeWord(words(e, p.k), borrow);
+    Word borrow = kernels::subVV(e, p.x1, e, p.k, 0);
+    kernels::storePair(words(e, p.k), borrow);
     return true;
   }
   subtractFrom(e, p.k + 1, p.x1, p.k);
@@ -152,9 +153,9 @@ bool valueAtMinusOne(Limb* e, const Parts& p) {
 // e[0..k+1) = x(2) = x0 + 2·x1 + 4·x2 < 7·B.
 void valueAtTwo(Limb* e, const Parts& p) {
   copyWords(e, p.x0, p.k);
-  arith::storeWord(words(e, p.k), arith::addMulPairs(e, p.x1, p.k, 2));
-  Word carry = arith::addMulPairs(e, p.x2, p.topWords, 4);
-  arith::addCarryPairs(words(e, p.topWords), p.k + 1 - p.topWords, carry);
+  kernels::storePair(words(e, p.k), kernels::addMulVVW(e, p.x1, p.k, 2));
+  Word carry = kernels::addMulVVW(e, p.x2, p.topWords, 4);
+  kernels::addVW(words(e, p.topWords), words(e, p.topWords), p.k + 1 - p.topWords, carry);
 }
 
 // The interpolation of the opening comment. On entry r holds v0 in its
@@ -199,16 +200,16 @@ void multiplyToom3(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::s
   Limb* rest = words(ey, k + 1);
   valueAtOne(ex, px);
   valueAtOne(ey, py);
-  multiplyLong(v1, ex, k + 1, ey, k + 1, rest);
+  magnitude::multiplyWords(v1, ex, k + 1, ey, k + 1, rest);
   bool xNegative = valueAtMinusOne(ex, px);
   bool yNegative = valueAtMinusOne(ey, py);
-  multiplyLong(vm1, ex, k + 1, ey, k + 1, rest);
+  magnitude::multiplyWords(vm1, ex, k + 1, ey, k + 1, rest);
   if (xNegative != yNegative) negate(vm1, w);
   valueAtTwo(ex, px);
   valueAtTwo(ey, py);
-  multiplyLong(v2, ex, k + 1, ey, k + 1, rest);
-  multiplyLong(r, x, k, y, k, rest);
-  multiplyLong(words(r, 4 * k), px.x2, px.topWords, py.x2, py.topWords, rest);
+  magnitude::multiplyWords(v2, ex, k + 1, ey, k + 1, rest);
+  magnitude::multiplyWords(r, x, k, y, k, rest);
+  magnitude::multiplyWords(words(r, 4 * k), px.x2, px.topWords, py.x2, py.topWords, rest);
   interpolate(r, k, xn + yn, v1, vm1, v2);
 }
 
@@ -221,13 +222,13 @@ void squareToom3(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
   Limb* ex = words(v2, w);
   Limb* rest = words(ex, k + 1);
   valueAtOne(ex, px);
-  squareLong(v1, ex, k + 1, rest);
+  magnitude::squareWords(v1, ex, k + 1, rest);
   valueAtMinusOne(ex, px);
-  squareLong(vm1, ex, k + 1, rest);
+  magnitude::squareWords(vm1, ex, k + 1, rest);
   valueAtTwo(ex, px);
-  squareLong(v2, ex, k + 1, rest);
-  squareLong(r, x, k, rest);
-  squareLong(words(r, 4 * k), px.x2, px.topWords, rest);
+  magnitude::squareWords(v2, ex, k + 1, rest);
+  magnitude::squareWords(r, x, k, rest);
+  magnitude::squareWords(words(r, 4 * k), px.x2, px.topWords, rest);
   interpolate(r, k, 2 * n, v1, vm1, v2);
 }
 

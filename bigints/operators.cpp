@@ -26,7 +26,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "bigints/arith.h"
+#include "bigints/internal/kernels.h"
 
 namespace bigints {
 
@@ -34,7 +34,7 @@ namespace {
 
 // Significant limbs: a zero limb left on top changes no value.
 std::size_t significantSize(const BigInt& a) {
-  return arith::significantLimbs(a.limbs.data(), a.limbs.size());
+  return kernels::significantLimbs(a.limbs.data(), a.limbs.size());
 }
 
 bool isBelowZero(const BigInt& a) { return a.negative && !isZero(a); }
@@ -197,8 +197,7 @@ void detail::addAssign(BigInt& x, const BigInt& y, bool yNegative) {
     uint32_t* r = x.limbs.data();
     const uint32_t* b = y.limbs.data();
     x.limbs.resizeForOverwrite(n);
-    uint32_t carry =
-        lx >= ly ? arith::addLongShort(r, r, lx, b, ly) : arith::addLongShort(r, b, ly, r, lx);
+    uint32_t carry = lx >= ly ? kernels::addLL(r, r, lx, b, ly) : kernels::addLL(r, b, ly, r, lx);
     if (carry != 0) x.limbs.push_back(carry);
     return;
   }
@@ -213,11 +212,11 @@ void detail::addAssign(BigInt& x, const BigInt& y, bool yNegative) {
   }
   uint32_t* r = x.limbs.data();
   if (order > 0) {
-    arith::subLongShort(r, r, lx, y.limbs.data(), ly);
+    kernels::subLL(r, r, lx, y.limbs.data(), ly);
   } else {
     x.limbs.resizeForOverwrite(ly);
     r = x.limbs.data();
-    arith::subLongShort(r, y.limbs.data(), ly, r, lx);
+    kernels::subLL(r, y.limbs.data(), ly, r, lx);
     x.negative = yNegative;
   }
   normalize(x);
@@ -280,7 +279,7 @@ BigInt& operator>>=(BigInt& x, int64_t count) {
   normalize(x);
   // Floor: a negative value that lost bits moves one further from zero.
   if (x.negative && lost) {
-    uint32_t carry = arith::addWord(x.limbs.data(), x.limbs.data(), x.limbs.size(), 1);
+    uint32_t carry = kernels::addLW(x.limbs.data(), x.limbs.data(), x.limbs.size(), 1);
     if (carry != 0) x.limbs.push_back(carry);
   }
   return x;

@@ -114,7 +114,7 @@ inline BigInt& operator*=(BigInt& x, const BigInt& y) {
     const uint32_t* b = y.limbs.data();
     uint64_t u = a[0] | (lx > 1 ? uint64_t{a[1]} << 32 : 0);
     uint64_t v = b[0] | (ly > 1 ? uint64_t{b[1]} << 32 : 0);
-    detail::Word128 product = detail::Word128{u} * v;
+    detail::DoubleWord product = detail::DoubleWord{u} * v;
     detail::assignSmall(x, product, false, negative && product != 0);
   } else if (lx - 1 < 4 && ly - 1 < 4) {
     detail::smallProduct(x.limbs, x.limbs.data(), lx, y.limbs.data(), ly);

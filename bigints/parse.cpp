@@ -18,8 +18,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/internal/kernels.h"
+#include "bigints/internal/magnitude.h"
 #include "bigints/text_large.h"  // hook
 
 namespace bigints {
@@ -67,6 +68,10 @@ std::size_t checkSyntax(std::string_view text, int64_t base) {
   return first;
 }
 
+// ---------------------------------------------------------------------------
+// Magnitudes
+// ---------------------------------------------------------------------------
+
 uint32_t chunkValue(std::string_view chunk, uint32_t base) {
   uint32_t value = 0;
   for (char c : chunk) value = value * base + digitValue(c);
@@ -77,8 +82,7 @@ uint32_t chunkValue(std::string_view chunk, uint32_t base) {
 // carries. The new top is below multiplier, so it always fits in one limb.
 void mulAdd(LimbVector& limbs, uint32_t multiplier, uint32_t addend) {
   std::size_t n = limbs.size();
-  uint32_t top = arith::mulWord(limbs.data(), limbs.data(), n, multiplier);
-  top += arith::addWord(limbs.data(), limbs.data(), n, addend);
+  uint32_t top = kernels::mulAddLWW(limbs.data(), limbs.data(), n, multiplier, addend);
   if (top != 0) limbs.push_back(top);
 }
 
@@ -101,18 +105,26 @@ bool isPowerOfTwoBase(int64_t base) { return (base & (base - 1)) == 0; }
 
 }  // namespace
 
+void magnitude::fromText(LimbVector& out, std::string_view digitText, int64_t base) {
+  out.clear();
+  if (isPowerOfTwoBase(base)) {
+    detail::readPowerOfTwoDigits(out, digitText, base);       // hook: one pass
+  } else if (digitText.size() > detail::kParseSplitDigits) {  // hook: divide and conquer
+    out = std::move(detail::divideAndConquerParse(digitText, base).limbs);
+  } else {
+    readChunkDigits(out, digitText, base);
+  }
+  magnitude::normalize(out);
+}
+
+// ---------------------------------------------------------------------------
+// Signed values
+// ---------------------------------------------------------------------------
+
 BigInt initBigInt(std::string_view text, int64_t base) {
   std::size_t first = checkSyntax(text, base);
-  std::string_view digitText = text.substr(first);
   BigInt result;
-  if (isPowerOfTwoBase(base)) {
-    detail::readPowerOfTwoDigits(result.limbs, digitText, base);  // hook: one pass
-  } else if (digitText.size() > detail::kParseSplitDigits) {      // hook: divide and conquer
-    result = detail::divideAndConquerParse(digitText, base);
-  } else {
-    readChunkDigits(result.limbs, digitText, base);
-  }
-  normalize(result);
+  magnitude::fromText(result.limbs, text.substr(first), base);
   result.negative = text[0] == '-' && !isZero(result);
   return result;
 }

@@ -13,22 +13,22 @@
 // the words into one more word, which holds the fewer than 32 bits leaving
 // the top, and the word part stores them w limbs up; the length is the bit
 // length of v plus y, in limbs. A right shift by y < 64 is v >> y, plus one
-// for the floor when the value is negative and the y low bits of v are not
-// all zero; the quotient is then below 2^(64k - 1) for a v of k words, so
-// the increment cannot carry out of the words. Longer counts and operands
-// take the limb loops.
+// when it rounds up and the y low bits of v are not all zero; the quotient
+// is then below 2^(64k - 1) for a v of k words, so the increment cannot
+// carry out of the words. Longer counts and operands take the limb loops.
 //
-// shl multiplies by 2^y and keeps x's flag; for a normalised non-zero x the
-// result is normalised. shr divides by 2^y with floor semantics, like an
-// arithmetic shift of a two's-complement number: for a negative x that lost
-// set bits, the truncated magnitude grows by one. A negative count raises
-// RangeDefect before anything is done. Zero limbs on top of a
-// non-normalised x are ignored by both, so every result is normalised.
+// The magnitude shifts multiply by 2^y, and divide by 2^y rounding down or,
+// on request, up. The signed shifts keep x's flag: shl multiplies by 2^y,
+// and shr divides with floor semantics, like an arithmetic shift of a
+// two's-complement number, which for a negative x is the magnitude's
+// quotient rounded up. A negative count raises RangeDefect before anything
+// is done. Zero limbs on top of a non-normalised x are ignored by both, so
+// every result is normalised.
 //
 // The right shift's result has n - w limbs, of which the top one is zero
 // when the top limb of x has no bits above b; for a normalised x the limb
 // below it then holds the top limb's bits and is not zero, so dropping that
-// one limb normalises the result. The floor's increment may carry into the
+// one limb normalises the result. The rounding's increment may carry into the
 // dropped limb; it is then appended again, as the value 1, within the
 // storage already there.
 //
@@ -43,14 +43,20 @@
 #include <limits>
 #include <new>
 
-#include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/internal/kernels.h"
+#include "bigints/internal/magnitude.h"
 
 namespace bigints {
 
+// ---------------------------------------------------------------------------
+// Magnitudes
+// ---------------------------------------------------------------------------
+
 namespace {
 
-using arith::Word;
+using kernels::Word;
+using magnitude::Magnitude;
 
 // Magnitudes of up to kSmallLimbs limbs take the word paths: shl by less
 // than kSmallShl bits, shr by less than kSmallShr.
@@ -70,8 +76,8 @@ bool anyLimbSet(const uint32_t* x, std::size_t n) {
   return false;
 }
 
-// The magnitude grows by one: the floor of a negative quotient whose
-// truncation dropped set bits. The carry stops at the first limb that does
+// The magnitude grows by one: the ceiling of a quotient whose truncation
+// dropped set bits. The carry stops at the first limb that does
 // not wrap, since the limbs above it stay as they are.
 void incrementMagnitude(LimbVector& limbs) {
   uint32_t* r = limbs.data();
@@ -101,11 +107,11 @@ std::size_t shiftedLimbs(Word hi, Word lo, unsigned y) {
 // block of eight limbs.
 
 // out := v·2^y for a one-word v and y < 64: at most 127 bits, two words.
-void shlOneWord(LimbVector& out, Word v, unsigned y) {
+[[gnu::always_inline]] inline void shlOneWord(LimbVector& out, Word v, unsigned y) {
   out.resizeForOverwrite(4);
   uint32_t* r = out.data();
-  arith::storeWord(r, v << y);
-  arith::storeWord(r + 2, topBits(v, y));
+  kernels::storePair(r, v << y);
+  kernels::storePair(r + 2, topBits(v, y));
   out.resizeForOverwrite(shiftedLimbs(0, v, y));
 }
 
@@ -113,105 +119,135 @@ void shlOneWord(LimbVector& out, Word v, unsigned y) {
 // words into three, of which the top one holds the b < 32 bits that leave
 // the top and so is one limb; the word part w places them at limb w, above
 // w zero limbs. The highest limb written is w + 4 <= 7.
-void shlTwoWords(LimbVector& out, Word hi, Word lo, unsigned y) {
+[[gnu::always_inline]] inline void shlTwoWords(LimbVector& out, Word hi, Word lo, unsigned y) {
   unsigned w = y / 32, b = y % 32;
   out.resizeForOverwrite(LimbVector::kInlineLimbs);
   uint32_t* r = out.data();
-  arith::storeWord(r, 0);
-  arith::storeWord(r + 2, 0);
-  arith::storeWord(r + w, lo << b);
-  arith::storeWord(r + w + 2, (hi << b) | topBits(lo, b));
+  kernels::storePair(r, 0);
+  kernels::storePair(r + 2, 0);
+  kernels::storePair(r + w, lo << b);
+  kernels::storePair(r + w + 2, (hi << b) | topBits(lo, b));
   r[w + 4] = static_cast<uint32_t>(topBits(hi, b));
   out.resizeForOverwrite(shiftedLimbs(hi, lo, y));
 }
 
-// out := floor(v / 2^y) for a one-word v of either sign and y < 64. The
-// floor's increment cannot wrap: bits were lost only when y > 0.
-void shrOneWord(LimbVector& out, Word v, unsigned y, bool negative) {
+// out := v / 2^y for a one-word v and y < 64, rounded down, or up when
+// roundUp. The increment cannot wrap: bits were lost only when y > 0.
+[[gnu::always_inline]] inline void shrOneWord(LimbVector& out, Word v, unsigned y, bool roundUp) {
   Word quotient = v >> y;
-  if (negative && lowBits(v, y) != 0) ++quotient;
+  if (roundUp && lowBits(v, y) != 0) ++quotient;
   out.resizeForOverwrite(2);
-  arith::storeWord(out.data(), quotient);
-  out.resizeForOverwrite(arith::high(quotient) != 0 ? 2 : 1);
+  kernels::storePair(out.data(), quotient);
+  out.resizeForOverwrite(detail::highLimb(quotient) != 0 ? 2 : 1);
 }
 
-// out := floor((hi·2^64 + lo) / 2^y) for y < 64, as shrOneWord; the
+// out := (hi·2^64 + lo) / 2^y for y < 64, rounded as in shrOneWord; the
 // quotient is below 2^127 when bits were lost, so the increment's carry
 // stays within the two words.
-void shrTwoWords(LimbVector& out, Word hi, Word lo, unsigned y, bool negative) {
+[[gnu::always_inline]] inline void shrTwoWords(LimbVector& out, Word hi, Word lo, unsigned y,
+                                               bool roundUp) {
   Word q0 = (lo >> y) | lowBits(hi, y), q1 = hi >> y;
-  if (negative && lowBits(lo, y) != 0) {
+  if (roundUp && lowBits(lo, y) != 0) {
     q0 += 1;
     q1 += q0 == 0 ? 1 : 0;
   }
   out.resizeForOverwrite(4);
   uint32_t* r = out.data();
-  arith::storeWord(r, q0);
-  arith::storeWord(r + 2, q1);
-  std::size_t limbs = q1 != 0 ? (arith::high(q1) != 0 ? 4 : 3) : (arith::high(q0) != 0 ? 2 : 1);
+  kernels::storePair(r, q0);
+  kernels::storePair(r + 2, q1);
+  std::size_t limbs =
+      q1 != 0 ? (detail::highLimb(q1) != 0 ? 4 : 3) : (detail::highLimb(q0) != 0 ? 2 : 1);
   out.resizeForOverwrite(limbs);
 }
 
 // The shifts past the single-word range, out of line, so that the small
 // shifts run without the register saves the loops need.
-[[gnu::noinline]] void shlLarge(LimbVector& out, const LimbVector& x, int64_t y) {
-  const uint32_t* xs = x.data();
-  std::size_t n = arith::significantLimbs(xs, x.size());
+[[gnu::noinline]] void shlLarge(LimbVector& out, Magnitude x, uint64_t y) {
+  std::size_t n = kernels::significantLimbs(x.limbs, x.size);
   if (n == 0) {
-    out.resize(1);
+    out.resizeForOverwrite(1);
+    out.data()[0] = 0;
     return;
   }
-  std::size_t w = static_cast<std::size_t>(y / 32);
-  unsigned b = static_cast<unsigned>(y % 32);
+  auto w = static_cast<std::size_t>(y / 32);
+  auto b = static_cast<unsigned>(y % 32);
   // A count near 2^63 asks for more limbs than any memory holds.
   if (w > std::numeric_limits<std::size_t>::max() / 8 - n) throw std::bad_alloc();
-  uint32_t top = b == 0 ? 0 : xs[n - 1] >> (32 - b);
+  uint32_t top = b == 0 ? 0 : x.limbs[n - 1] >> (32 - b);
   out.resizeForOverwrite(n + w + (top != 0 ? 1 : 0));
   uint32_t* r = out.data();
   if (w != 0) std::memset(r, 0, w * sizeof(uint32_t));
-  arith::shlBitsDisjoint(r + w, xs, n, b);
+  kernels::shlLU(r + w, x.limbs, n, b);
   if (top != 0) r[n + w] = top;
 }
 
-[[gnu::noinline]] void shrLarge(LimbVector& out, const LimbVector& x, int64_t y, bool negative) {
-  // Only the significant limbs count: a flagged zero of several zero limbs
-  // is not below zero, and its floor is 0, not -1.
-  const uint32_t* xs = x.data();
-  std::size_t n = arith::significantLimbs(xs, x.size());
-  bool belowZero = negative && n != 0;
-  if (static_cast<uint64_t>(y / 32) >= n) {
-    out.resize(1);
-    if (belowZero) out.data()[0] = 1;  // -1
+[[gnu::noinline]] void shrLarge(LimbVector& out, Magnitude x, uint64_t y, bool roundUp) {
+  // Only the significant limbs count: a zero of several zero limbs rounds
+  // to 0 either way.
+  std::size_t n = kernels::significantLimbs(x.limbs, x.size);
+  roundUp = roundUp && n != 0;
+  if (y / 32 >= n) {
+    out.resizeForOverwrite(1);
+    out.data()[0] = roundUp ? 1 : 0;
     return;
   }
-  std::size_t w = static_cast<std::size_t>(y / 32);
-  unsigned b = static_cast<unsigned>(y % 32);
+  auto w = static_cast<std::size_t>(y / 32);
+  auto b = static_cast<unsigned>(y % 32);
   std::size_t m = n - w;
   out.resizeForOverwrite(m);
   uint32_t* r = out.data();
-  uint32_t lost = arith::shrBitsDisjoint(r, xs + w, m, b);
+  uint32_t lost = kernels::shrLU(r, x.limbs + w, m, b);
   if (m > 1 && r[m - 1] == 0) out.resizeForOverwrite(m - 1);
-  if (belowZero && (lost != 0 || anyLimbSet(xs, w))) incrementMagnitude(out);
+  if (roundUp && (lost != 0 || anyLimbSet(x.limbs, w))) incrementMagnitude(out);
+}
+
+// The dispatchers, inline here so that the signed shifts below take the
+// word paths without a call.
+[[gnu::always_inline]] inline void shiftLeftBySize(LimbVector& out, Magnitude x, uint64_t y) {
+  if (x.size <= 2 && y < 64) {
+    shlOneWord(out, detail::wordAt(x.limbs, x.size, 0), static_cast<unsigned>(y));
+  } else if (x.size <= kSmallLimbs && y < kSmallShl) {
+    shlTwoWords(out, detail::wordAt(x.limbs, x.size, 1), detail::wordAt(x.limbs, x.size, 0),
+                static_cast<unsigned>(y));
+  } else {
+    shlLarge(out, x, y);
+  }
+}
+
+[[gnu::always_inline]] inline void shiftRightBySize(LimbVector& out, Magnitude x, uint64_t y,
+                                                    bool roundUp) {
+  if (x.size <= 2 && y < kSmallShr) {
+    shrOneWord(out, detail::wordAt(x.limbs, x.size, 0), static_cast<unsigned>(y), roundUp);
+  } else if (x.size <= kSmallLimbs && y < kSmallShr) {
+    shrTwoWords(out, detail::wordAt(x.limbs, x.size, 1), detail::wordAt(x.limbs, x.size, 0),
+                static_cast<unsigned>(y), roundUp);
+  } else {
+    shrLarge(out, x, y, roundUp);
+  }
 }
 
 }  // namespace
 
+void magnitude::shiftLeft(LimbVector& out, Magnitude x, uint64_t count) {
+  shiftLeftBySize(out, x, count);
+}
+
+void magnitude::shiftRight(LimbVector& out, Magnitude x, uint64_t count, bool roundUp) {
+  shiftRightBySize(out, x, count, roundUp);
+}
+
+// ---------------------------------------------------------------------------
+// Signed values
+// ---------------------------------------------------------------------------
+
 // Each shift builds its result in one variable, returned on every path, so
-// that it is made in the caller's storage.
+// that it is made in the caller's storage. The floor of a negative value is
+// the ceiling of its magnitude.
 BigInt shl(const BigInt& x, int64_t y) {
   checkCount(y);
   BigInt result;
   result.negative = x.negative;
-  const uint32_t* xs = x.limbs.data();
-  std::size_t size = x.limbs.size();
-  auto count = static_cast<unsigned>(y);
-  if (size <= 2 && y < 64) {
-    shlOneWord(result.limbs, arith::wordAt(xs, size, 0), count);
-  } else if (size <= kSmallLimbs && y < kSmallShl) {
-    shlTwoWords(result.limbs, arith::wordAt(xs, size, 1), arith::wordAt(xs, size, 0), count);
-  } else {
-    shlLarge(result.limbs, x.limbs, y);
-  }
+  shiftLeftBySize(result.limbs, magnitude::of(x), static_cast<uint64_t>(y));
   return result;
 }
 
@@ -219,17 +255,7 @@ BigInt shr(const BigInt& x, int64_t y) {
   checkCount(y);
   BigInt result;
   result.negative = x.negative;
-  const uint32_t* xs = x.limbs.data();
-  std::size_t size = x.limbs.size();
-  auto count = static_cast<unsigned>(y);
-  if (size <= 2 && y < kSmallShr) {
-    shrOneWord(result.limbs, arith::wordAt(xs, size, 0), count, x.negative);
-  } else if (size <= kSmallLimbs && y < kSmallShr) {
-    shrTwoWords(result.limbs, arith::wordAt(xs, size, 1), arith::wordAt(xs, size, 0), count,
-                x.negative);
-  } else {
-    shrLarge(result.limbs, x.limbs, y, x.negative);
-  }
+  shiftRightBySize(result.limbs, magnitude::of(x), static_cast<uint64_t>(y), x.negative);
   return result;
 }
 

@@ -22,11 +22,13 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <ostream>
 
-#include "bigints/arith.h"
 #include "bigints/bigints.h"
+#include "bigints/internal/kernels.h"
+#include "bigints/internal/magnitude.h"
+#include "bigints/internal/scratch.h"
+#include "bigints/internal/thresholds.h"
 #include "bigints/text_large.h"  // hook
 
 namespace bigints {
@@ -55,7 +57,13 @@ uint32_t power(uint32_t x, int64_t y) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Magnitudes
+// ---------------------------------------------------------------------------
+
 namespace {
+
+using magnitude::Magnitude;
 
 bool isPowerOfTwoBase(int64_t base) {
   return base == 2 || base == 4 || base == 8 || base == 16 || base == 32;
@@ -83,13 +91,12 @@ void appendChunk(std::string& out, uint32_t c, int64_t size, uint32_t base) {
 void appendChunkDigits(std::string& out, const uint32_t* x, std::size_t n, int64_t base,
                        int64_t size) {
   uint32_t d = power(static_cast<uint32_t>(base), size);
-  LimbVector t;
-  t.resizeForOverwrite(n);
+  Scratch<thresholds::kTextStackLimbs> t(n);
   std::copy_n(x, n, t.data());
   out.reserve(static_cast<std::size_t>(size) * n + 1);
   while (n > 0) {
-    uint32_t c = arith::divWord(t.data(), t.data(), n, d);
-    n = arith::significantLimbs(t.data(), n);
+    uint32_t c = kernels::divLW(t.data(), t.data(), n, d);
+    n = kernels::significantLimbs(t.data(), n);
     if (base == 10) {
       appendChunk<10>(out, c, size);
     } else {
@@ -143,15 +150,8 @@ char* writeSignificantDigits(char* end, uint32_t c) {
 // At least the number of decimal digits of a value of bitLength bits:
 // floor(bitLength · log10 2) + 1, with log10 2 rounded up in 32 fraction bits.
 std::size_t decimalDigitsBound(uint64_t bitLength) {
-  constexpr arith::DoubleWord kLog10Of2 = 1292913987;  // ceil(log10(2) · 2^32)
+  constexpr kernels::DoubleWord kLog10Of2 = 1292913987;  // ceil(log10(2) · 2^32)
   return static_cast<std::size_t>((bitLength * kLog10Of2) >> 32) + 1;
-}
-
-// t[0..words) := t div 10^18; returns t mod 10^18, the next two chunks.
-uint64_t divideByChunkPair(arith::Word* t, std::size_t words) {
-  arith::Word rem = 0;
-  for (std::size_t i = words; i-- > 0;) t[i] = arith::divWide(rem, t[i], kDecimalChunkPair, rem);
-  return rem;
 }
 
 // Path B for base 10, two chunks per division. Dividing by 10^18 =
@@ -161,23 +161,17 @@ uint64_t divideByChunkPair(arith::Word* t, std::size_t words) {
 // sized for the most digits the bit length allows, the top chunk without
 // its leading zeros, and the sign before them; what is left unused at the
 // front is cut off.
-std::string decimalText(const uint32_t* x, std::size_t n, bool negative) {
-  constexpr std::size_t kInlineWords = 8;
-  std::size_t words = (n + 1) / 2;
-  arith::Word inlineWords[kInlineWords];
-  std::unique_ptr<arith::Word[]> heapWords;
-  arith::Word* t = inlineWords;
-  if (words > kInlineWords) {
-    heapWords = std::make_unique_for_overwrite<arith::Word[]>(words);
-    t = heapWords.get();
-  }
-  arith::loadWords(t, x, n);
+[[gnu::always_inline]] inline std::string decimalText(const uint32_t* x, std::size_t n,
+                                                      bool negative) {
+  Scratch<thresholds::kTextStackLimbs> scratch(2 * ((n + 1) / 2));
+  detail::Limb* t = scratch.data();
+  std::size_t words = kernels::copyToWords(t, x, n);
   uint64_t bitLength = 32 * uint64_t{n} - static_cast<uint64_t>(countLeadingZeroBits(x[n - 1]));
   std::string out(decimalDigitsBound(bitLength) + (negative ? 1 : 0), '\0');
   char* p = out.data() + out.size();
   for (;;) {
-    uint64_t rem = divideByChunkPair(t, words);
-    while (words > 0 && t[words - 1] == 0) --words;
+    uint64_t rem = kernels::divWVW(t, 0, t, words, kDecimalChunkPair);
+    while (words > 0 && detail::loadPair(t + 2 * (words - 1)) == 0) --words;
     auto lo = static_cast<uint32_t>(rem % kDecimalChunk);
     auto hi = static_cast<uint32_t>(rem / kDecimalChunk);
     if (words > 0) {
@@ -195,28 +189,49 @@ std::string decimalText(const uint32_t* x, std::size_t n, bool negative) {
   return out;
 }
 
+// The value of x with the flag minus, for the entries that take a BigInt.
+BigInt valueOf(Magnitude x, bool minus) {
+  BigInt a;
+  a.limbs.resizeForOverwrite(x.size);
+  std::copy_n(x.limbs, x.size, a.limbs.data());
+  a.negative = minus;
+  return a;
+}
+
+[[gnu::always_inline]] inline std::string textBySize(Magnitude x, int64_t base, bool minus) {
+  // hook: power-of-two bases in one pass, long values by divide and conquer
+  if (isPowerOfTwoBase(base)) return detail::powerOfTwoText(x.limbs, x.size, minus, base);
+  if (x.size > detail::textSplitLimbs(base))
+    return detail::divideAndConquerText(valueOf(x, minus), base);
+  if (base == 10) return decimalText(x.limbs, x.size, minus);
+  std::string out;
+  appendChunkDigits(out, x.limbs, x.size, base, sizes[base]);
+  std::size_t i = out.size() - 1;
+  while (i > 0 && out[i] == '0') --i;
+  out.resize(i + 1);
+  if (minus) out.push_back('-');
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
 }  // namespace
+
+std::string magnitude::toText(Magnitude x, int64_t base, bool minus) {
+  return textBySize(x, base, minus);
+}
+
+// ---------------------------------------------------------------------------
+// Signed values
+// ---------------------------------------------------------------------------
 
 std::string toString(const BigInt& a, int64_t base) {
   // The significant limbs: a zero limb left on top of a non-normalised value
   // would only add zeros that the trim removes again. Counting them first
   // also makes a zero of several limbs "0" in any base, as [0] is.
-  std::size_t n = arith::significantLimbs(a.limbs.data(), a.limbs.size());
-  if (n == 0) return "0";
+  magnitude::Magnitude x = magnitude::significant(a);
+  if (x.size == 0) return "0";
   if (base < 2 || base > 36) raiseIndexDefect(base, 2, 36);
-  int64_t size = sizes[base];
-  // hook: power-of-two bases in one pass, long values by divide and conquer
-  if (isPowerOfTwoBase(base)) return detail::powerOfTwoText(a.limbs.data(), n, a.negative, base);
-  if (n > detail::textSplitLimbs(base)) return detail::divideAndConquerText(a, base);
-  if (base == 10) return decimalText(a.limbs.data(), n, a.negative);
-  std::string out;
-  appendChunkDigits(out, a.limbs.data(), n, base, size);
-  std::size_t i = out.size() - 1;
-  while (i > 0 && out[i] == '0') --i;
-  out.resize(i + 1);
-  if (a.negative) out.push_back('-');
-  std::reverse(out.begin(), out.end());
-  return out;
+  return textBySize(x, base, a.negative);
 }
 
 }  // namespace bigints

@@ -47,14 +47,14 @@
 #include <cstring>
 #include <vector>
 
-#include "bigints/arith.h"
+#include "bigints/internal/kernels.h"
 
 namespace bigints::detail {
 
 namespace {
 
 std::size_t significantLimbs(const BigInt& a) {
-  return arith::significantLimbs(a.limbs.data(), a.limbs.size());
+  return kernels::significantLimbs(a.limbs.data(), a.limbs.size());
 }
 
 // The number of significant bits of a; 0 for zero.
@@ -152,7 +152,7 @@ class Chunks {
         digits_(static_cast<std::size_t>(sizes[base])),
         half_(bigints::power(base_, sizes[base])),
         shift_(32 + std::bit_width(base_ - 1)),
-        magic_(static_cast<uint64_t>((arith::DoubleWord{1} << shift_) / base_) + 1) {}
+        magic_(static_cast<uint64_t>((kernels::DoubleWord{1} << shift_) / base_) + 1) {}
 
   std::size_t wordDigits() const { return 2 * digits_; }
   uint64_t wordPower() const { return uint64_t{half_} * half_; }
@@ -168,7 +168,7 @@ class Chunks {
   // n div base for any 32-bit n: the reciprocal rounded up, with shift - 32
   // = ceil(log2 base) bits of headroom, is exact on 32-bit dividends.
   uint32_t quotient(uint32_t n) const {
-    return static_cast<uint32_t>((arith::DoubleWord{n} * magic_) >> shift_);
+    return static_cast<uint32_t>((kernels::DoubleWord{n} * magic_) >> shift_);
   }
   char* writeHalf(char* end, uint32_t c) const {
     for (std::size_t i = 0; i < digits_; ++i) {
@@ -194,16 +194,16 @@ constexpr std::size_t kParseLeafWords = kParseLeafDigits / 12 + 2;  // 2k >= 12 
 // Appends the digits of x (at most kTextLeafLimbs limbs, any value) to out,
 // padded with zeros in front to width digits.
 void appendLeafText(std::string& out, const BigInt& x, std::size_t width, const Chunks& chunks) {
-  arith::Word w[kLeafWords];
+  kernels::Word w[kLeafWords];
   std::size_t n = significantLimbs(x);
-  std::size_t words = arith::loadWords(w, x.limbs.data(), n);
+  std::size_t words = kernels::loadWords(w, x.limbs.data(), n);
   char text[kLeafTextRoom];
   char* end = text + kLeafTextRoom;
   char* p = end;
   uint64_t power = chunks.wordPower();
   while (words > 0) {
-    arith::Word rem = 0;
-    for (std::size_t i = words; i-- > 0;) w[i] = arith::divWide(rem, w[i], power, rem);
+    kernels::Word rem = 0;
+    for (std::size_t i = words; i-- > 0;) w[i] = detail::divWW(rem, w[i], power, rem);
     while (words > 0 && w[words - 1] == 0) --words;
     p = chunks.writeWord(p, rem);
   }
@@ -216,7 +216,7 @@ void appendLeafText(std::string& out, const BigInt& x, std::size_t width, const 
 
 // The magnitude of digits (at most kParseLeafDigits valid digits).
 BigInt readLeafText(std::string_view digits, const Chunks& chunks) {
-  arith::Word w[kParseLeafWords];
+  kernels::Word w[kParseLeafWords];
   std::size_t words = 0;
   std::size_t step = chunks.wordDigits();
   uint64_t power = chunks.wordPower();
@@ -225,17 +225,17 @@ BigInt readLeafText(std::string_view digits, const Chunks& chunks) {
   for (std::size_t start = 0, size = first; start < digits.size(); start += size, size = step) {
     uint64_t chunk = 0;
     for (char c : digits.substr(start, size)) chunk = chunk * base + digitValueOf(c);
-    arith::Word carry = chunk;
+    kernels::Word carry = chunk;
     for (std::size_t i = 0; i < words; ++i) {
-      arith::DoubleWord t = arith::DoubleWord{w[i]} * power + carry;
-      w[i] = static_cast<arith::Word>(t);
-      carry = static_cast<arith::Word>(t >> 64);
+      kernels::DoubleWord t = kernels::DoubleWord{w[i]} * power + carry;
+      w[i] = static_cast<kernels::Word>(t);
+      carry = static_cast<kernels::Word>(t >> 64);
     }
     if (carry != 0) w[words++] = carry;
   }
   BigInt result(LimbVector(), false);
   result.limbs.resizeForOverwrite(2 * words);
-  arith::storeWords(result.limbs.data(), w, 2 * words);
+  kernels::storeWords(result.limbs.data(), w, 2 * words);
   normalize(result);
   return result;
 }

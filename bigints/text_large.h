@@ -12,51 +12,20 @@
 #include <string_view>
 
 #include "bigints/bigints.h"
+#include "bigints/internal/thresholds.h"
 
 namespace bigints::detail {
 
-// Thresholds, in the limbs of the value or the digits of the text.
-// Measured on x86-64 (g++ -O2, pinned to one core) on random values in
-// bases 10 and 36: the leaf and split sizes with a timing loop over the
-// entries below against the chunk loops alone, 10 to 1,000 limbs (the word
-// leaves beat the chunk loops from about 15 limbs, except base 10's chunk
-// loop in text, which holds up to about 60); the reciprocal division by
-// timing and by callgrind's instruction counts of toString at 10^3 to
-// 2·10^5 limbs against the long division alone.
-#if defined(BIGINTS_SMALL_THRESHOLDS)
-// A test build: every path runs on values of a few limbs.
-constexpr std::size_t kTextLeafLimbs = 2;
-constexpr std::size_t kTextSplitLimbs = 4;
-constexpr std::size_t kDecimalTextSplitLimbs = 4;
-constexpr std::size_t kParseLeafDigits = 20;
-constexpr std::size_t kParseSplitDigits = 40;
-constexpr std::size_t kReciprocalDivisorLimbs = 3;
-constexpr std::size_t kReciprocalSingleLimbs = 6;
-constexpr std::size_t kNewtonLimbs = 2;
-#else
-// toString takes a value of more than kTextSplitLimbs limbs, in a base
-// that is not a power of two, here, or of more than kDecimalTextSplitLimbs
-// in base 10, whose chunk loop is faster; it is split by powers of the
-// base, and pieces of at most kTextLeafLimbs limbs are spelled out in words
-// (in base 10 by that chunk loop).
-constexpr std::size_t kTextLeafLimbs = 20;
-constexpr std::size_t kTextSplitLimbs = 16;
-constexpr std::size_t kDecimalTextSplitLimbs = 60;
-// initBigInt takes a text of more than kParseSplitDigits digits, in a base
-// that is not a power of two, here; it is split in halves, and pieces of at
-// most kParseLeafDigits digits are read in words.
-constexpr std::size_t kParseLeafDigits = 600;
-constexpr std::size_t kParseSplitDigits = 150;
-// A power of kReciprocalDivisorLimbs limbs or more, by which the value is
-// divided twice or more (the value has at least four times its limbs),
-// divides through its reciprocal (made once, then two products per
-// division) instead of the long division; a power used once, at the top,
-// from kReciprocalSingleLimbs limbs. Reciprocals of more than kNewtonLimbs
-// limbs come from a Newton step, shorter ones from the long division.
-constexpr std::size_t kReciprocalDivisorLimbs = 3000;
-constexpr std::size_t kReciprocalSingleLimbs = 20000;
-constexpr std::size_t kNewtonLimbs = 100;
-#endif
+// The thresholds of these conversions are in internal/thresholds.h; their
+// names here are the ones the tests use.
+using thresholds::kDecimalTextSplitLimbs;
+using thresholds::kNewtonLimbs;
+using thresholds::kParseLeafDigits;
+using thresholds::kParseSplitDigits;
+using thresholds::kReciprocalDivisorLimbs;
+using thresholds::kReciprocalSingleLimbs;
+using thresholds::kTextLeafLimbs;
+using thresholds::kTextSplitLimbs;
 
 constexpr std::size_t textSplitLimbs(int64_t base) {
   return base == 10 ? kDecimalTextSplitLimbs : kTextSplitLimbs;

@@ -33,9 +33,11 @@ constexpr std::size_t kMaxLimbs =
 std::size_t memoryLimbs() {
   struct sysinfo info;
   if (sysinfo(&info) != 0) return kMaxLimbs;
-  unsigned __int128 bytes =
-      (static_cast<unsigned __int128>(info.totalram) + info.totalswap) * info.mem_unit;
-  return static_cast<std::size_t>(std::min<unsigned __int128>(bytes / sizeof(uint32_t), kMaxLimbs));
+  uint64_t units = uint64_t{info.totalram} + uint64_t{info.totalswap};
+  uint64_t unit = info.mem_unit == 0 ? 1 : info.mem_unit;
+  // Past 2^64 bytes, or past kMaxLimbs, kMaxLimbs is the bound.
+  if (units < info.totalram || units > UINT64_MAX / unit) return kMaxLimbs;
+  return static_cast<std::size_t>(std::min<uint64_t>(units * unit / sizeof(uint32_t), kMaxLimbs));
 }
 
 std::size_t maxLimbs() {
@@ -196,7 +198,7 @@ void LimbVector::releaseBlock(uint32_t* block, std::size_t capacity) noexcept {
   releaseBlockSlowly(block, capacity);
 }
 
-// keep = false skips copying the old words when the caller overwrites them
+// keep = false skips copying the old limbs when the caller overwrites them
 // all.
 void LimbVector::grow(std::size_t n, bool keep) {
   std::size_t newCapacity = grownCapacity(capacity_, n);

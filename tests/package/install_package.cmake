@@ -5,3 +5,14 @@ file(REMOVE_RECURSE ${PREFIX})
 execute_process(
   COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} --component Development
   COMMAND_ERROR_IS_FATAL ANY)
+
+# The installed headers are the public headers and the detail headers their
+# inline bodies include, nothing else: the internal headers of the library
+# stay in the source tree.
+file(GLOB_RECURSE installed RELATIVE ${PREFIX}/include ${PREFIX}/include/*)
+list(SORT installed)
+set(expected bigints/bigints.h bigints/detail/inline.h bigints/detail/word.h bigints/numeric.h
+    bigints/operators.h)
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "installed headers: ${installed}; expected: ${expected}")
+endif()

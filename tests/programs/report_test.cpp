@@ -67,6 +67,8 @@ void expectCalls(const std::vector<CallLine>& calls, const std::vector<Frame>& e
 }
 
 constexpr const char* kProbeFile = "tests/programs/probe.cpp";
+// The header that holds the inline bodies of the value forms.
+constexpr const char* kInlineBodies = "bigints/detail/inline.h";
 
 // --- Defects -----------------------------------------------------------------
 
@@ -106,11 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
             {{kProbeFile, "main"}, {kProbeFile, "textInBase37"}, {"bigints/text.cpp", "toString"}},
             "index 37 not in 2 \\.\\. 36",
             "IndexDefect"},
-        DefectCase{
-            "divbyzero",
-            {{kProbeFile, "main"}, {kProbeFile, "remainderByZero"}, {"bigints/bigints.h", "mod"}},
-            "division by zero",
-            "DivByZeroDefect"},
+        DefectCase{"divbyzero",
+                   {{kProbeFile, "main"}, {kProbeFile, "remainderByZero"}, {kInlineBodies, "mod"}},
+                   "division by zero",
+                   "DivByZeroDefect"},
         DefectCase{"range",
                    {{kProbeFile, "main"},
                     {kProbeFile, "shiftByMinusOne"},
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefectCase{"assertion",
                    {{kProbeFile, "main"},
                     {kProbeFile, "subtractFromUnnormalised"},
-                    {"bigints/bigints.h", "-"},
+                    {kInlineBodies, "-"},
                     {"bigints/addsub.cpp", "subtraction"},
                     {"bigints/addsub.cpp", "signedSum"},
                     {"bigints/addsub.cpp", "unsignedSubtraction"}},
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {kProbeFile, "searchZero"},
                     {"src/factorbench/pollard_rho.cpp", "pollardRho"},
                     {"src/factorbench/pollard_rho.cpp", "g"},
-                    {"bigints/bigints.h", "mod"}},
+                    {kInlineBodies, "mod"}},
                    "division by zero",
                    "DivByZeroDefect"}),
     [](const auto& info) {
@@ -172,7 +173,7 @@ TEST(ForeignExceptionReport, ShowsTheCurrentChainAndTheTypeAsKind) {
 void expectChain(const std::vector<CallLine>& calls, std::size_t nests, const char* caller) {
   std::vector<Frame> expected{{kProbeFile, "main"}, {kProbeFile, caller}};
   for (std::size_t i = 0; i < nests; ++i) expected.push_back({kProbeFile, "nest"});
-  expected.push_back({"bigints/bigints.h", "mod"});
+  expected.push_back({kInlineBodies, "mod"});
   expectCalls(calls, expected);
 }
 

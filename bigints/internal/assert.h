@@ -2,8 +2,8 @@
 // normalised operands, cost one comparison each and stay active in every
 // build type. A failure raises AssertionDefect with the position of the
 // assertion and the asserted expression as written.
-#ifndef BIGINTS_ASSERT_H
-#define BIGINTS_ASSERT_H
+#ifndef BIGINTS_INTERNAL_ASSERT_H
+#define BIGINTS_INTERNAL_ASSERT_H
 
 #include "bigints/bigints.h"
 
@@ -24,4 +24,4 @@
 
 #define BIGINTS_ASSERT(condition) BIGINTS_ASSERT_TEXT(condition, #condition)
 
-#endif  // BIGINTS_ASSERT_H
+#endif  // BIGINTS_INTERNAL_ASSERT_H

@@ -1,0 +1,512 @@
+// The inline bodies of bigints/bigints.h, included at its end: the limb
+// sequence, the basic operations on a value, and the value forms of +, -, *
+// and mod for operands of a few limbs, which run in machine words here and
+// hand everything else to the library. Their results are those of the
+// general forms, limb for limb and flag for flag.
+//
+// Portable C++20: the words and their primitives come from detail/word.h,
+// which picks the hardware paths where the target has them.
+#ifndef BIGINTS_DETAIL_INLINE_H
+#define BIGINTS_DETAIL_INLINE_H
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "bigints/bigints.h"
+#include "bigints/detail/word.h"
+
+namespace bigints {
+
+// ---------------------------------------------------------------------------
+// LimbVector
+// ---------------------------------------------------------------------------
+
+// Only a constant evaluation fills the unused inline limbs.
+constexpr LimbVector::LimbVector(uint32_t limb) noexcept : size_(1) {
+  if (std::is_constant_evaluated()) {
+    for (uint32_t& limb : inline_) limb = 0;
+  }
+  inline_[0] = limb;
+}
+inline LimbVector::LimbVector(uint32_t low, uint32_t high) noexcept : size_(2) {
+  inline_[0] = low;
+  inline_[1] = high;
+}
+inline LimbVector::LimbVector(const LimbVector& other) { assign(other); }
+inline LimbVector::LimbVector(LimbVector&& other) noexcept { take(other); }
+inline LimbVector& LimbVector::operator=(const LimbVector& other) {
+  if (this != &other) assign(other);
+  return *this;
+}
+inline LimbVector& LimbVector::operator=(LimbVector&& other) noexcept {
+  if (this != &other) {
+    release();
+    take(other);
+  }
+  return *this;
+}
+// Inline, so that destroying a small value costs one comparison.
+inline LimbVector::~LimbVector() {
+  if (data_ != inline_) releaseBlock(data_, capacity_);
+}
+
+inline std::size_t LimbVector::size() const noexcept { return size_; }
+inline bool LimbVector::empty() const noexcept { return size_ == 0; }
+inline std::size_t LimbVector::capacity() const noexcept { return capacity_; }
+inline uint32_t* LimbVector::data() noexcept { return data_; }
+inline const uint32_t* LimbVector::data() const noexcept { return data_; }
+inline uint32_t* LimbVector::begin() noexcept { return data_; }
+inline uint32_t* LimbVector::end() noexcept { return data_ + size_; }
+inline const uint32_t* LimbVector::begin() const noexcept { return data_; }
+inline const uint32_t* LimbVector::end() const noexcept { return data_ + size_; }
+
+inline uint32_t& LimbVector::operator[](std::size_t i) {
+  if (i >= size_) raiseIndexDefect(static_cast<int64_t>(i), static_cast<int64_t>(size_));
+  return data_[i];
+}
+inline const uint32_t& LimbVector::operator[](std::size_t i) const {
+  if (i >= size_) raiseIndexDefect(static_cast<int64_t>(i), static_cast<int64_t>(size_));
+  return data_[i];
+}
+inline uint32_t LimbVector::back() const { return (*this)[size_ - 1]; }
+
+inline void LimbVector::resize(std::size_t n) {
+  if (n > size_) {
+    if (n > capacity_) grow(n);
+    std::memset(data_ + size_, 0, (n - size_) * sizeof(uint32_t));
+  }
+  size_ = n;
+}
+inline void LimbVector::resizeForOverwrite(std::size_t n) {
+  if (n > capacity_) grow(n);
+  size_ = n;
+}
+inline void LimbVector::reserve(std::size_t n) {
+  if (n > capacity_) grow(n);
+}
+inline void LimbVector::push_back(uint32_t limb) {
+  if (size_ == capacity_) grow(size_ + 1);
+  data_[size_++] = limb;
+}
+inline void LimbVector::clear() noexcept { size_ = 0; }
+
+inline void LimbVector::assign(const LimbVector& other) {
+  if (other.size_ > capacity_) grow(other.size_, /*keep=*/false);
+  if (other.data_ == other.inline_ && data_ == inline_) {
+    copyInlineLimbs(other);
+  } else if (other.size_ != 0) {
+    std::memcpy(data_, other.data_, other.size_ * sizeof(uint32_t));
+  }
+  size_ = other.size_;
+}
+// The limbs in use, word by word (a value is often copied right after a
+// kernel wrote it: see detail/word.h on store forwarding), an odd top limb
+// on its own.
+inline void LimbVector::copyInlineLimbs(const LimbVector& other) noexcept {
+  // An inline value never has more limbs than the block; the bound says so
+  // to the compiler, which cannot see it.
+  std::size_t n = other.size_ < kInlineLimbs ? other.size_ : kInlineLimbs;
+  for (std::size_t i = 0; i + 2 <= n; i += 2) {
+    detail::Word w = detail::loadPair(other.inline_ + i);
+    detail::keepInRegister(w);
+    detail::storePair(inline_ + i, w);
+  }
+  if (n % 2 != 0) inline_[n - 1] = other.inline_[n - 1];
+}
+inline void LimbVector::take(LimbVector& other) noexcept {
+  if (other.data_ == other.inline_) {
+    copyInlineLimbs(other);
+    data_ = inline_;
+    capacity_ = kInlineLimbs;
+  } else {
+    data_ = other.data_;
+    capacity_ = other.capacity_;
+  }
+  size_ = other.size_;
+  other.data_ = other.inline_;
+  other.size_ = 0;
+  other.capacity_ = kInlineLimbs;
+}
+inline void LimbVector::release() noexcept {
+  if (data_ != inline_) releaseBlock(data_, capacity_);
+  data_ = inline_;
+  capacity_ = kInlineLimbs;
+}
+
+inline bool operator==(const LimbVector& a, const LimbVector& b) noexcept {
+  return a.size() == b.size() &&
+         (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size() * sizeof(uint32_t)) == 0);
+}
+
+// ---------------------------------------------------------------------------
+// BigInt and the basic operations
+// ---------------------------------------------------------------------------
+
+constexpr BigInt::BigInt(detail::ConstantLimb limb) noexcept : limbs(limb.value) {}
+inline BigInt::BigInt(LimbVector l, bool neg) noexcept : limbs(std::move(l)), negative(neg) {}
+inline BigInt::BigInt(BigInt&& other) noexcept
+    : limbs(std::move(other.limbs)), negative(other.negative) {
+  other.negative = false;
+}
+inline BigInt& BigInt::operator=(BigInt&& other) noexcept {
+  if (this != &other) {
+    limbs = std::move(other.limbs);
+    negative = other.negative;
+    other.negative = false;
+  }
+  return *this;
+}
+
+namespace detail {
+
+// The value of m with the given flag. The limbs are written straight into
+// the result's inline storage: a LimbVector built aside and moved in would
+// be copied right after it was written.
+inline BigInt fromMagnitude(uint64_t m, bool negative) {
+  BigInt result;
+  bool twoLimbs = m > 0xFFFFFFFFu;
+  result.limbs.resizeForOverwrite(twoLimbs ? 2 : 1);
+  uint32_t* r = result.limbs.data();
+  r[0] = static_cast<uint32_t>(m);
+  if (twoLimbs) r[1] = static_cast<uint32_t>(m >> 32);
+  result.negative = negative;
+  return result;
+}
+
+}  // namespace detail
+
+// The two's-complement negation is taken in unsigned arithmetic, so the
+// most negative value yields its magnitude without overflow.
+inline BigInt initBigInt(int64_t value) {
+  uint64_t m = static_cast<uint64_t>(value);
+  bool negative = value < 0;
+  if (negative) m = ~m + 1;
+  return detail::fromMagnitude(m, negative);
+}
+inline BigInt initBigInt(int32_t value) {
+  if (value < 0) return detail::fromMagnitude(~static_cast<uint32_t>(value) + 1, true);
+  return detail::fromMagnitude(static_cast<uint32_t>(value), false);
+}
+inline BigInt initBigInt(uint32_t value) { return detail::fromMagnitude(value, false); }
+
+inline bool isZero(const BigInt& a) noexcept {
+  return a.limbs.size() == 0 || (a.limbs.size() == 1 && a.limbs.data()[0] == 0);
+}
+inline void normalize(BigInt& a) {
+  std::size_t n = a.limbs.size();
+  const uint32_t* w = a.limbs.data();
+  while (n > 1 && w[n - 1] == 0) --n;
+  a.limbs.resize(n == 0 ? 1 : n);
+}
+inline void negate(BigInt& a) noexcept { a.negative = !a.negative; }
+// Inline: a copy of a small value is a fixed copy of the inline block,
+// cheaper than the call.
+inline BigInt abs(const BigInt& a) {
+  BigInt result = a;
+  result.negative = false;
+  return result;
+}
+
+inline bool operator==(const BigInt& a, const BigInt& b) noexcept { return cmp(a, b) == 0; }
+inline bool operator==(const BigInt& a, int32_t b) noexcept { return cmp(a, b) == 0; }
+inline bool operator<(const BigInt& a, const BigInt& b) noexcept { return cmp(a, b) < 0; }
+inline bool operator<(const BigInt& a, int32_t b) noexcept { return cmp(a, b) < 0; }
+inline bool operator<(int32_t a, const BigInt& b) noexcept { return cmp(a, b) < 0; }
+
+namespace detail {
+// cmp(a, b) for b = -magnitude when bNegative, else b = magnitude.
+int64_t cmpWide(const BigInt& a, bool bNegative, uint64_t magnitude) noexcept;
+// unsignedCmp(a, b) for a 64-bit b.
+int64_t unsignedCmpWide(const BigInt& a, uint64_t b) noexcept;
+}  // namespace detail
+
+template <detail::OtherInteger T>
+int64_t cmp(const BigInt& a, T b) noexcept {
+  if (std::in_range<int32_t>(b)) return cmp(a, static_cast<int32_t>(b));
+  if constexpr (std::is_signed_v<T>) {
+    if (b < 0) return detail::cmpWide(a, true, ~static_cast<uint64_t>(b) + 1);
+  }
+  return detail::cmpWide(a, false, static_cast<uint64_t>(b));
+}
+template <detail::OtherInteger T>
+int64_t cmp(T a, const BigInt& b) noexcept {
+  return -cmp(b, a);
+}
+template <detail::OtherInteger T>
+bool operator==(const BigInt& a, T b) noexcept {
+  return cmp(a, b) == 0;
+}
+template <detail::OtherInteger T>
+bool operator<(const BigInt& a, T b) noexcept {
+  return cmp(a, b) < 0;
+}
+template <detail::OtherInteger T>
+bool operator<(T a, const BigInt& b) noexcept {
+  return cmp(a, b) < 0;
+}
+template <std::unsigned_integral T>
+requires(sizeof(T) > sizeof(uint32_t)) int64_t unsignedCmp(const BigInt& a, T b)
+noexcept { return detail::unsignedCmpWide(a, static_cast<uint64_t>(b)); }
+template <std::unsigned_integral T>
+requires(sizeof(T) > sizeof(uint32_t)) int64_t unsignedCmp(T a, const BigInt& b)
+noexcept { return -detail::unsignedCmpWide(b, static_cast<uint64_t>(a)); }
+
+// ---------------------------------------------------------------------------
+// Small operands in machine words
+// ---------------------------------------------------------------------------
+//
+// + and * and the small product kernel are always inlined: left to itself,
+// g++ -O2 calls them from their caller, and each call passes the operands
+// and the result through memory. The general forms stay out of line. mod
+// and - are left to the compiler: forced, with what they build on, they grow
+// their callers until those are no longer inlined in turn, and a report of
+// the active calls can lose the frame of a forced mod.
+
+namespace detail {
+
+// A magnitude of up to kSmallLimbs limbs is one double word; a product of
+// two such, or a dividend of up to kSmallDividendLimbs limbs, fits the
+// inline block of every value.
+inline constexpr std::size_t kSmallLimbs = 4;
+inline constexpr std::size_t kSmallDividendLimbs = 8;
+static_assert(LimbVector::kInlineLimbs >= 2 * kSmallLimbs);
+
+// |a| as a double word when a is normalised and has at most four limbs.
+inline bool smallMagnitude(const BigInt& a, DoubleWord& m) noexcept {
+  std::size_t n = a.limbs.size();
+  const uint32_t* w = a.limbs.data();
+  if (n - 1 >= kSmallLimbs || (n > 1 && w[n - 1] == 0)) return false;
+  uint64_t low = w[0] | (n > 1 ? uint64_t{w[1]} << 32 : 0);
+  uint64_t high = n > 2 ? (w[2] | (n > 3 ? uint64_t{w[3]} << 32 : 0)) : 0;
+  m = joinWords(high, low);
+  return true;
+}
+
+// result := m + carry·2^128 with the given flag, normalised. Every value
+// has room for eight limbs, so all five are written first.
+inline void assignSmall(BigInt& result, DoubleWord m, bool carry, bool negative) {
+  result.limbs.resizeForOverwrite(5);
+  uint32_t* r = result.limbs.data();
+  storePair(r, lowWord(m));
+  storePair(r + 2, highWord(m));
+  r[4] = carry ? 1 : 0;
+  std::size_t n = carry ? 5 : (m >> 96) != 0 ? 4 : (m >> 64) != 0 ? 3 : (m >> 32) != 0 ? 2 : 1;
+  result.limbs.resize(n);
+  result.negative = negative;
+}
+
+// result := x + y', where y' is y's magnitude with the flag yNegative, by the
+// sign rules of the general forms: equal flags add the magnitudes and keep
+// the flag; otherwise the smaller magnitude is taken from the larger, and
+// equal magnitudes give zero with a clear flag. False when an operand is
+// not small.
+[[gnu::always_inline]] inline bool smallSum(BigInt& result, const BigInt& x, const BigInt& y,
+                                            bool yNegative) {
+  // The length test alone first, so that long operands leave at once even
+  // where the compiler keeps the rest out of line.
+  if (x.limbs.size() > kSmallLimbs || y.limbs.size() > kSmallLimbs) return false;
+  DoubleWord a, b;
+  if (!smallMagnitude(x, a) || !smallMagnitude(y, b)) return false;
+  if (x.negative == yNegative) {
+    DoubleWord sum = a + b;
+    assignSmall(result, sum, sum < a, x.negative);
+  } else if (b < a) {
+    assignSmall(result, a - b, false, x.negative);
+  } else if (a < b) {
+    assignSmall(result, b - a, false, yNegative);
+  } else {
+    assignSmall(result, 0, false, false);
+  }
+  return true;
+}
+
+// result := x + w for non-negative x and w, x normalised with at most seven
+// limbs and w a single limb: x's limbs with w added at the bottom and the
+// carry run up, as the general addition would give them. False otherwise.
+[[gnu::always_inline]] inline bool wordSum(BigInt& result, const BigInt& x, const BigInt& w) {
+  std::size_t n = x.limbs.size();
+  const uint32_t* a = x.limbs.data();
+  if (w.limbs.size() != 1 || x.negative || w.negative || n - 1 >= 7 || (n > 1 && a[n - 1] == 0)) {
+    return false;
+  }
+  // Limb pairs, read and written as words; an odd top limb is a word of its
+  // own, whose carry lands in its upper half, limb n. The new length comes
+  // from the carry in hand, not from the limb stored above the sum, so that
+  // no read waits on that store.
+  result.limbs.resizeForOverwrite(n + 1);
+  uint32_t* r = result.limbs.data();
+  uint64_t carry = w.limbs.data()[0];
+  uint64_t sum = 0;
+  for (std::size_t i = 0; i < n; i += 2) {
+    uint64_t word = i + 1 < n ? loadPair(a + i) : a[i];
+    sum = word + carry;
+    carry = sum < word ? 1 : 0;
+    storePair(r + i, sum);
+  }
+  if (n % 2 == 0) r[n] = static_cast<uint32_t>(carry);
+  bool grew = n % 2 == 0 ? carry != 0 : (sum >> 32) != 0;
+  result.limbs.resize(grew ? n + 1 : n);
+  result.negative = false;
+  return true;
+}
+
+// out := w0 + w1·2^64 + w2·2^128 + w3·2^192, normalised. Every LimbVector
+// has room for eight limbs, so all four words are stored before the length
+// is set to the significant limbs.
+[[gnu::always_inline]] inline void assignProductWords(LimbVector& out, uint64_t w0, uint64_t w1,
+                                                      uint64_t w2, uint64_t w3) {
+  out.resizeForOverwrite(8);
+  uint32_t* r = out.data();
+  storePair(r, w0);
+  storePair(r + 2, w1);
+  storePair(r + 4, w2);
+  storePair(r + 6, w3);
+  uint64_t top = w3 != 0 ? w3 : w2 != 0 ? w2 : w1 != 0 ? w1 : w0;
+  std::size_t topWord = w3 != 0 ? 3 : w2 != 0 ? 2 : w1 != 0 ? 1 : 0;
+  out.resize(2 * topWord + ((top >> 32) != 0 ? 2 : 1));
+}
+
+// out := |x|·|y| for operands of one to four limbs, normalised: two words
+// each and the schoolbook rows over them, four hardware products. Each
+// product plus the two words added to it stays below 2^128, so every step is
+// one double-word multiply-add. Every operand word is read before out is
+// written, so out may be the storage of an operand.
+[[gnu::always_inline]] inline void smallProduct(LimbVector& out, const uint32_t* x, std::size_t lx,
+                                                const uint32_t* y, std::size_t ly) {
+  uint64_t a0 = wordAt(x, lx, 0), a1 = wordAt(x, lx, 1);
+  uint64_t b0 = wordAt(y, ly, 0), b1 = wordAt(y, ly, 1);
+  DoubleWord row0 = DoubleWord{a0} * b0;
+  DoubleWord row0High = DoubleWord{a0} * b1 + highWord(row0);
+  DoubleWord row1 = DoubleWord{a1} * b0 + lowWord(row0High);
+  DoubleWord row1High = DoubleWord{a1} * b1 + highWord(row1) + highWord(row0High);
+  assignProductWords(out, lowWord(row0), lowWord(row1), lowWord(row1High), highWord(row1High));
+}
+
+// The digit of a window whose top three words are vtop, next and third, by
+// a divisor normalised to a set top bit whose top words are wm1 and wm2,
+// for vtop <= wm1: the estimate from the top two window words, lowered
+// while the next divisor word shows it too large. Never too small, at most
+// one too large, and exact for a divisor of two words (bigints/division.cpp,
+// "The digit estimate").
+inline Word estimateDigit(Word vtop, Word next, Word third, Word wm1, Word wm2) noexcept {
+  Word q1, r1;
+  bool r1Fits = true;  // r1 < 2^64; once it is not, the test below is false
+  if (vtop < wm1) [[likely]] {
+    q1 = divWW(vtop, next, wm1, r1);
+  } else {  // vtop == wm1: the quotient 2^64 or more starts at the largest word
+    q1 = ~Word{0};
+    r1 = next + wm1;
+    r1Fits = r1 >= wm1;
+  }
+  while (r1Fits && DoubleWord{q1} * wm2 > joinWords(r1, third)) {
+    --q1;
+    r1 += wm1;
+    r1Fits = r1 >= wm1;
+  }
+  return q1;
+}
+
+// q[0..m-1) := u[0..m) div d, returning u mod d, for 2 <= m <= 4 words and
+// a divisor of two words whose high word is not zero; q may be null. Long
+// division in base 2^64 with the divisor normalised to a set top bit: with
+// a two-word divisor the estimate is exact, so there is no add-back, and
+// the running remainder is the window minus digit·divisor taken modulo
+// 2^128.
+inline DoubleWord divideByTwoWords(uint64_t* q, const uint64_t* u, std::size_t m,
+                                   DoubleWord d) noexcept {
+  int s = std::countl_zero(highWord(d));
+  DoubleWord dn = d << s;
+  uint64_t d1 = highWord(dn), d0 = lowWord(dn);
+  // Word i of u·2^s, i <= m. The bits that cross from word i - 1 come
+  // through two shifts, so that s = 0 needs no branch.
+  auto shiftedWord = [&](std::size_t i) {
+    uint64_t high = i < m ? u[i] << s : 0;
+    uint64_t low = i > 0 ? (u[i - 1] >> 1) >> (63 - s) : 0;
+    return high | low;
+  };
+  // The top word of u·2^s is below 2^s <= d1, so the first window is below dn.
+  DoubleWord r = joinWords(shiftedWord(m), shiftedWord(m - 1));
+  for (std::size_t j = m - 1; j-- > 0;) {
+    uint64_t next = shiftedWord(j);
+    uint64_t digit = estimateDigit(highWord(r), lowWord(r), next, d1, d0);
+    if (q != nullptr) q[j] = digit;
+    r = ((r << 64) | next) - DoubleWord{digit} * dn;
+  }
+  return r >> s;
+}
+
+// The floored remainder for every operand shape: mod's out-of-line part.
+BigInt remainder(const BigInt& a, const BigInt& b);
+
+}  // namespace detail
+
+// Each shape by its lengths: small operands, then a one-limb addend to a
+// longer value, then the general form.
+[[gnu::always_inline]] inline BigInt operator+(const BigInt& x, const BigInt& y) {
+  BigInt result;
+  std::size_t lx = x.limbs.size(), ly = y.limbs.size();
+  bool done = lx <= detail::kSmallLimbs && ly <= detail::kSmallLimbs
+                  ? detail::smallSum(result, x, y, y.negative)
+              : ly == 1 ? detail::wordSum(result, x, y)
+              : lx == 1 ? detail::wordSum(result, y, x)
+                        : false;
+  if (!done) addition(result, x, y);
+  return result;
+}
+inline BigInt operator-(const BigInt& x, const BigInt& y) {
+  BigInt result;
+  if (!detail::smallSum(result, x, y, !y.negative)) subtraction(result, x, y);
+  return result;
+}
+
+// Operands of up to two limbs multiply in one hardware product, of up to
+// four in the small product; a zero product has a clear flag, as in
+// multiplication.
+[[gnu::always_inline]] inline BigInt operator*(const BigInt& x, const BigInt& y) {
+  BigInt result;
+  std::size_t lx = x.limbs.size(), ly = y.limbs.size();
+  if (lx - 1 < 2 && ly - 1 < 2) {
+    const uint32_t* a = x.limbs.data();
+    const uint32_t* b = y.limbs.data();
+    uint64_t u = a[0] | (lx > 1 ? uint64_t{a[1]} << 32 : 0);
+    uint64_t v = b[0] | (ly > 1 ? uint64_t{b[1]} << 32 : 0);
+    detail::DoubleWord product = detail::DoubleWord{u} * v;
+    detail::assignSmall(result, product, false, x.negative != y.negative && product != 0);
+  } else if (lx - 1 < detail::kSmallLimbs && ly - 1 < detail::kSmallLimbs) {
+    detail::smallProduct(result.limbs, x.limbs.data(), lx, y.limbs.data(), ly);
+    result.negative = x.negative != y.negative && !isZero(result);
+  } else {
+    multiplication(result, x, y);
+  }
+  return result;
+}
+
+// Non-negative normalised operands of up to eight limbs by three or four
+// divide here in a few machine words, and the remainder reaches the next
+// operation in registers. Every other shape goes to the general form.
+inline BigInt mod(const BigInt& a, const BigInt& b) {
+  std::size_t an = a.limbs.size(), bn = b.limbs.size();
+  const uint32_t* x = a.limbs.data();
+  const uint32_t* y = b.limbs.data();
+  if (bn - 3 > 1 || an < bn || an > detail::kSmallDividendLimbs || a.negative || b.negative ||
+      x[an - 1] == 0 || y[bn - 1] == 0) {
+    // Raised here, so that a report of the active calls ends at mod.
+    if (isZero(b)) raiseDivByZeroDefect();
+    return detail::remainder(a, b);
+  }
+  uint64_t u[4] = {detail::wordAt(x, an, 0), detail::wordAt(x, an, 1), detail::wordAt(x, an, 2),
+                   detail::wordAt(x, an, 3)};
+  detail::DoubleWord d = detail::joinWords(detail::wordAt(y, bn, 1), detail::loadPair(y));
+  detail::DoubleWord r = detail::divideByTwoWords(nullptr, u, (an + 1) / 2, d);
+  BigInt result;
+  detail::assignSmall(result, r, false, false);
+  return result;
+}
+
+}  // namespace bigints
+
+#endif  // BIGINTS_DETAIL_INLINE_H

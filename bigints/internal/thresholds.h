@@ -1,0 +1,205 @@
+// Where the magnitude algorithms change method, by operand size, and how
+// much stack their scratch blocks take: every tuned size of the library, in
+// one place. Each says how it was chosen; bench/calibrate.cpp measures the
+// Karatsuba and Lehmer thresholds again (docs/benchmarks.md,
+// "Calibration"), the scale benchmarks (bench/scale_*.cpp) those of the
+// methods for long operands.
+//
+// The sizes that are not tuned but follow from the representation (what a
+// double word holds, what fits the inline block of a value) are beside the
+// code they shape, in detail/inline.h and the operation's source.
+//
+// Building with BIGINTS_SMALL_THRESHOLDS (the CMake option of that name)
+// lowers the tuned thresholds and the stack blocks to their smallest sound
+// values, so that tests with short operands reach every method and the heap
+// side of every scratch block.
+#ifndef BIGINTS_INTERNAL_THRESHOLDS_H
+#define BIGINTS_INTERNAL_THRESHOLDS_H
+
+#include <cstddef>
+
+namespace bigints::thresholds {
+
+#if defined(BIGINTS_SMALL_THRESHOLDS)
+inline constexpr bool kSmall = true;
+#else
+inline constexpr bool kSmall = false;
+#endif
+
+// ----- Multiplication (multiply.cpp) -------------------------------------------
+
+// From this many words (pairs of limbs) in the shorter operand on, a product
+// splits after Karatsuba: three half-size products instead of the four of
+// the schoolbook rows. Measured with bench/calibrate (one split against the
+// rows, n by n words, 8 to 64 words, on the machine of docs/benchmarks.md):
+// the split takes 1.25-1.38 of the rows' time at 8 and 12 words and
+// 0.84-0.85 at 16, and less from there on. 9 is the least the scratch bound
+// of multiply.cpp allows.
+inline constexpr std::size_t kKaratsubaWords = kSmall ? 9 : 16;
+// The same for squares, whose rows form each cross product once and so
+// split later: measured the same way, the split takes 1.12-1.15 of the
+// rows' time at 20 and 24 words and 0.93 at 28.
+inline constexpr std::size_t kKaratsubaSquareWords = kSmall ? 9 : 28;
+
+// ----- Products of long operands (multiply_toom.cpp, multiply_ntt.cpp) -------
+
+// Thresholds, in 64-bit words of the shorter operand, from which the
+// larger method takes over. Measured on the release preset's build, each
+// method called directly on random balanced operands at sizes from 48 to
+// 8000 words, the fastest of many runs (AMD EPYC, family 26):
+// - Toom-3 against Karatsuba: equal within the noise from 48 to 96 words
+//   (products) and 128 (squares), and ahead above;
+// - the transform against Toom-3: ahead from about 2800 words for
+//   products and 2400 for squares, behind by a third at 1000 words;
+// - the transform against slices of Toom-3 and Karatsuba for a longer
+//   operand of 3 and 10 times the shorter one's words: ahead from about
+//   700 and 450 words of the shorter (at twice: about 1300); the
+//   threshold for three times or more is set between the two.
+// The test build (BIGINTS_SMALL_THRESHOLDS) lowers them so that operands
+// of a few hundred limbs already take every path.
+inline constexpr std::size_t kToom3Words = kSmall ? 36 : 96;
+inline constexpr std::size_t kToom3SquareWords = kSmall ? 36 : 128;
+inline constexpr std::size_t kTransformWords = kSmall ? 100 : 2800;
+inline constexpr std::size_t kTransformSquareWords = kSmall ? 100 : 2400;
+inline constexpr std::size_t kTransformUnbalancedWords = kSmall ? 40 : 600;
+// The transform of the shorter operand serves every piece of the longer,
+// so from a ratio of kUnbalancedRatio on it takes over much earlier.
+inline constexpr std::size_t kUnbalancedRatio = 3;
+
+// Toom-3's scratch at one level stays within scratchWords only from this
+// many words on (see multiply_toom.cpp).
+inline constexpr std::size_t kToom3MinWords = 36;
+static_assert(kToom3Words >= kToom3MinWords && kToom3SquareWords >= kToom3MinWords);
+// The dispatch looks above Karatsuba only from kToom3Words on.
+static_assert(kTransformUnbalancedWords >= kToom3Words);
+
+// ----- Division of long operands (division_large.cpp) ------------------------
+
+// The base-case size of the recursion, in 64-bit words: a block whose
+// quotient has fewer words (and whose divisor fewer than twice as many)
+// is divided by the schoolbook digit steps. And the least divisor and
+// quotient, in limbs, for which the long division hands over to the
+// recursion. Measured by instruction counts (callgrind) and times of mod
+// on random operands, dividends of 1.25 to 5 times the divisor's length
+// and divisors of 64 to 2,048 limbs, against the long division alone: of
+// base sizes 16 to 128 words, 48 and 64 did best, within 1% of each other;
+// with 64, the recursion costs as much as the long division at 256-limb
+// divisors and 5% less at 384, 10% at 512 and 22% at 1,024 (2n by n).
+//
+// From divisors of kReciprocalDivisionWords words on, the division goes
+// by a reciprocal computed by Newton's method instead of the recursion.
+// Measured on top of the transform multiplication: instruction counts of
+// 2n-by-n and 1.5n-by-n divisions at divisors of 3,000 to 10^5 limbs and
+// times at 3·10^5 and 10^6; the reciprocal costs 1.5 to 1.8 times the
+// recursion at 3,000 and 10,000 limbs, 1.06 to 1.15 at 30,000, 0.80 to
+// 0.85 at 10^5, and 0.65 at 10^6. With Karatsuba's products alone it
+// stays behind at every size.
+//
+// A test build (BIGINTS_SMALL_THRESHOLDS) lowers them to the least the
+// recursion supports, so that small operands take every path of it.
+inline constexpr std::size_t kRecursiveDivisionWords = kSmall ? 2 : 64;
+inline constexpr std::size_t kRecursiveDivisorLimbs = kSmall ? 4 : 384;
+inline constexpr std::size_t kRecursiveQuotientLimbs = kSmall ? 4 : 256;
+inline constexpr std::size_t kReciprocalDivisionWords = kSmall ? 12 : 24000;
+
+// ----- Greatest common divisor (gcd.cpp) ---------------------------------------
+
+// From this many words in the larger value on, a Lehmer round takes the
+// leading 128 bits instead of 64: it goes about twice as far for one pass
+// over the arrays, at twice the cost on the leading parts. Measured with
+// bench/calibrate (the gcd of two values of 16 to 128 words with the
+// word-pair rounds from t words on, t from 4 to never): from 24 or 32 the
+// gcd of 32 words takes 0.70-0.75 of the time with word rounds only, and of
+// 128 words 0.81; from 4 to 16 it takes longer at every size. 3 is the
+// least that keeps a round's operands wider than the 128 bits it reads.
+inline constexpr std::size_t kLehmerWordPairWords = kSmall ? 3 : 24;
+
+// ----- Greatest common divisor of long operands (gcd_large.cpp) ---------------
+
+// gcd takes the half-gcd reductions while the shorter operand has at least
+// kGcdLimbs limbs; below, Lehmer's rounds are faster. The thresholds were
+// measured on random operands of equal length, timing gcdOfLarge with one
+// setting beside the other in the same run (the best of 3 to 20 runs each).
+// With the library's Karatsuba products the reductions are a quarter slower
+// than Lehmer's rounds at 2,000 limbs and even from 2,500 on; with Toom-Cook
+// products they are 10% faster at 2,500 and 3,000.
+inline constexpr std::size_t kGcdLimbs = kSmall ? 12 : 2500;
+// The recursion reduces parts below kBaseLimbs limbs by single Lehmer steps,
+// each applied to the whole part and to the cofactor matrix in place.
+// Between 200 and 1,600 limbs the total changes by a few percent at most,
+// with its best near 800 at 10^4 and 3·10^4 limbs.
+inline constexpr std::size_t kBaseLimbs = kSmall ? 6 : 800;
+// Products of two cofactor matrices whose entries have this many limbs take
+// seven products and fifteen sums (Winograd's form of Strassen's) instead of
+// eight products and four sums. With the gcd at 10^4 and 3·10^4 limbs 3 to
+// 5% faster for it; the recursion's matrices have entries of a quarter of
+// kBaseLimbs and more, far above the point where a product saved pays for
+// eleven sums of that length.
+inline constexpr std::size_t kWinogradLimbs = kSmall ? 4 : 100;
+
+// ----- Text of long values (text_large.cpp) ------------------------------------
+
+// Thresholds, in the limbs of the value or the digits of the text.
+// Measured on x86-64 (g++ -O2, pinned to one core) on random values in
+// bases 10 and 36: the leaf and split sizes with a timing loop over the
+// entries below against the chunk loops alone, 10 to 1,000 limbs (the word
+// leaves beat the chunk loops from about 15 limbs, except base 10's chunk
+// loop in text, which holds up to about 60); the reciprocal division by
+// timing and by callgrind's instruction counts of toString at 10^3 to
+// 2·10^5 limbs against the long division alone.
+// toString takes a value of more than kTextSplitLimbs limbs, in a base
+// that is not a power of two, here, or of more than kDecimalTextSplitLimbs
+// in base 10, whose chunk loop is faster; it is split by powers of the
+// base, and pieces of at most kTextLeafLimbs limbs are spelled out in words
+// (in base 10 by that chunk loop).
+inline constexpr std::size_t kTextLeafLimbs = kSmall ? 2 : 20;
+inline constexpr std::size_t kTextSplitLimbs = kSmall ? 4 : 16;
+inline constexpr std::size_t kDecimalTextSplitLimbs = kSmall ? 4 : 60;
+// initBigInt takes a text of more than kParseSplitDigits digits, in a base
+// that is not a power of two, here; it is split in halves, and pieces of at
+// most kParseLeafDigits digits are read in words.
+inline constexpr std::size_t kParseLeafDigits = kSmall ? 20 : 600;
+inline constexpr std::size_t kParseSplitDigits = kSmall ? 40 : 150;
+// A power of kReciprocalDivisorLimbs limbs or more, by which the value is
+// divided twice or more (the value has at least four times its limbs),
+// divides through its reciprocal (made once, then two products per
+// division) instead of the long division; a power used once, at the top,
+// from kReciprocalSingleLimbs limbs. Reciprocals of more than kNewtonLimbs
+// limbs come from a Newton step, shorter ones from the long division.
+inline constexpr std::size_t kReciprocalDivisorLimbs = kSmall ? 3 : 3000;
+inline constexpr std::size_t kReciprocalSingleLimbs = kSmall ? 6 : 20000;
+inline constexpr std::size_t kNewtonLimbs = kSmall ? 2 : 100;
+
+// ----- Square root (isqrt.cpp) --------------------------------------------------
+
+// Below kWordRootLimbs limbs the Karatsuba root runs on machine words in a
+// stack buffer; from there on the same method on values, whose kernels are
+// faster on longer operands; from kSqrtNewtonLimbs on, Newton's iteration
+// on the inverse root. Measured on the release preset's build with random
+// operands, each method alone: the words ahead by a quarter at 100 limbs,
+// equal at 200, behind by a third at 300; the values ahead of Newton up to
+// 1500 limbs (by a fifth), equal within the noise at 2000 and 2500, behind
+// from 3000 on. The lowered values let all three methods run below 50
+// limbs.
+inline constexpr std::size_t kWordRootLimbs = kSmall ? 20 : 200;
+inline constexpr std::size_t kSqrtNewtonLimbs = kSmall ? 40 : 2200;
+
+// ----- Scratch blocks on the stack (internal/scratch.h) --------------------------
+// Not tuned for speed: sized so that the common operands never reach the
+// heap while the deepest call chain stays far from any stack limit.
+
+// A product's padded operands and the Karatsuba recursion's scratch: every
+// product of operands up to 512 limbs (16 KiB).
+inline constexpr std::size_t kProductStackLimbs = kSmall ? 64 : 4096;
+// A long division's working dividend and normalised divisor: a dividend of
+// 1,024 limbs by a divisor of 512 (6.4 KiB).
+inline constexpr std::size_t kDivisionStackLimbs = kSmall ? 16 : 1600;
+// The two working values of a Lehmer gcd: operands up to 128 limbs (1 KiB).
+inline constexpr std::size_t kGcdStackLimbs = kSmall ? 8 : 256;
+// The running quotient of a decimal conversion: values up to 16 limbs, the
+// inline block of a value.
+inline constexpr std::size_t kTextStackLimbs = kSmall ? 4 : 16;
+
+}  // namespace bigints::thresholds
+
+#endif  // BIGINTS_INTERNAL_THRESHOLDS_H

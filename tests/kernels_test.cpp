@@ -1,0 +1,393 @@
+// Tests of the word kernels: every implementation the build has (the
+// portable one always, the x86-64 one where it applies) runs over the same
+// table of operands, and each result is checked against a reference
+// computed here limb by limb, so that both implementations are held to the
+// same contract. The operands are shapes that stress carries and borrows:
+// all ones, all zeros, single bits, words near 2^64, and random limbs, at
+// lengths around the unrolled steps and the vector blocks.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bigints/internal/kernels.h"
+
+namespace bigints::kernels {
+namespace {
+
+using Limbs = std::vector<Limb>;
+
+// The operand shapes, as functions of their length in limbs.
+Limbs shape(int kind, std::size_t n, std::mt19937_64& rng) {
+  Limbs v(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    switch (kind) {
+      case 0: v[i] = 0xFFFFFFFFu; break;
+      case 1: v[i] = 0; break;
+      case 2: v[i] = i == n / 2 ? 1u << (i % 32) : 0; break;
+      case 3: v[i] = i % 2 == 0 ? 0xFFFFFFFFu : 0xFFFFFFFEu; break;
+      case 4: v[i] = i + 1 == n ? 0x80000000u : 0; break;
+      default: v[i] = static_cast<Limb>(rng()); break;
+    }
+  }
+  return v;
+}
+
+constexpr int kShapes = 8;  // the last three random
+const std::size_t kWordLengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 13};
+const std::size_t kLimbLengths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 16, 17};
+
+// The table: every pair of shapes at every length.
+template <typename F>
+void forEachPair(const std::size_t* lengths, std::size_t count, std::size_t limbsPerUnit, F f) {
+  std::mt19937_64 rng(0x6b65726e656c73ULL);
+  for (std::size_t li = 0; li < count; ++li) {
+    std::size_t n = lengths[li] * limbsPerUnit;
+    for (int a = 0; a < kShapes; ++a) {
+      for (int b = 0; b < kShapes; ++b) {
+        Limbs x = shape(a, n, rng), y = shape(b, n, rng);
+        f(x, y, lengths[li],
+          "shapes " + std::to_string(a) + "/" + std::to_string(b) + ", n " +
+              std::to_string(lengths[li]));
+      }
+    }
+  }
+}
+
+// ----- references, one limb at a time -----------------------------------------
+
+Limb refAdd(Limbs& z, const Limbs& x, const Limbs& y, Limb carry) {
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    uint64_t t = uint64_t{x[i]} + y[i] + carry;
+    z[i] = static_cast<Limb>(t);
+    carry = static_cast<Limb>(t >> 32);
+  }
+  return carry;
+}
+
+Limb refSub(Limbs& z, const Limbs& x, const Limbs& y, Limb borrow) {
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    uint64_t t = uint64_t{x[i]} - y[i] - borrow;
+    z[i] = static_cast<Limb>(t);
+    borrow = static_cast<Limb>(t >> 32) & 1;
+  }
+  return borrow;
+}
+
+// z += x·y for a one-word y, in limbs; returns the two limbs carried out.
+uint64_t refAddMul(Limbs& z, const Limbs& x, uint64_t y) {
+  Limbs ys = {static_cast<Limb>(y), static_cast<Limb>(y >> 32)};
+  Limbs acc(z.size() + 2, 0);
+  for (std::size_t i = 0; i < z.size(); ++i) acc[i] = z[i];
+  for (std::size_t j = 0; j < 2; ++j) {
+    uint64_t carry = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      uint64_t t = uint64_t{x[i]} * ys[j] + acc[i + j] + carry;
+      acc[i + j] = static_cast<Limb>(t);
+      carry = t >> 32;
+    }
+    for (std::size_t k = x.size() + j; carry != 0 && k < acc.size(); ++k) {
+      uint64_t t = uint64_t{acc[k]} + carry;
+      acc[k] = static_cast<Limb>(t);
+      carry = t >> 32;
+    }
+  }
+  for (std::size_t i = 0; i < z.size(); ++i) z[i] = acc[i];
+  return uint64_t{acc[z.size()]} | uint64_t{acc[z.size() + 1]} << 32;
+}
+
+// ----- the implementations under test ---------------------------------------
+
+struct Implementation {
+  const char* name;
+  Word (*addWW)(Word, Word, Word&);
+  Word (*subWW)(Word, Word, Word&);
+  Word (*addVV)(Limb*, const Limb*, const Limb*, std::size_t, Word);
+  Word (*subVV)(Limb*, const Limb*, const Limb*, std::size_t, Word);
+  Word (*mulAddVWW)(Limb*, const Limb*, std::size_t, Word, Word);
+  Word (*addMulVVW)(Limb*, const Limb*, std::size_t, Word);
+  Word (*subMulVVW)(Limb*, const Limb*, std::size_t, Word);
+  Limb (*shlLU)(Limb*, const Limb*, std::size_t, unsigned);
+  Limb (*shrLU)(Limb*, const Limb*, std::size_t, unsigned);
+  DoubleWord (*binaryGcdDD)(DoubleWord, DoubleWord);
+};
+
+#define BIGINTS_IMPLEMENTATION(ns)                                                                \
+  Implementation {                                                                                \
+#ns, ns::addWW, ns::subWW, ns::addVV, ns::subVV, ns::mulAddVWW, ns::addMulVVW, ns::subMulVVW, \
+        ns::shlLU, ns::shrLU, ns::binaryGcdDD                                                     \
+  }
+
+std::vector<Implementation> implementations() {
+  std::vector<Implementation> all = {BIGINTS_IMPLEMENTATION(portable)};
+#if BIGINTS_X86_64
+  all.push_back(BIGINTS_IMPLEMENTATION(x86_64));
+#endif
+  return all;
+}
+
+class Kernels : public testing::TestWithParam<Implementation> {};
+
+TEST_P(Kernels, AddAndSubtractWordsWithCarry) {
+  const Implementation& k = GetParam();
+  const Word big = ~Word{0};
+  struct Case {
+    Word a, b, carry, sum, carryOut, difference, borrowOut;
+  } cases[] = {
+      {0, 0, 0, 0, 0, 0, 0},         {0, 0, 1, 1, 0, big, 1},      {big, 1, 0, 0, 1, big - 1, 0},
+      {big, big, 1, big, 1, big, 1}, {5, 7, 0, 12, 0, big - 1, 1}, {7, 5, 1, 13, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    Word carry = c.carry, borrow = c.carry;
+    EXPECT_EQ(k.addWW(c.a, c.b, carry), c.sum);
+    EXPECT_EQ(carry, c.carryOut);
+    EXPECT_EQ(k.subWW(c.a, c.b, borrow), c.difference);
+    EXPECT_EQ(borrow, c.borrowOut);
+  }
+}
+
+TEST_P(Kernels, AddVVAndSubVVMatchTheLimbReference) {
+  const Implementation& k = GetParam();
+  forEachPair(kWordLengths, std::size(kWordLengths), 2,
+              [&](const Limbs& x, const Limbs& y, std::size_t n, const std::string& what) {
+                for (Word carry : {Word{0}, Word{1}}) {
+                  Limbs z(x.size()), want(x.size());
+                  Limb wantCarry = refAdd(want, x, y, static_cast<Limb>(carry));
+                  EXPECT_EQ(k.addVV(z.data(), x.data(), y.data(), n, carry), wantCarry) << what;
+                  EXPECT_EQ(z, want) << what;
+                  Limb wantBorrow = refSub(want, x, y, static_cast<Limb>(carry));
+                  EXPECT_EQ(k.subVV(z.data(), x.data(), y.data(), n, carry), wantBorrow) << what;
+                  EXPECT_EQ(z, want) << what;
+                  // In place, the result over the first operand.
+                  Limbs inPlace = x;
+                  k.subVV(inPlace.data(), inPlace.data(), y.data(), n, carry);
+                  EXPECT_EQ(inPlace, want) << what;
+                }
+              });
+}
+
+TEST_P(Kernels, MultiplyAccumulateRowsMatchTheLimbReference) {
+  const Implementation& k = GetParam();
+  const Word multipliers[] = {0, 1, 2, ~Word{0}, 0x8000000000000000u, 0x123456789abcdef1u};
+  forEachPair(kWordLengths, std::size(kWordLengths), 2,
+              [&](const Limbs& x, const Limbs& y, std::size_t n, const std::string& what) {
+                for (Word m : multipliers) {
+                  Limbs z = y, want = y;
+                  uint64_t wantCarry = refAddMul(want, x, m);
+                  EXPECT_EQ(k.addMulVVW(z.data(), x.data(), n, m), wantCarry) << what << " " << m;
+                  EXPECT_EQ(z, want) << what << " " << m;
+
+                  Limbs zero(x.size(), 0), product(x.size());
+                  Limbs wantProduct = zero;
+                  uint64_t top = refAddMul(wantProduct, x, m);
+                  // x·m + r: r added in at the bottom.
+                  Word r = n == 0 ? 0 : 0x0123456789abcdefu;
+                  Limbs rLimbs(x.size(), 0);
+                  if (n != 0) {
+                    rLimbs[0] = static_cast<Limb>(r);
+                    rLimbs[1] = static_cast<Limb>(r >> 32);
+                  }
+                  Limbs sum(x.size());
+                  Limb c = refAdd(sum, wantProduct, rLimbs, 0);
+                  top += c;
+                  EXPECT_EQ(k.mulAddVWW(product.data(), x.data(), n, m, r), top) << what;
+                  EXPECT_EQ(product, sum) << what;
+
+                  // z - x·m, modulo 2^(64n): the word still to be taken from
+                  // above is the top of x·m plus the borrow of the difference.
+                  Limbs diff = y, wantDiff(x.size());
+                  Limb borrow = refSub(wantDiff, y, wantProduct, 0);
+                  uint64_t wantOwed = refAddMul(zero, x, m) + borrow;
+                  EXPECT_EQ(k.subMulVVW(diff.data(), x.data(), n, m), wantOwed) << what;
+                  EXPECT_EQ(diff, wantDiff) << what;
+                }
+              });
+}
+
+TEST_P(Kernels, LimbShiftsMatchTheLimbReference) {
+  const Implementation& k = GetParam();
+  forEachPair(kLimbLengths, std::size(kLimbLengths), 1,
+              [&](const Limbs& x, const Limbs&, std::size_t n, const std::string& what) {
+                for (unsigned s : {0u, 1u, 13u, 31u}) {
+                  Limbs z(n), want(n);
+                  Limb out = 0;
+                  for (std::size_t i = 0; i < n; ++i) {
+                    uint64_t t = (uint64_t{x[i]} << s) | out;
+                    want[i] = static_cast<Limb>(t);
+                    out = static_cast<Limb>(t >> 32);
+                  }
+                  EXPECT_EQ(k.shlLU(z.data(), x.data(), n, s), out) << what << " << " << s;
+                  EXPECT_EQ(z, want) << what << " << " << s;
+
+                  for (std::size_t i = 0; i < n; ++i) {
+                    uint64_t above = i + 1 < n ? x[i + 1] : 0;
+                    want[i] = static_cast<Limb>(((above << 32) | x[i]) >> s);
+                  }
+                  Limb lost = s == 0 ? 0 : x[0] & ((Limb{1} << s) - 1);
+                  EXPECT_EQ(k.shrLU(z.data(), x.data(), n, s), lost) << what << " >> " << s;
+                  EXPECT_EQ(z, want) << what << " >> " << s;
+                }
+              });
+}
+
+// The gcd of odd values below 2^127, against Euclid's algorithm on the
+// same values: both loops (double words, words), the exchange either way,
+// the rare difference with a zero low word, equal values.
+TEST_P(Kernels, BinaryGcdOfOddDoubleWordsMatchesEuclid) {
+  const Implementation& k = GetParam();
+  auto euclid = [](DoubleWord a, DoubleWord b) {
+    while (b != 0) {
+      DoubleWord r = a;
+      while (r >= b) {  // a mod b by halving, with no division
+        DoubleWord s = b;
+        while ((s << 1) > s && (s << 1) <= r) s <<= 1;
+        r -= s;
+      }
+      a = b;
+      b = r;
+    }
+    return a;
+  };
+  const DoubleWord top = (DoubleWord{1} << 127) - 1;
+  const DoubleWord word = ~Word{0};
+  std::vector<std::pair<DoubleWord, DoubleWord>> cases = {
+      {1, 1},         {3, 9},         {word, word},
+      {top, top},     {top, 1},       {1, top},
+      {top, top - 2}, {word + 2, 1},  {(DoubleWord{3} << 64) + 1, (DoubleWord{1} << 64) + 1},
+      {word * 3, 3},  {15, top - 14},
+  };
+  std::mt19937_64 rng(0x676364);
+  for (int i = 0; i < 200; ++i) {
+    int bits = 1 + i % 127;
+    DoubleWord mask = bits == 127 ? top : (DoubleWord{1} << bits) - 1;
+    DoubleWord common = (detail::joinWords(rng(), rng()) & ((DoubleWord{1} << 40) - 1)) | 1;
+    DoubleWord a = ((detail::joinWords(rng(), rng()) & mask) | 1);
+    DoubleWord b = ((detail::joinWords(rng(), rng()) & mask) | 1);
+    cases.push_back({a, b});
+    if (bits < 80) cases.push_back({a * common & top, b * common & top});
+  }
+  for (auto [a, b] : cases) {
+    if ((a & 1) == 0 || (b & 1) == 0) continue;
+    EXPECT_TRUE(k.binaryGcdDD(a, b) == euclid(a, b))
+        << detail::highWord(a) << ":" << detail::lowWord(a) << ", " << detail::highWord(b) << ":"
+        << detail::lowWord(b);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryImplementation, Kernels, testing::ValuesIn(implementations()),
+                         [](const testing::TestParamInfo<Implementation>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The kernels with one implementation, over the same kind of table.
+
+TEST(SharedKernels, AddVWAndSubVWCarryUntilSpentAndCopyTheRest) {
+  forEachPair(kWordLengths, std::size(kWordLengths), 2,
+              [&](const Limbs& x, const Limbs&, std::size_t n, const std::string& what) {
+                for (Word y : {Word{0}, Word{1}, ~Word{0}}) {
+                  Limbs ys(x.size(), 0);
+                  if (n != 0) {
+                    ys[0] = static_cast<Limb>(y);
+                    ys[1] = static_cast<Limb>(y >> 32);
+                  }
+                  Limbs z(x.size()), want(x.size());
+                  Limb carry = refAdd(want, x, ys, 0);
+                  EXPECT_EQ(addVW(z.data(), x.data(), n, n == 0 ? 0 : y), carry) << what;
+                  EXPECT_EQ(z, want) << what;
+                  Limb borrow = refSub(want, x, ys, 0);
+                  EXPECT_EQ(subVW(z.data(), x.data(), n, n == 0 ? 0 : y), borrow) << what;
+                  EXPECT_EQ(z, want) << what;
+                }
+              });
+}
+
+// A call whose carry is dropped still writes its result: the hardware
+// implementations must not be discarded with the value they return.
+TEST(SharedKernels, ACallWhoseCarryIsDroppedStillWritesItsResult) {
+  const Limbs x = {5, 6, 7, 8, 9, 10, 11, 12}, y = {1, 2, 3, 4, 5, 6, 7, 8};
+  Limbs sum(8), difference(8), row = y;
+  addVV(sum.data(), x.data(), y.data(), 4, 0);
+  subVV(difference.data(), x.data(), y.data(), 4, 0);
+  addMulVVW(row.data(), x.data(), 4, 2);
+  subMulVVW(row.data(), x.data(), 4, 2);
+  EXPECT_EQ(sum, (Limbs{6, 8, 10, 12, 14, 16, 18, 20}));
+  EXPECT_EQ(difference, (Limbs{4, 4, 4, 4, 4, 4, 4, 4}));
+  EXPECT_EQ(row, y);
+}
+
+TEST(SharedKernels, LongShortSumsAndDifferencesMatchTheLimbReference) {
+  forEachPair(kLimbLengths, std::size(kLimbLengths), 1,
+              [&](const Limbs& x, const Limbs& y, std::size_t n, const std::string& what) {
+                for (std::size_t m : {std::size_t{1}, n / 2 + 1, n}) {
+                  Limbs yShort(x.size(), 0);
+                  for (std::size_t i = 0; i < m; ++i) yShort[i] = y[i];
+                  Limbs z(n), want(n);
+                  Limb carry = refAdd(want, x, yShort, 0);
+                  EXPECT_EQ(addLL(z.data(), x.data(), n, y.data(), m), carry) << what << " m " << m;
+                  EXPECT_EQ(z, want) << what << " m " << m;
+                  Limb borrow = refSub(want, x, yShort, 0);
+                  EXPECT_EQ(subLL(z.data(), x.data(), n, y.data(), m), borrow)
+                      << what << " m " << m;
+                  EXPECT_EQ(z, want) << what << " m " << m;
+                }
+              });
+}
+
+TEST(SharedKernels, WordShiftsAndDivisionsInvertEachOther) {
+  forEachPair(kWordLengths, std::size(kWordLengths), 2,
+              [&](const Limbs& x, const Limbs&, std::size_t n, const std::string& what) {
+                if (n == 0) return;
+                for (unsigned s : {0u, 1u, 33u, 63u}) {
+                  Limbs shifted(x.size()), back(x.size());
+                  Word out = shlVU(shifted.data(), x.data(), n, s);
+                  // Shifting back brings the bits shifted out in at the top.
+                  shrVU(back.data(), shifted.data(), n, s);
+                  Word top = loadPair(back.data() + 2 * (n - 1));
+                  storePair(back.data() + 2 * (n - 1), top | (s == 0 ? 0 : out << (64 - s)));
+                  EXPECT_EQ(back, x) << what << " s " << s;
+                }
+                // q·d + r = x for the one-word divisors.
+                for (Word d : {Word{1}, Word{10}, ~Word{0}, Word{1000000000000000000u}}) {
+                  Limbs q(x.size());
+                  Word r = divWVW(q.data(), 0, x.data(), n, d);
+                  EXPECT_LT(r, d);
+                  Limbs check(x.size());
+                  Word top = mulAddVWW(check.data(), q.data(), n, d, r);
+                  EXPECT_EQ(top, 0u) << what << " d " << d;
+                  EXPECT_EQ(check, x) << what << " d " << d;
+                }
+              });
+}
+
+TEST(SharedKernels, LimbKernelsMatchTheLimbReference) {
+  forEachPair(kLimbLengths, std::size(kLimbLengths), 1,
+              [&](const Limbs& x, const Limbs& y, std::size_t n, const std::string& what) {
+                for (Limb k : {Limb{0}, Limb{1}, Limb{0xFFFFFFFFu}}) {
+                  Limbs ks(n, 0);
+                  ks[0] = k;
+                  Limbs z(n), want(n);
+                  EXPECT_EQ(addLW(z.data(), x.data(), n, k), refAdd(want, x, ks, 0)) << what;
+                  EXPECT_EQ(z, want) << what;
+                  EXPECT_EQ(subLW(z.data(), x.data(), n, k), refSub(want, x, ks, 0)) << what;
+                  EXPECT_EQ(z, want) << what;
+                  if (k != 0) {
+                    Limbs q(n), check(n);
+                    Limb r = divLW(q.data(), x.data(), n, k);
+                    EXPECT_LT(r, k);
+                    EXPECT_EQ(mulAddLWW(check.data(), q.data(), n, k, r), 0u) << what;
+                    EXPECT_EQ(check, x) << what;
+                  }
+                }
+                int64_t order = cmpLL(x.data(), y.data(), n);
+                std::size_t i = n;
+                while (i > 0 && x[i - 1] == y[i - 1]) --i;
+                int64_t want = i == 0 ? 0 : int64_t{x[i - 1]} - int64_t{y[i - 1]};
+                EXPECT_EQ(order, want) << what;
+              });
+}
+
+}  // namespace
+}  // namespace bigints::kernels
