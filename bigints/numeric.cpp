@@ -6,16 +6,6 @@
 // exponent first replaces the base by its inverse, from the extended
 // Euclidean algorithm.
 //
-// isqrt is the Karatsuba square root: for a of 2m bits (its top two bits
-// not both zero) split off k = m/2 bits twice, a = h·2^(2k) + a1·2^k + a0;
-// the root s' and remainder r' of h give the root's top half, and one
-// Newton step, the division (r'·2^k + a1) / (2s'), gives its low k bits
-// q; s = s'·2^k + q is then the root or one above it, which the sign of
-// the remainder a - s² tells. h has 2(m - k) bits with m - k >= k, so
-// s' >= 2^(k-1) as the step needs, and h is again of the form the
-// recursion takes. Below 128 bits the same step on machine words, from the
-// hardware square root of the top word, ends it.
-//
 // isProbablePrime divides by the primes below 300, then runs a strong
 // probable-prime test to base 2 and a strong Lucas test with Selfridge's
 // parameters (D the first of 5, -7, 9, -11, ... with Jacobi symbol
@@ -28,7 +18,6 @@
 #include "bigints/numeric.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -124,119 +113,6 @@ std::optional<BigInt> invMod(const BigInt& a, const BigInt& m) {
   }
   if (!(r0 == 1)) return std::nullopt;
   return reduced(s0, modulus);
-}
-
-// ----- Square root -----------------------------------------------------------
-
-namespace {
-
-using detail::DoubleWord;
-
-uint64_t isqrtWord(uint64_t v) {
-  auto s = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
-  while (DoubleWord{s} * s > v) --s;
-  while (DoubleWord{s + 1} * (s + 1) <= v) ++s;
-  return s;
-}
-
-// x := x + bits [from, from + count) of |a|, where x's low count bits are
-// zero: the bits are copied in, in place, a word at a time.
-void insertLowBits(BigInt& x, const BigInt& a, int64_t from, int64_t count) {
-  auto words = static_cast<std::size_t>((count + 31) / 32);
-  if (x.limbs.size() < words) x.limbs.resize(words);
-  uint32_t* w = x.limbs.data();
-  const uint32_t* source = a.limbs.data();
-  std::size_t n = a.limbs.size();
-  auto first = static_cast<std::size_t>(from / 32);
-  auto shift = static_cast<unsigned>(from % 32);
-  auto rest = static_cast<unsigned>(count % 32);
-  for (std::size_t i = 0; i < words && first + i < n; ++i) {
-    uint64_t pair = source[first + i];
-    if (first + i + 1 < n) pair |= uint64_t{source[first + i + 1]} << 32;
-    auto word = static_cast<uint32_t>(pair >> shift);
-    if (i + 1 == words && rest != 0) word &= (uint32_t{1} << rest) - 1;
-    w[i] |= word;
-  }
-  normalize(x);
-}
-
-// floor(sqrt(v)) and v minus its square, for v < 2^128: the root of the
-// top word and one step of the recursion below, in machine words.
-uint64_t isqrtDoubleWord(DoubleWord v, DoubleWord& remainder) {
-  auto high = static_cast<uint64_t>(v >> 64);
-  if (high == 0) {
-    auto low = static_cast<uint64_t>(v);
-    uint64_t root = isqrtWord(low);
-    remainder = low - root * root;
-    return root;
-  }
-  // v = h·2^64 + a1·2^32 + a0 with h < 2^64 and the split at k = 32 bits,
-  // after a shift by an even count that sets one of h's top two bits.
-  int shift = std::countl_zero(high) & ~1;
-  DoubleWord u = v << shift;
-  auto h = static_cast<uint64_t>(u >> 64);
-  uint64_t a1 = static_cast<uint64_t>(u >> 32) & 0xFFFFFFFFu;
-  uint64_t a0 = static_cast<uint64_t>(u) & 0xFFFFFFFFu;
-  uint64_t highRoot = isqrtWord(h);
-  DoubleWord numerator = (DoubleWord{h - highRoot * highRoot} << 32) | a1;
-  uint64_t twiceRoot = 2 * highRoot;  // below 2^33
-  DoubleWord q = numerator / twiceRoot;
-  DoubleWord rest = numerator % twiceRoot;
-  DoubleWord root = (DoubleWord{highRoot} << 32) + q;
-  DoubleWord lowPart = (rest << 32) | a0;
-  if (lowPart < q * q) root -= 1;  // one too large
-  // Undo the shift: the root of v is the shifted root's top bits.
-  auto result = static_cast<uint64_t>(root >> (shift / 2));
-  remainder = v - DoubleWord{result} * result;
-  return result;
-}
-
-// s := floor(sqrt(a)), r := a - s², for 2^(2m - 2) <= a < 2^(2m); r is
-// left incomplete (its sign only is right) when the caller needs no
-// remainder.
-void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainder = true) {
-  if (m <= 64) {
-    std::size_t n = a.limbs.size();
-    const uint32_t* w = a.limbs.data();
-    DoubleWord v = 0;
-    for (std::size_t i = n; i-- > 0;) v = (v << 32) | w[i];
-    DoubleWord remainder;
-    uint64_t root = isqrtDoubleWord(v, remainder);
-    s = detail::fromMagnitude(root, false);
-    r = BigInt();
-    detail::assignSmall(r, remainder, false, false);
-    return;
-  }
-  int64_t k = m / 2;
-  BigInt highRoot, highRemainder;
-  sqrtRem(highRoot, highRemainder, shr(a, 2 * k), m - k);
-  // The Newton step: (r'·2^k + a1) / (2s').
-  BigInt numerator = shl(highRemainder, k);
-  insertLowBits(numerator, a, k, k);
-  BigInt q, u;
-  unsignedDivRem(q, u, numerator, shl(highRoot, 1));
-  q.negative = false;
-  u.negative = false;
-  s = shl(highRoot, k);
-  s += q;
-  r = shl(u, k);
-  insertLowBits(r, a, 0, k);
-  r -= q * q;
-  if (r < 0) {  // s was one too large: r += 2s - 1, s -= 1
-    if (needRemainder) r += s;
-    --s;
-    if (needRemainder) r += s;
-  }
-}
-
-}  // namespace
-
-BigInt isqrt(const BigInt& a) {
-  if (isBelowZero(a)) throw std::domain_error("isqrt: the square root of a negative value");
-  if (isZero(a)) return zero;
-  BigInt s, r;
-  sqrtRem(s, r, abs(a), (bitLength(a) + 1) / 2, false);
-  return s;
 }
 
 BigInt lcm(const BigInt& a, const BigInt& b) {

@@ -170,6 +170,20 @@ inline constexpr std::size_t kReciprocalDivisorLimbs = kSmall ? 3 : 3000;
 inline constexpr std::size_t kReciprocalSingleLimbs = kSmall ? 6 : 20000;
 inline constexpr std::size_t kNewtonLimbs = kSmall ? 2 : 100;
 
+// ----- Square root (isqrt.cpp) --------------------------------------------------
+
+// Below kWordRootLimbs limbs the Karatsuba root runs on machine words in a
+// stack buffer; from there on the same method on values, whose kernels are
+// faster on longer operands; from kSqrtNewtonLimbs on, Newton's iteration
+// on the inverse root. Measured on the release preset's build with random
+// operands, each method alone: the words ahead by a quarter at 100 limbs,
+// equal at 200, behind by a third at 300; the values ahead of Newton up to
+// 1500 limbs (by a fifth), equal within the noise at 2000 and 2500, behind
+// from 3000 on. The lowered values let all three methods run below 50
+// limbs.
+inline constexpr std::size_t kWordRootLimbs = kSmall ? 20 : 200;
+inline constexpr std::size_t kSqrtNewtonLimbs = kSmall ? 40 : 2200;
+
 // ----- Scratch blocks on the stack (internal/scratch.h) --------------------------
 // Not tuned for speed: sized so that the common operands never reach the
 // heap while the deepest call chain stays far from any stack limit.

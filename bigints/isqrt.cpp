@@ -1,0 +1,491 @@
+// isqrt of bigints/numeric.h: the floor of the square root.
+//
+// Operands below a few thousand limbs take the Karatsuba square root: for
+// a of 2m bits (its top two bits not both zero) split off k bits twice, k
+// the whole limbs (or words) in m/2, a = h·2^(2k) + a1·2^k + a0; the root s' and remainder r' of h
+// give the root's top half, and one Newton step, the division (r'·2^k + a1) / (2s'), gives its low
+// k bits q; s = s'·2^k + q is then the root or one above it, which the sign of the remainder a - s²
+// tells. h has 2(m - k) bits with m - k >= k, so s' >= 2^(k-1) as the step needs, and h is again of
+// the form the recursion takes. Below 128 bits the same step on machine words, from the hardware
+// square root of the top word, ends it. Short operands run it on 64-bit words in a stack buffer,
+// longer ones on values, where the library's faster kernels serve the division and the square.
+//
+// Long operands need no division at all. With α = a / 2^(2m) in [1/4, 1)
+// and ξ = 1/sqrt(α) in (1, 2], Newton's iteration ξ' = ξ + ξ(1 - αξ²)/2
+// doubles the bits of ξ with products alone; it runs in fixed point, each
+// step from half its precision plus a few bits, from a double's estimate
+// of the top bits. At h ≈ m/2 bits, y = αξ is sqrt(α) to h bits, and one
+// more step on the root itself, y + ξ(α - y²)/2 (Karp and Markstein), gives
+// sqrt(a) with an error far below 2^-16, so with 32 fraction bits the
+// floor is plain unless the fraction lies within 2^-16 of an integer. Only
+// then (perfect squares and their neighbours, or one operand in 2^15 at
+// random) the remainder a - s² settles it.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+#include "bigints/internal/assert.h"
+#include "bigints/internal/thresholds.h"
+#include "bigints/numeric.h"
+#include "bigints/operators.h"
+
+namespace bigints {
+
+namespace {
+
+bool isBelowZero(const BigInt& a) { return a.negative && !isZero(a); }
+
+// ----- Short operands: the Karatsuba root on machine words ----------------------
+
+using detail::DoubleWord;
+
+uint64_t isqrtWord(uint64_t v) {
+  auto s = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
+  while (DoubleWord{s} * s > v) --s;
+  while (DoubleWord{s + 1} * (s + 1) <= v) ++s;
+  return s;
+}
+
+// floor(sqrt(v)) and v minus its square, for v < 2^128: the root of the
+// top word and one step of the recursion below, in machine words.
+uint64_t isqrtDoubleWord(DoubleWord v, DoubleWord& remainder) {
+  auto high = static_cast<uint64_t>(v >> 64);
+  if (high == 0) {
+    auto low = static_cast<uint64_t>(v);
+    uint64_t root = isqrtWord(low);
+    remainder = low - root * root;
+    return root;
+  }
+  // v = h·2^64 + a1·2^32 + a0 with h < 2^64 and the split at k = 32 bits,
+  // after a shift by an even count that sets one of h's top two bits.
+  int shift = std::countl_zero(high) & ~1;
+  DoubleWord u = v << shift;
+  auto h = static_cast<uint64_t>(u >> 64);
+  uint64_t a1 = static_cast<uint64_t>(u >> 32) & 0xFFFFFFFFu;
+  uint64_t a0 = static_cast<uint64_t>(u) & 0xFFFFFFFFu;
+  uint64_t highRoot = isqrtWord(h);
+  DoubleWord numerator = (DoubleWord{h - highRoot * highRoot} << 32) | a1;
+  uint64_t twiceRoot = 2 * highRoot;  // below 2^33
+  DoubleWord q = numerator / twiceRoot;
+  DoubleWord rest = numerator % twiceRoot;
+  DoubleWord root = (DoubleWord{highRoot} << 32) + q;
+  DoubleWord lowPart = (rest << 32) | a0;
+  if (lowPart < q * q) root -= 1;  // one too large
+  // Undo the shift: the root of v is the shifted root's top bits.
+  auto result = static_cast<uint64_t>(root >> (shift / 2));
+  remainder = v - DoubleWord{result} * result;
+  return result;
+}
+
+using Word = uint64_t;
+
+Word low(DoubleWord t) { return static_cast<Word>(t); }
+Word high(DoubleWord t) { return static_cast<Word>(t >> 64); }
+
+// r[0..n) += x[0..n); returns the carry out.
+Word addWords(Word* r, const Word* x, std::size_t n) {
+  Word carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    DoubleWord t = DoubleWord{r[i]} + x[i] + carry;
+    r[i] = low(t);
+    carry = high(t);
+  }
+  return carry;
+}
+
+// r[0..n) += c, stopping once the carry is spent; returns what is left.
+Word addCarry(Word* r, std::size_t n, Word c) {
+  for (std::size_t i = 0; i < n && c != 0; ++i) {
+    r[i] += c;
+    c = r[i] < c ? 1 : 0;
+  }
+  return c;
+}
+
+// r[0..n) -= b, stopping once the borrow is spent; returns what is left.
+Word subBorrow(Word* r, std::size_t n, Word b) {
+  for (std::size_t i = 0; i < n && b != 0; ++i) {
+    Word w = r[i];
+    r[i] = w - b;
+    b = w < b ? 1 : 0;
+  }
+  return b;
+}
+
+// r[0..n) -= x[0..n); returns the borrow out.
+Word subWords(Word* r, const Word* x, std::size_t n) {
+  Word borrow = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Word w = r[i], d = w - x[i];
+    Word out = (w < x[i] ? 1 : 0) | (d < borrow ? 1 : 0);
+    r[i] = d - borrow;
+    borrow = out;
+  }
+  return borrow;
+}
+
+// r[0..n) -= x[0..n)·y; returns the word still to subtract above r.
+Word subMulWord(Word* r, const Word* x, std::size_t n, Word y) {
+  Word carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    DoubleWord p = DoubleWord{x[i]} * y + carry;
+    Word w = r[i];
+    r[i] = w - low(p);
+    carry = high(p) + (w < low(p) ? 1 : 0);
+  }
+  return carry;
+}
+
+// r[0..2n) = x[0..n)²: the products below the diagonal once, doubled, and
+// the squares of the words added.
+void squareWords(Word* r, const Word* x, std::size_t n) {
+  std::fill(r, r + 2 * n, Word{0});
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    Word carry = 0;
+    for (std::size_t j = i + 1; j < n; ++j) {
+      DoubleWord t = DoubleWord{x[i]} * x[j] + r[i + j] + carry;
+      r[i + j] = low(t);
+      carry = high(t);
+    }
+    r[i + n] = carry;
+  }
+  Word shifted = 0, carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    DoubleWord square = DoubleWord{x[i]} * x[i];
+    Word lo = r[2 * i], hi = r[2 * i + 1];
+    Word doubledLo = (lo << 1) | shifted, doubledHi = (hi << 1) | (lo >> 63);
+    shifted = hi >> 63;
+    DoubleWord t = DoubleWord{doubledLo} + low(square) + carry;
+    r[2 * i] = low(t);
+    t = DoubleWord{doubledHi} + high(square) + high(t);
+    r[2 * i + 1] = low(t);
+    carry = high(t);
+  }
+}
+
+// q[0..nu-h] = u[0..nu) div v[0..h), u[0..h) := the remainder, by schoolbook
+// division with digits estimated from the top two words of v, whose top
+// bit is set. u needs room for nu + 1 words.
+void divideWords(Word* q, Word* u, std::size_t nu, const Word* v, std::size_t h) {
+  u[nu] = 0;
+  Word top = v[h - 1], second = h >= 2 ? v[h - 2] : 0;
+  for (std::size_t j = nu - h + 1; j-- > 0;) {
+    Word hi = u[j + h], mid = u[j + h - 1], below = j + h >= 2 ? u[j + h - 2] : 0;
+    Word digit, rest;
+    bool restFits = true;
+    if (hi < top) {
+      digit = detail::divWW(hi, mid, top, rest);
+    } else {  // hi == top: the digit is at most 2^64 - 1
+      digit = ~Word{0};
+      rest = mid + top;
+      restFits = rest >= top;
+    }
+    while (restFits && DoubleWord{digit} * second > ((DoubleWord{rest} << 64) | below)) {
+      --digit;
+      rest += top;
+      restFits = rest >= top;
+    }
+    Word borrow = subMulWord(u + j, v, h, digit);
+    if (u[j + h] < borrow) {  // one too large: add v back
+      --digit;
+      addWords(u + j, v, h);
+    }
+    u[j + h] = 0;
+    q[j] = digit;
+  }
+}
+
+// s[0..n) := floor(sqrt(a)) for a[0..2n) with a[2n-1] >= 2^62. The
+// remainder a - s², at most 2s, is left in a[0..n) with its bit n·64
+// returned; a's other words are used up. scratch holds 3n + 4 words.
+//
+// a = A·B^(2l) + a1·B^l + a0 for l = n/2 words (B = 2^64): the root s' of
+// A and its remainder r' come first, then q = (r'·B^l + a1) div 2s' and
+// s = s'·B^l + q, the root or one above it. The division runs by s' alone,
+// whose top bit is set, and halves its quotient.
+Word sqrtRemWords(Word* s, Word* a, std::size_t n, Word* scratch) {
+  if (n == 1) {
+    DoubleWord remainder;
+    s[0] = isqrtDoubleWord((DoubleWord{a[1]} << 64) | a[0], remainder);
+    a[0] = low(remainder);
+    return high(remainder);
+  }
+  std::size_t l = n / 2, h = n - l;
+  Word* highRoot = s + l;
+  Word carry = sqrtRemWords(highRoot, a + 2 * l, h, scratch);
+  // u = r'·B^l + a1, n + 1 words; quotient q1 = u div s' of l + 2 words.
+  Word* u = scratch;
+  Word* q1 = scratch + n + 2;
+  std::copy(a + l, a + 2 * l + h, u);
+  u[n] = carry;
+  divideWords(q1, u, n + 1, highRoot, h);
+  // q = q1 / 2 <= B^l, and the remainder of the division by 2s' is
+  // u + s' when q1 is odd: below 2s', so h words and one bit.
+  Word remainderTop = 0;
+  if ((q1[0] & 1) != 0) remainderTop = addWords(u, highRoot, h);
+  for (std::size_t i = 0; i < l; ++i) s[i] = (q1[i] >> 1) | (q1[i + 1] << 63);
+  bool qIsPower = (q1[l] >> 1) != 0;  // q = B^l, its low words zero
+  Word rootCarry = qIsPower ? addCarry(highRoot, h, 1) : 0;
+  // r = (u·B^l + a0) - q², in a[0..n] as a two's complement of n + 1 words.
+  std::copy(u, u + h, a + l);
+  a[n] = remainderTop;
+  if (qIsPower) {
+    subBorrow(a + 2 * l, n + 1 - 2 * l, 1);
+  } else {
+    Word* square = scratch + n + l + 4;
+    squareWords(square, s, l);
+    subBorrow(a + 2 * l, n + 1 - 2 * l, subWords(a, square, 2 * l));
+  }
+  // The sign is a[n]'s top bit; r >= -(2s - 1), so one step corrects it.
+  if ((a[n] >> 63) != 0) {  // s one too large: s -= 1, r += 2s + 1
+    rootCarry -= subBorrow(s, n, 1);
+    a[n] += addWords(a, s, n);
+    a[n] += addWords(a, s, n);
+    a[n] += addCarry(a, n, 1);
+  }
+  BIGINTS_ASSERT(rootCarry == 0 && a[n] <= 1);
+  return a[n];
+}
+
+using thresholds::kWordRootLimbs;
+// The buffer: the operand (2n words), the root (n) and the scratch (3n + 4)
+// for roots of up to kWordRootWords words.
+constexpr std::size_t kWordRootWords = kWordRootLimbs / 4 + 1;
+constexpr std::size_t kWordRootBuffer = 6 * kWordRootWords + 4;
+
+// floor(sqrt(a)) for 0 < a of fewer than kWordRootLimbs limbs: a in words,
+// shifted by an even number of bits (and a whole word when it has an odd
+// number of words) so that its top word is at least 2^62; the root of the
+// shifted value is then shifted back by half as many bits.
+BigInt wordRoot(const BigInt& a, std::size_t limbs) {
+  std::size_t words = (limbs + 1) / 2, pad = words % 2, n = (words + pad) / 2;
+  BIGINTS_ASSERT(6 * n + 4 <= kWordRootBuffer);
+  std::array<Word, kWordRootBuffer> buffer;  // written before it is read
+  Word* w = buffer.data();
+  Word* root = w + 2 * n;
+  Word* scratch = root + n;
+  const uint32_t* source = a.limbs.data();
+  w[0] = 0;
+  for (std::size_t i = 0; i < limbs / 2; ++i) {
+    w[pad + i] = (Word{source[2 * i + 1]} << 32) | source[2 * i];
+  }
+  if (limbs % 2 != 0) w[pad + limbs / 2] = source[limbs - 1];
+  int shift = std::countl_zero(w[2 * n - 1]) & ~1;
+  if (shift != 0) {
+    for (std::size_t i = 2 * n; i-- > 1;) w[i] = (w[i] << shift) | (w[i - 1] >> (64 - shift));
+    w[0] <<= shift;
+  }
+  sqrtRemWords(root, w, n, scratch);
+  // Back by shift/2 bits and, for the padding word, 32 more: the root's
+  // limbs from limb `pad` on, each joined with the bits of the next.
+  auto limbOf = [root](std::size_t i) {
+    return static_cast<uint32_t>(root[i / 2] >> (32 * (i % 2)));
+  };
+  int back = shift / 2;
+  std::size_t outLimbs = 2 * n - pad;
+  LimbVector out;
+  out.resizeForOverwrite(outLimbs);
+  for (std::size_t i = 0; i < outLimbs; ++i) {
+    Word pair = limbOf(i + pad);
+    if (i + pad + 1 < 2 * n) pair |= Word{limbOf(i + pad + 1)} << 32;
+    out.data()[i] = static_cast<uint32_t>(pair >> back);
+  }
+  BigInt result(std::move(out), false);
+  normalize(result);
+  return result;
+}
+
+// ----- Middle operands: the Karatsuba root on values ---------------------------
+
+// x·2^(32k) + limbs [from, from + k) of a, for x >= 0: the limbs side by
+// side in one new value.
+BigInt joined(const BigInt& x, const BigInt& a, std::size_t from, std::size_t k) {
+  std::size_t n = a.limbs.size(), xn = x.limbs.size();
+  std::size_t available = from < n ? std::min(k, n - from) : 0;
+  BigInt result;
+  result.limbs.resizeForOverwrite(k + xn);
+  uint32_t* w = result.limbs.data();
+  if (available != 0) std::memcpy(w, a.limbs.data() + from, available * sizeof(uint32_t));
+  std::memset(w + available, 0, (k - available) * sizeof(uint32_t));
+  if (xn != 0) std::memcpy(w + k, x.limbs.data(), xn * sizeof(uint32_t));
+  normalize(result);
+  return result;
+}
+
+// s := floor(sqrt(a)), r := a - s², for 2^(2m - 2) <= a < 2^(2m); r is
+// left incomplete (its sign only is right) when the caller needs no
+// remainder.
+void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainder = true) {
+  if (m <= 64) {
+    std::size_t n = a.limbs.size();
+    const uint32_t* w = a.limbs.data();
+    DoubleWord v = 0;
+    for (std::size_t i = n; i-- > 0;) v = (v << 32) | w[i];
+    DoubleWord remainder;
+    uint64_t root = isqrtDoubleWord(v, remainder);
+    s = detail::fromMagnitude(root, false);
+    r = BigInt();
+    detail::assignSmall(r, remainder, false, false);
+    return;
+  }
+  // A split at whole limbs (k = 32·limbs) makes every shift by k below a
+  // move of whole limbs.
+  std::size_t limbs = static_cast<std::size_t>(m / 64);
+  int64_t k = 32 * static_cast<int64_t>(limbs);
+  BigInt highRoot, highRemainder;
+  sqrtRem(highRoot, highRemainder, shr(a, 2 * k), m - k);
+  // The Newton step: (r'·2^k + a1) / (2s').
+  BigInt numerator = joined(highRemainder, a, limbs, limbs);
+  BigInt q, u;
+  unsignedDivRem(q, u, numerator, shl(highRoot, 1));
+  q.negative = false;
+  u.negative = false;
+  s = shl(highRoot, k);
+  s += q;
+  r = joined(u, a, 0, limbs);
+  r -= q * q;
+  if (r < 0) {  // s was one too large: r += 2s - 1, s -= 1
+    if (needRemainder) r += s;
+    --s;
+    if (needRemainder) r += s;
+  }
+}
+
+// ----- Long operands: Newton's iteration on the inverse root ------------------
+
+using thresholds::kSqrtNewtonLimbs;
+
+// Bits kept below the last place that matters in the truncated products.
+constexpr int64_t kGuardBits = 64;
+// Fraction bits of the approximate root, and how close to an integer the
+// fraction may come before the remainder decides.
+constexpr int64_t kFractionBits = 32;
+constexpr uint64_t kAmbiguousFraction = uint64_t{1} << 16;
+// Up to this precision a double's inverse square root gives ξ.
+constexpr int64_t kDoubleBits = 48;
+
+// floor(a / 2^shift) for any shift, a left shift when it is negative.
+BigInt scaledDown(const BigInt& a, int64_t shift) {
+  return shift >= 0 ? shr(a, shift) : shl(a, -shift);
+}
+
+// The low 64 bits of a non-negative value.
+uint64_t lowWord(const BigInt& a) {
+  uint64_t w = a.limbs.size() > 0 ? a.limbs.data()[0] : 0;
+  if (a.limbs.size() > 1) w |= uint64_t{a.limbs.data()[1]} << 32;
+  return w;
+}
+
+// x := x - 2^k, in place, for 0 <= x < 2^(k+1).
+void subtractPowerOfTwo(BigInt& x, int64_t k) {
+  auto top = static_cast<std::size_t>(k / 32);
+  uint32_t bit = uint32_t{1} << (k % 32);
+  if (testBit(x, k)) {
+    x.limbs.data()[top] &= ~bit;
+    normalize(x);
+    return;
+  }
+  // 2^k - x is the complement of x's low k bits, plus one.
+  x.limbs.resize(top + 1);
+  uint32_t* w = x.limbs.data();
+  for (std::size_t i = 0; i <= top; ++i) w[i] = ~w[i];
+  w[top] &= bit - 1;
+  normalize(x);
+  x += 1;
+  x.negative = true;
+}
+
+// The working values of the iteration, kept from step to step so that
+// their storage is allocated once.
+struct Workspace {
+  BigInt alpha, square, product, correction;
+};
+
+// X with |X - 2^h·ξ| <= 4, ξ = 1/sqrt(α), α = a / 2^(2m) in [1/4, 1).
+// Each step takes the relative error ε to about 3ε²/2 plus two units of
+// truncation, so a start at p >= (h + 8)/2 bits with the same bound keeps
+// it.
+BigInt inverseRoot(const BigInt& a, int64_t m, int64_t h, Workspace& w) {
+  int64_t precisions[64];
+  int levels = 0;
+  for (int64_t p = h; p > kDoubleBits; p = (p + 8) / 2) precisions[levels++] = p;
+  int64_t p = levels == 0 ? h : (precisions[levels - 1] + 8) / 2;
+  double alpha = std::ldexp(static_cast<double>(lowWord(scaledDown(a, 2 * m - 64))), -64);
+  BigInt x = detail::fromMagnitude(
+      static_cast<uint64_t>(std::ldexp(1 / std::sqrt(alpha), static_cast<int>(p))), false);
+  x.limbs.reserve(static_cast<std::size_t>(h / 32 + 2));
+  while (levels > 0) {
+    int64_t next = precisions[--levels];
+    // e = (αξ² - 1)·2^(next+g), α to next + g bits; about next - p + g bits.
+    w.alpha = scaledDown(a, 2 * m - next - kGuardBits);
+    multiplication(w.square, x, x);
+    multiplication(w.product, w.alpha, w.square);
+    w.product >>= 2 * p;
+    subtractPowerOfTwo(w.product, next + kGuardBits);
+    // ξ' = ξ - ξ·e/2.
+    multiplication(w.correction, x, w.product);
+    w.correction >>= p + kGuardBits + 1;
+    x <<= next - p;
+    x -= w.correction;
+    p = next;
+  }
+  return x;
+}
+
+// floor(sqrt(a)) for a of 2m bits, 2^(2m-2) <= a < 2^(2m), m large.
+BigInt newtonRoot(const BigInt& a, int64_t m) {
+  int64_t h = (m + 1) / 2 + 16;
+  Workspace w;
+  BigInt x = inverseRoot(a, m, h, w);
+  // y = αξ·2^h ≈ sqrt(α)·2^h, to a few units.
+  BigInt y = shr(scaledDown(a, 2 * m - h - kGuardBits) * x, h + kGuardBits);
+  // The top bits of a - (y·2^(m-h))², at 2^(m-g), and the correction
+  // ξ·(a - y²)/2 in units of 2^-F.
+  BigInt residual = shr(a, m - kGuardBits) - shl(y * y, m - 2 * h + kGuardBits);
+  BigInt correction = shr(x * residual, h + kGuardBits + 1 - kFractionBits);
+  BigInt root = shl(y, m - h + kFractionBits) + correction;
+  uint64_t fraction = lowWord(root) & ((uint64_t{1} << kFractionBits) - 1);
+  root = shr(root, kFractionBits);
+  bool ambiguous = fraction < kAmbiguousFraction ||
+                   fraction > (uint64_t{1} << kFractionBits) - kAmbiguousFraction;
+#if defined(NDEBUG)
+  if (!ambiguous) return root;
+#endif
+  BigInt remainder = a - root * root;
+  BigInt guess = root;
+  while (remainder < 0) {  // root one too large: r += 2·root - 1
+    remainder += root;
+    --root;
+    remainder += root;
+  }
+  while (remainder > shl(root, 1)) {  // root one too small: r -= 2·root + 1
+    remainder -= root;
+    ++root;
+    remainder -= root;
+  }
+  // The error bound that lets a plain fraction stand, checked where it
+  // costs nothing that matters.
+  BIGINTS_ASSERT(ambiguous || root == guess);
+  return root;
+}
+
+}  // namespace
+
+BigInt isqrt(const BigInt& a) {
+  if (isBelowZero(a)) throw std::domain_error("isqrt: the square root of a negative value");
+  if (isZero(a)) return zero;
+  BigInt magnitude = abs(a);
+  int64_t bits = bitLength(a);
+  int64_t m = (bits + 1) / 2;
+  auto limbs = static_cast<std::size_t>((bits + 31) / 32);
+  if (limbs < kWordRootLimbs) return wordRoot(magnitude, limbs);
+  if (limbs >= kSqrtNewtonLimbs) return newtonRoot(magnitude, m);
+  BigInt s, r;
+  sqrtRem(s, r, magnitude, m, false);
+  return s;
+}
+
+}  // namespace bigints
