@@ -161,8 +161,34 @@ std::size_t decimalDigitsBound(uint64_t bitLength) {
 // sized for the most digits the bit length allows, the top chunk without
 // its leading zeros, and the sign before them; what is left unused at the
 // front is cut off.
+// A value of one word: its chunks straight from the word, the top one below
+// 19, with no division loop and no scratch.
+std::string decimalTextOfWord(uint64_t v, std::size_t digitsBound, bool negative) {
+  std::string out(digitsBound + (negative ? 1 : 0), '\0');
+  char* p = out.data() + out.size();
+  uint64_t rem = v % kDecimalChunkPair;
+  auto top = static_cast<uint32_t>(v / kDecimalChunkPair);
+  auto lo = static_cast<uint32_t>(rem % kDecimalChunk);
+  auto hi = static_cast<uint32_t>(rem / kDecimalChunk);
+  if (top != 0) {
+    p = writeSignificantDigits(writeNineDigits(writeNineDigits(p, lo), hi), top);
+  } else if (hi != 0) {
+    p = writeSignificantDigits(writeNineDigits(p, lo), hi);
+  } else {
+    p = writeSignificantDigits(p, lo);
+  }
+  if (negative) *--p = '-';
+  out.erase(0, static_cast<std::size_t>(p - out.data()));
+  return out;
+}
+
 [[gnu::always_inline]] inline std::string decimalText(const uint32_t* x, std::size_t n,
                                                       bool negative) {
+  if (n <= 2) {
+    uint64_t v = n == 2 ? detail::loadPair(x) : x[0];
+    return decimalTextOfWord(v, decimalDigitsBound(64 - static_cast<uint64_t>(std::countl_zero(v))),
+                             negative);
+  }
   Scratch<thresholds::kTextStackLimbs> scratch(2 * ((n + 1) / 2));
   detail::Limb* t = scratch.data();
   std::size_t words = kernels::copyToWords(t, x, n);
