@@ -233,9 +233,12 @@ void reciprocal(Limb* x, const Limb* b, std::size_t l, Limb* scratch) {
       kernels::storePair(words(e, i), ~kernels::loadPair(words(e, i)));
     kernels::addVW(e, e, l + 1, 1);
   }
-  // The correction y·|E| / B^(2m), l - m + 2 words, on y·B^(l-m).
-  multiply(p, y, m + 1, e, l + 1, rest);
-  const Limb* correction = words(p, 2 * m);
+  // The correction y·|E| / B^(2m), l - m + 2 words, on y·B^(l-m). E's low
+  // m - 2 words are left out: with y below B^(m+1) they add less than one
+  // unit to it, so only y·(E's other l - m + 3 words) is formed.
+  std::size_t dropped = m - 2;
+  multiply(p, y, m + 1, words(e, dropped), l + 1 - dropped, rest);
+  const Limb* correction = words(p, 2 * m - dropped);
   std::size_t cn = l - m + 2;
   std::fill_n(x, 2 * (l - m), Limb{0});
   std::copy_n(y, 2 * (m + 1), words(x, l - m));
@@ -300,6 +303,17 @@ class ReciprocalDivision {
   Limb* scratch_;
 };
 
+// The quotient words per block of the division by a reciprocal, for k
+// quotient words in all by a divisor of t words: the reciprocal's length.
+// A block of h words costs an h-by-h product for its estimate and an h-by-t
+// one for its remainder, and the reciprocal about three h-by-h/2 products,
+// so the quotient goes in as many blocks of equal length as blocks of t
+// words take, and at least two.
+std::size_t reciprocalBlockWords(std::size_t k, std::size_t t) {
+  std::size_t blocks = std::max<std::size_t>(2, (k + t - 1) / t);
+  return std::max<std::size_t>(1, (k + blocks - 1) / blocks);
+}
+
 // The working limbs of one division: the one scratch mechanism, on the
 // stack up to a division of about 600 limbs by 300.
 using DivisionScratch = Scratch<thresholds::kDivisionStackLimbs>;
@@ -343,24 +357,25 @@ void detail::divideRecursively(LimbVector* quot, LimbVector& rem, const uint32_t
   }
   auto blockDigits = [&](std::size_t j) { return quot != nullptr ? words(digits, j) : digits; };
 
-  // Blocks of t quotient words from the top, the odd-sized one first.
-  auto eachBlock = [&](auto&& divideBlock) {
+  // Blocks of `size` quotient words from the top, the odd-sized one first.
+  auto eachBlock = [&](std::size_t size, auto&& divideBlock) {
     std::size_t j = digitWords;
-    if (std::size_t first = digitWords % t; first != 0) {
+    if (std::size_t first = digitWords % size; first != 0) {
       j -= first;
       divideBlock(blockDigits(j), words(work, j), first);
     }
     while (j > 0) {
-      j -= t;
-      divideBlock(blockDigits(j), words(work, j), t);
+      j -= size;
+      divideBlock(blockDigits(j), words(work, j), size);
     }
   };
   if (byReciprocal) {
-    ReciprocalDivision division(divisor, t, std::clamp(digitWords, std::size_t{1}, t), scratch);
-    eachBlock([&](Limb* q, Limb* a, std::size_t k) { division.divide(q, a, k); });
+    std::size_t size = reciprocalBlockWords(digitWords, t);
+    ReciprocalDivision division(divisor, t, size, scratch);
+    eachBlock(size, [&](Limb* q, Limb* a, std::size_t k) { division.divide(q, a, k); });
   } else {
     Recursion recursion(divisor, t, baseWords, scratch);
-    eachBlock([&](Limb* q, Limb* a, std::size_t k) { recursion.divide(q, a, t, k); });
+    eachBlock(t, [&](Limb* q, Limb* a, std::size_t k) { recursion.divide(q, a, t, k); });
   }
 
   // The remainder times 2^shift is in work's low t words; its low shift
