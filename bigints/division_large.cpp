@@ -314,6 +314,14 @@ std::size_t reciprocalBlockWords(std::size_t k, std::size_t t) {
   return std::max<std::size_t>(1, (k + blocks - 1) / blocks);
 }
 
+// Whether a quotient of about k words by a divisor of t goes by the
+// reciprocal: when both have at least `least` words, or, as its cost is
+// shared by the blocks of a long dividend, the quotient has three times the
+// divisor's words and the divisor half of `least`.
+bool prefersReciprocal(std::size_t k, std::size_t t, std::size_t least) {
+  return std::min(k, t) >= least || (k >= 3 * t && t >= least / 2);
+}
+
 // The working limbs of one division: the one scratch mechanism, on the
 // stack up to a division of about 600 limbs by 300.
 using DivisionScratch = Scratch<thresholds::kDivisionStackLimbs>;
@@ -325,7 +333,7 @@ void detail::divideRecursively(LimbVector* quot, LimbVector& rem, const uint32_t
                                std::size_t baseWords, std::size_t reciprocalWords) {
   baseWords = std::clamp(baseWords, std::size_t{2}, kMaxBaseWords);
   std::size_t m = (nLimbs + 1) / 2, t = (dLimbs + 1) / 2;
-  bool byReciprocal = t >= reciprocalWords;
+  bool byReciprocal = prefersReciprocal(m - t + 1, t, reciprocalWords);
 
   // The shifted dividend (m + 1 words, room for the bits shifted out), the
   // divisor (t), one block's quotient when the caller wants none (t), and
