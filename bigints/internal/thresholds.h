@@ -85,6 +85,11 @@ static_assert(kTransformUnbalancedWords >= kToom3Words);
 // base sizes 16 to 128 words, 48 and 64 did best, within 1% of each other;
 // with 64, the recursion costs as much as the long division at 256-limb
 // divisors and 5% less at 384, 10% at 512 and 22% at 1,024 (2n by n).
+// Measured again on the Toom-3 products, by times of the recursion alone
+// (the best of 20 runs, 1.5n by n and 2n by n, divisors of 768 to 10^4
+// limbs, bases of 24, 32 and 64 words): 32 takes 0.84 to 0.93 of 64's
+// time up to 1,500-limb divisors and the same within the noise above; 24
+// is within 3% of 32 on either side.
 //
 // When the divisor and the quotient both have kReciprocalDivisionWords
 // words or more, or the divisor half as many and the quotient three times
@@ -100,7 +105,7 @@ static_assert(kTransformUnbalancedWords >= kToom3Words);
 //
 // A test build (BIGINTS_SMALL_THRESHOLDS) lowers them to the least the
 // recursion supports, so that small operands take every path of it.
-inline constexpr std::size_t kRecursiveDivisionWords = kSmall ? 2 : 64;
+inline constexpr std::size_t kRecursiveDivisionWords = kSmall ? 2 : 32;
 inline constexpr std::size_t kRecursiveDivisorLimbs = kSmall ? 4 : 384;
 inline constexpr std::size_t kRecursiveQuotientLimbs = kSmall ? 4 : 256;
 inline constexpr std::size_t kReciprocalDivisionWords = kSmall ? 12 : 6000;
