@@ -37,15 +37,22 @@
 //
 // The largest divisors go by a reciprocal instead, which spends fewer
 // products when they are cheap (a transform's cost grows about linearly):
-// X = B^(2h) / (D's top h words) to within a few units, h the longest
-// block's quotient (t, or fewer for a short quotient). Up to 32 words X
-// comes from the digit steps; above, Newton's step from the reciprocal y
-// of the top m = l/2 + 2 words of an l-word divisor b gives x = y·B^(l-m)
-// + y·(B^(l+m) - b·y) / B^(2m), which squares y's relative error. A block
-// of k quotient words then takes two products: the estimate from the
-// dividend's top k + 1 words times X's top k + 1 words (off by a few units
-// either way, from the truncations), and the remainder A - q·D, set right
-// by adding or taking off D while it lies outside [0, D).
+// X = B^(2h) / (D's top h words) to within a few units, h the length of
+// the quotient's blocks. Up to 32 words X comes from the digit steps;
+// above, Newton's step from the reciprocal y of the top m = l/2 + 2 words
+// of an l-word divisor b gives x = y·B^(l-m) + y·E / B^(2m) with E =
+// B^(l+m) - b·y, which squares y's relative error; E's low m - 2 words
+// change that correction by less than a unit and are left out of its
+// product. A block of k quotient words then takes two products: the
+// estimate from the dividend's top k + 1 words times X's top k + 1 words
+// (off by a few units either way, from the truncations), and the remainder
+// A - q·D, set right by adding or taking off D while it lies outside
+// [0, D). The reciprocal costs about three products of h by h/2 words and
+// a block one of h by h and one of h by t, so the quotient is cut into
+// blocks of equal length, as many as blocks of t words take but at least
+// two: a quotient of t words then costs a reciprocal of t/2 words and
+// four products of t/2 words by t/2 or t, less than a reciprocal of t
+// words and two products of t by t.
 //
 // Memory: one block for the shifted dividend, the divisor, the product of
 // one level and the product's own scratch: one word per dividend word and,
