@@ -161,21 +161,45 @@ std::size_t decimalDigitsBound(uint64_t bitLength) {
 // sized for the most digits the bit length allows, the top chunk without
 // its leading zeros, and the sign before them; what is left unused at the
 // front is cut off.
-// A value of one word: its chunks straight from the word, the top one below
-// 19, with no division loop and no scratch.
-std::string decimalTextOfWord(uint64_t v, std::size_t digitsBound, bool negative) {
-  std::string out(digitsBound + (negative ? 1 : 0), '\0');
-  char* p = out.data() + out.size();
+// The digits of a word without leading zeros (at least one digit), ending
+// before end: its chunks straight from the word, the top one below 19.
+char* writeSignificantWord(char* end, uint64_t v) {
   uint64_t rem = v % kDecimalChunkPair;
   auto top = static_cast<uint32_t>(v / kDecimalChunkPair);
   auto lo = static_cast<uint32_t>(rem % kDecimalChunk);
   auto hi = static_cast<uint32_t>(rem / kDecimalChunk);
-  if (top != 0) {
-    p = writeSignificantDigits(writeNineDigits(writeNineDigits(p, lo), hi), top);
-  } else if (hi != 0) {
-    p = writeSignificantDigits(writeNineDigits(p, lo), hi);
+  if (top != 0) return writeSignificantDigits(writeNineDigits(writeNineDigits(end, lo), hi), top);
+  if (hi != 0) return writeSignificantDigits(writeNineDigits(end, lo), hi);
+  return writeSignificantDigits(end, lo);
+}
+
+// The eighteen digits of v < 10^18, zeros included, ending before end.
+char* writeEighteenDigits(char* end, uint64_t v) {
+  return writeNineDigits(writeNineDigits(end, static_cast<uint32_t>(v % kDecimalChunk)),
+                         static_cast<uint32_t>(v / kDecimalChunk));
+}
+
+// A value of at most two words, high:low: one or two divisions by 10^18 in
+// registers, with no division loop and no scratch. With high not zero the
+// value is at least 2^64, so every quotient below is not zero.
+std::string decimalTextOfWords(uint64_t high, uint64_t low, bool negative) {
+  uint64_t bitLength = high != 0 ? 128 - static_cast<uint64_t>(std::countl_zero(high))
+                                 : 64 - static_cast<uint64_t>(std::countl_zero(low));
+  std::string out(decimalDigitsBound(bitLength) + (negative ? 1 : 0), '\0');
+  char* p = out.data() + out.size();
+  if (high == 0) {
+    p = writeSignificantWord(p, low);
   } else {
-    p = writeSignificantDigits(p, lo);
+    uint64_t rem = 0;
+    uint64_t qHigh = detail::divWW(0, high, kDecimalChunkPair, rem);
+    uint64_t qLow = detail::divWW(rem, low, kDecimalChunkPair, rem);
+    p = writeEighteenDigits(p, rem);
+    if (qHigh == 0) {
+      p = writeSignificantWord(p, qLow);
+    } else {
+      uint64_t top = detail::divWW(qHigh, qLow, kDecimalChunkPair, rem);  // qHigh < 10^18
+      p = writeSignificantWord(writeEighteenDigits(p, rem), top);
+    }
   }
   if (negative) *--p = '-';
   out.erase(0, static_cast<std::size_t>(p - out.data()));
@@ -183,11 +207,7 @@ std::string decimalTextOfWord(uint64_t v, std::size_t digitsBound, bool negative
 }
 
 std::string decimalText(const uint32_t* x, std::size_t n, bool negative) {
-  if (n <= 2) {
-    uint64_t v = n == 2 ? detail::loadPair(x) : x[0];
-    return decimalTextOfWord(v, decimalDigitsBound(64 - static_cast<uint64_t>(std::countl_zero(v))),
-                             negative);
-  }
+  if (n <= 4) return decimalTextOfWords(detail::wordAt(x, n, 1), detail::wordAt(x, n, 0), negative);
   Scratch<thresholds::kTextStackLimbs> scratch(2 * ((n + 1) / 2));
   detail::Limb* t = scratch.data();
   std::size_t words = kernels::copyToWords(t, x, n);
