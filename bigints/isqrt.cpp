@@ -1,6 +1,6 @@
 // isqrt of bigints/numeric.h: the floor of the square root.
 //
-// Operands below a few thousand limbs take the Karatsuba square root: for
+// Operands below some tens of thousands of limbs take the Karatsuba square root: for
 // a of 2m bits (its top two bits not both zero) split off k bits twice, k
 // the whole limbs (or words) in m/2, a = h·2^(2k) + a1·2^k + a0; the root s' and remainder r' of h
 // give the root's top half, and one Newton step, the division (r'·2^k + a1) / (2s'), gives its low
