@@ -244,8 +244,7 @@ BigInt joined(const BigInt& x, const BigInt& a, std::size_t from, std::size_t k)
 }
 
 // s := floor(sqrt(a)), r := a - s², for 2^(2m - 2) <= a < 2^(2m); r is
-// left incomplete (its sign only is right) when the caller needs no
-// remainder.
+// left incomplete when the caller needs no remainder.
 void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainder = true) {
   if (m <= 64) {
     std::size_t n = a.limbs.size();
@@ -273,6 +272,9 @@ void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainde
   u.negative = false;
   s = shl(highRoot, k);
   s += q;
+  // r = u·2^k + a0 - q², and q² < 2^(2·bits(q)): when u·2^k alone is
+  // that large, r >= 0 and only the remainder itself needs the square.
+  if (!needRemainder && !isZero(u) && bitLength(u) + k > 2 * bitLength(q)) return;
   r = joined(u, a, 0, limbs);
   r -= q * q;
   if (r < 0) {  // s was one too large: r += 2s - 1, s -= 1
