@@ -243,6 +243,28 @@ BigInt joined(const BigInt& x, const BigInt& a, std::size_t from, std::size_t k)
   return result;
 }
 
+// The low 64 bits of a non-negative value.
+uint64_t lowWord(const BigInt& a) {
+  uint64_t w = a.limbs.size() > 0 ? a.limbs.data()[0] : 0;
+  if (a.limbs.size() > 1) w |= uint64_t{a.limbs.data()[1]} << 32;
+  return w;
+}
+
+// Whether u·2^k > q² for u, q >= 0, judged from their top bits alone:
+// u·2^k >= ut·2^(eu+k) for ut, u's top 62 bits, and q² < (qt+1)²·2^(2eq)
+// for qt, q's top 32 bits. False when the bits are too few to tell.
+bool exceedsSquare(const BigInt& u, int64_t k, const BigInt& q) {
+  if (isZero(u)) return false;
+  int64_t eu = std::max<int64_t>(bitLength(u) - 62, 0);
+  int64_t eq = std::max<int64_t>(bitLength(q) - 32, 0);
+  uint64_t ut = lowWord(shr(u, eu)), qt = lowWord(shr(q, eq));
+  DoubleWord bound = DoubleWord{qt + 1} * (qt + 1);  // at most 2^64
+  int64_t d = eu + k - 2 * eq;                       // whether ut·2^d >= bound
+  if (d < 0) return false;
+  if (d >= 66) return true;  // ut >= 1
+  return (DoubleWord{ut} << d) >= bound;
+}
+
 // s := floor(sqrt(a)), r := a - s², for 2^(2m - 2) <= a < 2^(2m); r is
 // left incomplete when the caller needs no remainder.
 void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainder = true) {
@@ -272,9 +294,9 @@ void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainde
   u.negative = false;
   s = shl(highRoot, k);
   s += q;
-  // r = u·2^k + a0 - q², and q² < 2^(2·bits(q)): when u·2^k alone is
-  // that large, r >= 0 and only the remainder itself needs the square.
-  if (!needRemainder && !isZero(u) && bitLength(u) + k > 2 * bitLength(q)) return;
+  // r = u·2^k + a0 - q²: when u·2^k alone exceeds q², r >= 0 and only
+  // the remainder itself needs the square.
+  if (!needRemainder && exceedsSquare(u, k, q)) return;
   r = joined(u, a, 0, limbs);
   r -= q * q;
   if (r < 0) {  // s was one too large: r += 2s - 1, s -= 1
@@ -300,13 +322,6 @@ constexpr int64_t kDoubleBits = 48;
 // floor(a / 2^shift) for any shift, a left shift when it is negative.
 BigInt scaledDown(const BigInt& a, int64_t shift) {
   return shift >= 0 ? shr(a, shift) : shl(a, -shift);
-}
-
-// The low 64 bits of a non-negative value.
-uint64_t lowWord(const BigInt& a) {
-  uint64_t w = a.limbs.size() > 0 ? a.limbs.data()[0] : 0;
-  if (a.limbs.size() > 1) w |= uint64_t{a.limbs.data()[1]} << 32;
-  return w;
 }
 
 // x := x - 2^k, in place, for 0 <= x < 2^(k+1).
