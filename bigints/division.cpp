@@ -171,7 +171,14 @@ void divideSmall(LimbVector* quot, LimbVector& rem, const Limb* n, std::size_t n
                  std::size_t dn) {
   Word v0 = detail::wordAt(d, dn, 0), v1 = detail::wordAt(d, dn, 1);
   DoubleWord r;
-  if (v1 == 0) {
+  if (v1 == 0 && quot == nullptr) {
+    // The remainder alone: the words of n are read where they are.
+    Word rem = 0;
+    for (std::size_t i = (nn + 1) / 2; i-- > 0;) {
+      static_cast<void>(detail::divWW(rem, detail::wordAt(n, nn, i), v0, rem));
+    }
+    r = rem;
+  } else if (v1 == 0) {
     Limb u[detail::kSmallDividendLimbs];
     std::size_t m = kernels::copyToWords(u, n, nn);
     r = kernels::divWVW(u, 0, u, m, v0);

@@ -37,15 +37,22 @@
 //
 // The largest divisors go by a reciprocal instead, which spends fewer
 // products when they are cheap (a transform's cost grows about linearly):
-// X = B^(2h) / (D's top h words) to within a few units, h the longest
-// block's quotient (t, or fewer for a short quotient). Up to 32 words X
-// comes from the digit steps; above, Newton's step from the reciprocal y
-// of the top m = l/2 + 2 words of an l-word divisor b gives x = y·B^(l-m)
-// + y·(B^(l+m) - b·y) / B^(2m), which squares y's relative error. A block
-// of k quotient words then takes two products: the estimate from the
-// dividend's top k + 1 words times X's top k + 1 words (off by a few units
-// either way, from the truncations), and the remainder A - q·D, set right
-// by adding or taking off D while it lies outside [0, D).
+// X = B^(2h) / (D's top h words) to within a few units, h the length of
+// the quotient's blocks. Up to 32 words X comes from the digit steps;
+// above, Newton's step from the reciprocal y of the top m = l/2 + 2 words
+// of an l-word divisor b gives x = y·B^(l-m) + y·E / B^(2m) with E =
+// B^(l+m) - b·y, which squares y's relative error; E's low m - 2 words
+// change that correction by less than a unit and are left out of its
+// product. A block of k quotient words then takes two products: the
+// estimate from the dividend's top k + 1 words times X's top k + 1 words
+// (off by a few units either way, from the truncations), and the remainder
+// A - q·D, set right by adding or taking off D while it lies outside
+// [0, D). The reciprocal costs about three products of h by h/2 words and
+// a block one of h by h and one of h by t, so the quotient is cut into
+// blocks of equal length, as many as blocks of t words take but at least
+// two: a quotient of t words then costs a reciprocal of t/2 words and
+// four products of t/2 words by t/2 or t, less than a reciprocal of t
+// words and two products of t by t.
 //
 // Memory: one block for the shifted dividend, the divisor, the product of
 // one level and the product's own scratch: one word per dividend word and,
@@ -233,9 +240,12 @@ void reciprocal(Limb* x, const Limb* b, std::size_t l, Limb* scratch) {
       kernels::storePair(words(e, i), ~kernels::loadPair(words(e, i)));
     kernels::addVW(e, e, l + 1, 1);
   }
-  // The correction y·|E| / B^(2m), l - m + 2 words, on y·B^(l-m).
-  multiply(p, y, m + 1, e, l + 1, rest);
-  const Limb* correction = words(p, 2 * m);
+  // The correction y·|E| / B^(2m), l - m + 2 words, on y·B^(l-m). E's low
+  // m - 2 words are left out: with y below B^(m+1) they add less than one
+  // unit to it, so only y·(E's other l - m + 3 words) is formed.
+  std::size_t dropped = m - 2;
+  multiply(p, y, m + 1, words(e, dropped), l + 1 - dropped, rest);
+  const Limb* correction = words(p, 2 * m - dropped);
   std::size_t cn = l - m + 2;
   std::fill_n(x, 2 * (l - m), Limb{0});
   std::copy_n(y, 2 * (m + 1), words(x, l - m));
@@ -300,6 +310,25 @@ class ReciprocalDivision {
   Limb* scratch_;
 };
 
+// The quotient words per block of the division by a reciprocal, for k
+// quotient words in all by a divisor of t words: the reciprocal's length.
+// A block of h words costs an h-by-h product for its estimate and an h-by-t
+// one for its remainder, and the reciprocal about three h-by-h/2 products,
+// so the quotient goes in as many blocks of equal length as blocks of t
+// words take, and at least two.
+std::size_t reciprocalBlockWords(std::size_t k, std::size_t t) {
+  std::size_t blocks = std::max<std::size_t>(2, (k + t - 1) / t);
+  return std::max<std::size_t>(1, (k + blocks - 1) / blocks);
+}
+
+// Whether a quotient of about k words by a divisor of t goes by the
+// reciprocal: when both have at least `least` words, or, as its cost is
+// shared by the blocks of a long dividend, the quotient has three times the
+// divisor's words and the divisor half of `least`.
+bool prefersReciprocal(std::size_t k, std::size_t t, std::size_t least) {
+  return std::min(k, t) >= least || (k >= 3 * t && t >= least / 2);
+}
+
 // The working limbs of one division: the one scratch mechanism, on the
 // stack up to a division of about 600 limbs by 300.
 using DivisionScratch = Scratch<thresholds::kDivisionStackLimbs>;
@@ -311,7 +340,7 @@ void detail::divideRecursively(LimbVector* quot, LimbVector& rem, const uint32_t
                                std::size_t baseWords, std::size_t reciprocalWords) {
   baseWords = std::clamp(baseWords, std::size_t{2}, kMaxBaseWords);
   std::size_t m = (nLimbs + 1) / 2, t = (dLimbs + 1) / 2;
-  bool byReciprocal = t >= reciprocalWords;
+  bool byReciprocal = prefersReciprocal(m - t + 1, t, reciprocalWords);
 
   // The shifted dividend (m + 1 words, room for the bits shifted out), the
   // divisor (t), one block's quotient when the caller wants none (t), and
@@ -343,24 +372,25 @@ void detail::divideRecursively(LimbVector* quot, LimbVector& rem, const uint32_t
   }
   auto blockDigits = [&](std::size_t j) { return quot != nullptr ? words(digits, j) : digits; };
 
-  // Blocks of t quotient words from the top, the odd-sized one first.
-  auto eachBlock = [&](auto&& divideBlock) {
+  // Blocks of `size` quotient words from the top, the odd-sized one first.
+  auto eachBlock = [&](std::size_t size, auto&& divideBlock) {
     std::size_t j = digitWords;
-    if (std::size_t first = digitWords % t; first != 0) {
+    if (std::size_t first = digitWords % size; first != 0) {
       j -= first;
       divideBlock(blockDigits(j), words(work, j), first);
     }
     while (j > 0) {
-      j -= t;
-      divideBlock(blockDigits(j), words(work, j), t);
+      j -= size;
+      divideBlock(blockDigits(j), words(work, j), size);
     }
   };
   if (byReciprocal) {
-    ReciprocalDivision division(divisor, t, std::clamp(digitWords, std::size_t{1}, t), scratch);
-    eachBlock([&](Limb* q, Limb* a, std::size_t k) { division.divide(q, a, k); });
+    std::size_t size = reciprocalBlockWords(digitWords, t);
+    ReciprocalDivision division(divisor, t, size, scratch);
+    eachBlock(size, [&](Limb* q, Limb* a, std::size_t k) { division.divide(q, a, k); });
   } else {
     Recursion recursion(divisor, t, baseWords, scratch);
-    eachBlock([&](Limb* q, Limb* a, std::size_t k) { recursion.divide(q, a, t, k); });
+    eachBlock(t, [&](Limb* q, Limb* a, std::size_t k) { recursion.divide(q, a, t, k); });
   }
 
   // The remainder times 2^shift is in work's low t words; its low shift

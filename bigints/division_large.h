@@ -32,7 +32,9 @@ inline bool prefersRecursiveDivision(std::size_t nLimbs, std::size_t dLimbs) {
 // normalised. n and d are read in full before an output is touched, so the
 // outputs may share storage with them. baseWords other than the default
 // is for tests, which run the recursion on small operands with it, and so
-// is reciprocalWords, the least divisor, in words, to go by a reciprocal.
+// is reciprocalWords, the least divisor and quotient, in words, to go by a
+// reciprocal (half as many for the divisor of a quotient three times as
+// long): 1 sends every division there.
 void divideRecursively(LimbVector* quot, LimbVector& rem, const uint32_t* n, std::size_t nLimbs,
                        const uint32_t* d, std::size_t dLimbs,
                        std::size_t baseWords = kRecursiveDivisionWords,

@@ -182,8 +182,7 @@ std::string decimalTextOfWord(uint64_t v, std::size_t digitsBound, bool negative
   return out;
 }
 
-[[gnu::always_inline]] inline std::string decimalText(const uint32_t* x, std::size_t n,
-                                                      bool negative) {
+std::string decimalText(const uint32_t* x, std::size_t n, bool negative) {
   if (n <= 2) {
     uint64_t v = n == 2 ? detail::loadPair(x) : x[0];
     return decimalTextOfWord(v, decimalDigitsBound(64 - static_cast<uint64_t>(std::countl_zero(v))),

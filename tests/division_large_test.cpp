@@ -245,10 +245,16 @@ TEST(DivideAndConquer, LargeOperands) {
   struct Size {
     std::size_t nn, dn;
   };
-  // Divisors from 2·kReciprocalDivisionWords limbs on go by a reciprocal.
-  const std::size_t r = 2 * detail::kReciprocalDivisionWords;
-  const Size sizes[] = {{100000, 50000},      {100000, 99000}, {100000, 3000},   {60001, 20000},
-                        {r - 2 + 301, r - 2}, {r + 301, r},    {r + 1000, r + 1}};
+  // Divisors and quotients from 2·kReciprocalDivisionWords limbs on go by
+  // a reciprocal, and divisors from half as many limbs by a quotient three
+  // times as long: the sizes either side of both switches, short quotients
+  // that stay with the recursion, and quotients split in unequal blocks.
+  const std::size_t r = 2 * detail::kReciprocalDivisionWords, h = r / 2;
+  const Size sizes[] = {{100000, 50000},    {100000, 99000},      {100000, 3000},
+                        {60001, 20000},     {r - 2 + 301, r - 2}, {r + 301, r},
+                        {r + 1000, r + 1},  {2 * r - 4, r - 2},   {2 * r, r},
+                        {2 * r + 3, r + 1}, {4 * h - 4, h - 2},   {4 * h, h},
+                        {4 * h + 9, h + 2}, {3 * r + 7, r},       {5 * h - 1, h}};
   for (const Size& size : sizes) {
     for (Shape ds : {Shape::kRandom, Shape::kTopAllOnes}) {
       BigInt d = shaped(gen, size.dn, ds);

@@ -7,6 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=build/portable
-cmake --preset release -B "$build" -DBIGINTS_PORTABLE=ON
+cmake --preset release -B "$build" -DBIGINTS_PORTABLE=ON -DBIGINTS_BUILD_BENCH=OFF
 cmake --build "$build" -j
 ctest --test-dir "$build" --output-on-failure -j 8

@@ -85,22 +85,30 @@ static_assert(kTransformUnbalancedWords >= kToom3Words);
 // base sizes 16 to 128 words, 48 and 64 did best, within 1% of each other;
 // with 64, the recursion costs as much as the long division at 256-limb
 // divisors and 5% less at 384, 10% at 512 and 22% at 1,024 (2n by n).
+// Measured again on the Toom-3 products, by times of the recursion alone
+// (the best of 20 runs, 1.5n by n and 2n by n, divisors of 768 to 10^4
+// limbs, bases of 24, 32 and 64 words): 32 takes 0.84 to 0.93 of 64's
+// time up to 1,500-limb divisors and the same within the noise above; 24
+// is within 3% of 32 on either side.
 //
-// From divisors of kReciprocalDivisionWords words on, the division goes
-// by a reciprocal computed by Newton's method instead of the recursion.
-// Measured on top of the transform multiplication: instruction counts of
-// 2n-by-n and 1.5n-by-n divisions at divisors of 3,000 to 10^5 limbs and
-// times at 3·10^5 and 10^6; the reciprocal costs 1.5 to 1.8 times the
-// recursion at 3,000 and 10,000 limbs, 1.06 to 1.15 at 30,000, 0.80 to
-// 0.85 at 10^5, and 0.65 at 10^6. With Karatsuba's products alone it
-// stays behind at every size.
+// When the divisor and the quotient both have kReciprocalDivisionWords
+// words or more, or the divisor half as many and the quotient three times
+// the divisor's, the division goes by a reciprocal computed by Newton's
+// method instead of the recursion. Measured on top of the transform
+// multiplication, by instruction counts (callgrind) of divisions of
+// random operands, each method forced through divideRecursively's last
+// argument: the reciprocal and the recursion cost the same at divisors of
+// about 6,000 words with a quotient as long (2n by n; 0.87 of it at 10,000
+// words, 1.16 at 5,000), of 12,500 words with a quotient of half as many,
+// and of 3,000 words with a quotient of three times as many (0.81 at 4,000
+// words). Times agree within the noise of a shared machine.
 //
 // A test build (BIGINTS_SMALL_THRESHOLDS) lowers them to the least the
 // recursion supports, so that small operands take every path of it.
-inline constexpr std::size_t kRecursiveDivisionWords = kSmall ? 2 : 64;
+inline constexpr std::size_t kRecursiveDivisionWords = kSmall ? 2 : 32;
 inline constexpr std::size_t kRecursiveDivisorLimbs = kSmall ? 4 : 384;
 inline constexpr std::size_t kRecursiveQuotientLimbs = kSmall ? 4 : 256;
-inline constexpr std::size_t kReciprocalDivisionWords = kSmall ? 12 : 24000;
+inline constexpr std::size_t kReciprocalDivisionWords = kSmall ? 12 : 6000;
 
 // ----- Greatest common divisor (gcd.cpp) ---------------------------------------
 
