@@ -1,6 +1,6 @@
 // isqrt of bigints/numeric.h: the floor of the square root.
 //
-// Operands below a few thousand limbs take the Karatsuba square root: for
+// Operands below some tens of thousands of limbs take the Karatsuba square root: for
 // a of 2m bits (its top two bits not both zero) split off k bits twice, k
 // the whole limbs (or words) in m/2, a = h·2^(2k) + a1·2^k + a0; the root s' and remainder r' of h
 // give the root's top half, and one Newton step, the division (r'·2^k + a1) / (2s'), gives its low
@@ -28,6 +28,8 @@
 #include <stdexcept>
 
 #include "bigints/internal/assert.h"
+#include "bigints/internal/kernels.h"
+#include "bigints/internal/magnitude.h"
 #include "bigints/internal/thresholds.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
@@ -80,100 +82,26 @@ uint64_t isqrtDoubleWord(DoubleWord v, DoubleWord& remainder) {
   return result;
 }
 
-using Word = uint64_t;
+using detail::Limb;
+using detail::Word;
 
 Word low(DoubleWord t) { return static_cast<Word>(t); }
 Word high(DoubleWord t) { return static_cast<Word>(t >> 64); }
 
-// r[0..n) += x[0..n); returns the carry out.
-Word addWords(Word* r, const Word* x, std::size_t n) {
-  Word carry = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    DoubleWord t = DoubleWord{r[i]} + x[i] + carry;
-    r[i] = low(t);
-    carry = high(t);
-  }
-  return carry;
-}
-
-// r[0..n) += c, stopping once the carry is spent; returns what is left.
-Word addCarry(Word* r, std::size_t n, Word c) {
-  for (std::size_t i = 0; i < n && c != 0; ++i) {
-    r[i] += c;
-    c = r[i] < c ? 1 : 0;
-  }
-  return c;
-}
-
-// r[0..n) -= b, stopping once the borrow is spent; returns what is left.
-Word subBorrow(Word* r, std::size_t n, Word b) {
-  for (std::size_t i = 0; i < n && b != 0; ++i) {
-    Word w = r[i];
-    r[i] = w - b;
-    b = w < b ? 1 : 0;
-  }
-  return b;
-}
-
-// r[0..n) -= x[0..n); returns the borrow out.
-Word subWords(Word* r, const Word* x, std::size_t n) {
-  Word borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    Word w = r[i], d = w - x[i];
-    Word out = (w < x[i] ? 1 : 0) | (d < borrow ? 1 : 0);
-    r[i] = d - borrow;
-    borrow = out;
-  }
-  return borrow;
-}
-
-// r[0..n) -= x[0..n)·y; returns the word still to subtract above r.
-Word subMulWord(Word* r, const Word* x, std::size_t n, Word y) {
-  Word carry = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    DoubleWord p = DoubleWord{x[i]} * y + carry;
-    Word w = r[i];
-    r[i] = w - low(p);
-    carry = high(p) + (w < low(p) ? 1 : 0);
-  }
-  return carry;
-}
-
-// r[0..2n) = x[0..n)²: the products below the diagonal once, doubled, and
-// the squares of the words added.
-void squareWords(Word* r, const Word* x, std::size_t n) {
-  std::fill(r, r + 2 * n, Word{0});
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    Word carry = 0;
-    for (std::size_t j = i + 1; j < n; ++j) {
-      DoubleWord t = DoubleWord{x[i]} * x[j] + r[i + j] + carry;
-      r[i + j] = low(t);
-      carry = high(t);
-    }
-    r[i + n] = carry;
-  }
-  Word shifted = 0, carry = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    DoubleWord square = DoubleWord{x[i]} * x[i];
-    Word lo = r[2 * i], hi = r[2 * i + 1];
-    Word doubledLo = (lo << 1) | shifted, doubledHi = (hi << 1) | (lo >> 63);
-    shifted = hi >> 63;
-    DoubleWord t = DoubleWord{doubledLo} + low(square) + carry;
-    r[2 * i] = low(t);
-    t = DoubleWord{doubledHi} + high(square) + high(t);
-    r[2 * i + 1] = low(t);
-    carry = high(t);
-  }
-}
+// The words are held as limb pairs (the vectors of internal/kernels.h), so
+// that the library's row kernels serve the division and the square.
+Word wordAt(const Limb* x, std::size_t i) { return detail::loadPair(x + 2 * i); }
+void setWord(Limb* x, std::size_t i, Word w) { detail::storePair(x + 2 * i, w); }
 
 // q[0..nu-h] = u[0..nu) div v[0..h), u[0..h) := the remainder, by schoolbook
 // division with digits estimated from the top two words of v, whose top
-// bit is set. u needs room for nu + 1 words.
-void divideWords(Word* q, Word* u, std::size_t nu, const Word* v, std::size_t h) {
-  u[nu] = 0;
-  Word top = v[h - 1], second = h >= 2 ? v[h - 2] : 0;
+// bit is set. Counts are in words; u needs room for nu + 1 of them.
+void divideWords(Limb* q, Limb* u, std::size_t nu, const Limb* v, std::size_t h) {
+  setWord(u, nu, 0);
+  Word top = wordAt(v, h - 1), second = h >= 2 ? wordAt(v, h - 2) : 0;
   for (std::size_t j = nu - h + 1; j-- > 0;) {
-    Word hi = u[j + h], mid = u[j + h - 1], below = j + h >= 2 ? u[j + h - 2] : 0;
+    Word hi = wordAt(u, j + h), mid = wordAt(u, j + h - 1);
+    Word below = j + h >= 2 ? wordAt(u, j + h - 2) : 0;
     Word digit, rest;
     bool restFits = true;
     if (hi < top) {
@@ -188,71 +116,78 @@ void divideWords(Word* q, Word* u, std::size_t nu, const Word* v, std::size_t h)
       rest += top;
       restFits = rest >= top;
     }
-    Word borrow = subMulWord(u + j, v, h, digit);
-    if (u[j + h] < borrow) {  // one too large: add v back
+    Limb* window = u + 2 * j;
+    Word borrow = kernels::subMulVVW(window, v, h, digit);
+    if (wordAt(u, j + h) < borrow) {  // one too large: add v back
       --digit;
-      addWords(u + j, v, h);
+      kernels::addVV(window, window, v, h, 0);
     }
-    u[j + h] = 0;
-    q[j] = digit;
+    setWord(u, j + h, 0);
+    setWord(q, j, digit);
   }
 }
 
-// s[0..n) := floor(sqrt(a)) for a[0..2n) with a[2n-1] >= 2^62. The
-// remainder a - s², at most 2s, is left in a[0..n) with its bit n·64
-// returned; a's other words are used up. scratch holds 3n + 4 words.
+// s[0..n) := floor(sqrt(a)) for a[0..2n) with a's top word >= 2^62, counts
+// in words. The remainder a - s², at most 2s, is left in a[0..n) with its
+// bit n·64 returned; a's other words are used up. scratch holds 3n + 4
+// words.
 //
 // a = A·B^(2l) + a1·B^l + a0 for l = n/2 words (B = 2^64): the root s' of
 // A and its remainder r' come first, then q = (r'·B^l + a1) div 2s' and
 // s = s'·B^l + q, the root or one above it. The division runs by s' alone,
 // whose top bit is set, and halves its quotient.
-Word sqrtRemWords(Word* s, Word* a, std::size_t n, Word* scratch) {
+Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch) {
   if (n == 1) {
     DoubleWord remainder;
-    s[0] = isqrtDoubleWord((DoubleWord{a[1]} << 64) | a[0], remainder);
-    a[0] = low(remainder);
+    setWord(s, 0, isqrtDoubleWord((DoubleWord{wordAt(a, 1)} << 64) | wordAt(a, 0), remainder));
+    setWord(a, 0, low(remainder));
     return high(remainder);
   }
   std::size_t l = n / 2, h = n - l;
-  Word* highRoot = s + l;
-  Word carry = sqrtRemWords(highRoot, a + 2 * l, h, scratch);
+  Limb* highRoot = s + 2 * l;
+  Word carry = sqrtRemWords(highRoot, a + 4 * l, h, scratch);
   // u = r'·B^l + a1, n + 1 words; quotient q1 = u div s' of l + 2 words.
-  Word* u = scratch;
-  Word* q1 = scratch + n + 2;
-  std::copy(a + l, a + 2 * l + h, u);
-  u[n] = carry;
+  Limb* u = scratch;
+  Limb* q1 = scratch + 2 * (n + 2);
+  std::memcpy(u, a + 2 * l, n * sizeof(Word));
+  setWord(u, n, carry);
   divideWords(q1, u, n + 1, highRoot, h);
   // q = q1 / 2 <= B^l, and the remainder of the division by 2s' is
   // u + s' when q1 is odd: below 2s', so h words and one bit.
   Word remainderTop = 0;
-  if ((q1[0] & 1) != 0) remainderTop = addWords(u, highRoot, h);
-  for (std::size_t i = 0; i < l; ++i) s[i] = (q1[i] >> 1) | (q1[i + 1] << 63);
-  bool qIsPower = (q1[l] >> 1) != 0;  // q = B^l, its low words zero
-  Word rootCarry = qIsPower ? addCarry(highRoot, h, 1) : 0;
+  if ((wordAt(q1, 0) & 1) != 0) remainderTop = kernels::addVV(u, u, highRoot, h, 0);
+  for (std::size_t i = 0; i < l; ++i)
+    setWord(s, i, (wordAt(q1, i) >> 1) | (wordAt(q1, i + 1) << 63));
+  bool qIsPower = (wordAt(q1, l) >> 1) != 0;  // q = B^l, its low words zero
+  Word rootCarry = qIsPower ? kernels::addVW(highRoot, highRoot, h, 1) : 0;
   // r = (u·B^l + a0) - q², in a[0..n] as a two's complement of n + 1 words.
-  std::copy(u, u + h, a + l);
-  a[n] = remainderTop;
+  std::memcpy(a + 2 * l, u, h * sizeof(Word));
+  setWord(a, n, remainderTop);
+  Limb* above = a + 4 * l;
   if (qIsPower) {
-    subBorrow(a + 2 * l, n + 1 - 2 * l, 1);
+    kernels::subVW(above, above, n + 1 - 2 * l, 1);
   } else {
-    Word* square = scratch + n + l + 4;
-    squareWords(square, s, l);
-    subBorrow(a + 2 * l, n + 1 - 2 * l, subWords(a, square, 2 * l));
+    Limb* square = scratch + 2 * (n + l + 4);
+    magnitude::squareRows(square, s, l);
+    kernels::subVW(above, above, n + 1 - 2 * l, kernels::subVV(a, a, square, 2 * l, 0));
   }
-  // The sign is a[n]'s top bit; r >= -(2s - 1), so one step corrects it.
-  if ((a[n] >> 63) != 0) {  // s one too large: s -= 1, r += 2s + 1
-    rootCarry -= subBorrow(s, n, 1);
-    a[n] += addWords(a, s, n);
-    a[n] += addWords(a, s, n);
-    a[n] += addCarry(a, n, 1);
+  // The sign is the top bit of a's word n; r >= -(2s - 1), so one step
+  // corrects it.
+  Word top = wordAt(a, n);
+  if ((top >> 63) != 0) {  // s one too large: s -= 1, r += 2s + 1
+    rootCarry -= kernels::subVW(s, s, n, 1);
+    top += kernels::addVV(a, a, s, n, 0);
+    top += kernels::addVV(a, a, s, n, 0);
+    top += kernels::addVW(a, a, n, 1);
+    setWord(a, n, top);
   }
-  BIGINTS_ASSERT(rootCarry == 0 && a[n] <= 1);
-  return a[n];
+  BIGINTS_ASSERT(rootCarry == 0 && top <= 1);
+  return top;
 }
 
 using thresholds::kWordRootLimbs;
-// The buffer: the operand (2n words), the root (n) and the scratch (3n + 4)
-// for roots of up to kWordRootWords words.
+// The buffer, in words: the operand (2n), the root (n) and the scratch
+// (3n + 4) for roots of up to kWordRootWords words.
 constexpr std::size_t kWordRootWords = kWordRootLimbs / 4 + 1;
 constexpr std::size_t kWordRootBuffer = 6 * kWordRootWords + 4;
 
@@ -263,34 +198,27 @@ constexpr std::size_t kWordRootBuffer = 6 * kWordRootWords + 4;
 BigInt wordRoot(const BigInt& a, std::size_t limbs) {
   std::size_t words = (limbs + 1) / 2, pad = words % 2, n = (words + pad) / 2;
   BIGINTS_ASSERT(6 * n + 4 <= kWordRootBuffer);
-  std::array<Word, kWordRootBuffer> buffer;  // written before it is read
-  Word* w = buffer.data();
-  Word* root = w + 2 * n;
-  Word* scratch = root + n;
-  const uint32_t* source = a.limbs.data();
-  w[0] = 0;
-  for (std::size_t i = 0; i < limbs / 2; ++i) {
-    w[pad + i] = (Word{source[2 * i + 1]} << 32) | source[2 * i];
-  }
-  if (limbs % 2 != 0) w[pad + limbs / 2] = source[limbs - 1];
-  int shift = std::countl_zero(w[2 * n - 1]) & ~1;
-  if (shift != 0) {
-    for (std::size_t i = 2 * n; i-- > 1;) w[i] = (w[i] << shift) | (w[i - 1] >> (64 - shift));
-    w[0] <<= shift;
-  }
+  std::array<Limb, 2 * kWordRootBuffer> buffer;  // written before it is read
+  Limb* w = buffer.data();
+  Limb* root = w + 4 * n;
+  Limb* scratch = root + 2 * n;
+  // a's limbs from word `pad` on, and a zero limb to fill the top word.
+  std::memset(w, 0, 2 * pad * sizeof(Limb));
+  std::memcpy(w + 2 * pad, a.limbs.data(), limbs * sizeof(Limb));
+  if (limbs % 2 != 0) w[2 * pad + limbs] = 0;
+  int shift = std::countl_zero(wordAt(w, 2 * n - 1)) & ~1;
+  kernels::shlVU(w, w, 2 * n, static_cast<unsigned>(shift));
   sqrtRemWords(root, w, n, scratch);
   // Back by shift/2 bits and, for the padding word, 32 more: the root's
   // limbs from limb `pad` on, each joined with the bits of the next.
-  auto limbOf = [root](std::size_t i) {
-    return static_cast<uint32_t>(root[i / 2] >> (32 * (i % 2)));
-  };
   int back = shift / 2;
   std::size_t outLimbs = 2 * n - pad;
+  const Limb* from = root + pad;
   LimbVector out;
   out.resizeForOverwrite(outLimbs);
   for (std::size_t i = 0; i < outLimbs; ++i) {
-    Word pair = limbOf(i + pad);
-    if (i + pad + 1 < 2 * n) pair |= Word{limbOf(i + pad + 1)} << 32;
+    Word pair = from[i];
+    if (i + 1 < outLimbs) pair |= Word{from[i + 1]} << 32;
     out.data()[i] = static_cast<uint32_t>(pair >> back);
   }
   BigInt result(std::move(out), false);
@@ -315,9 +243,30 @@ BigInt joined(const BigInt& x, const BigInt& a, std::size_t from, std::size_t k)
   return result;
 }
 
+// The low 64 bits of a non-negative value.
+uint64_t lowWord(const BigInt& a) {
+  uint64_t w = a.limbs.size() > 0 ? a.limbs.data()[0] : 0;
+  if (a.limbs.size() > 1) w |= uint64_t{a.limbs.data()[1]} << 32;
+  return w;
+}
+
+// Whether u·2^k > q² for u, q >= 0, judged from their top bits alone:
+// u·2^k >= ut·2^(eu+k) for ut, u's top 62 bits, and q² < (qt+1)²·2^(2eq)
+// for qt, q's top 32 bits. False when the bits are too few to tell.
+bool exceedsSquare(const BigInt& u, int64_t k, const BigInt& q) {
+  if (isZero(u)) return false;
+  int64_t eu = std::max<int64_t>(bitLength(u) - 62, 0);
+  int64_t eq = std::max<int64_t>(bitLength(q) - 32, 0);
+  uint64_t ut = lowWord(shr(u, eu)), qt = lowWord(shr(q, eq));
+  DoubleWord bound = DoubleWord{qt + 1} * (qt + 1);  // at most 2^64
+  int64_t d = eu + k - 2 * eq;                       // whether ut·2^d >= bound
+  if (d < 0) return false;
+  if (d >= 66) return true;  // ut >= 1
+  return (DoubleWord{ut} << d) >= bound;
+}
+
 // s := floor(sqrt(a)), r := a - s², for 2^(2m - 2) <= a < 2^(2m); r is
-// left incomplete (its sign only is right) when the caller needs no
-// remainder.
+// left incomplete when the caller needs no remainder.
 void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainder = true) {
   if (m <= 64) {
     std::size_t n = a.limbs.size();
@@ -345,6 +294,9 @@ void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainde
   u.negative = false;
   s = shl(highRoot, k);
   s += q;
+  // r = u·2^k + a0 - q²: when u·2^k alone exceeds q², r >= 0 and only
+  // the remainder itself needs the square.
+  if (!needRemainder && exceedsSquare(u, k, q)) return;
   r = joined(u, a, 0, limbs);
   r -= q * q;
   if (r < 0) {  // s was one too large: r += 2s - 1, s -= 1
@@ -370,13 +322,6 @@ constexpr int64_t kDoubleBits = 48;
 // floor(a / 2^shift) for any shift, a left shift when it is negative.
 BigInt scaledDown(const BigInt& a, int64_t shift) {
   return shift >= 0 ? shr(a, shift) : shl(a, -shift);
-}
-
-// The low 64 bits of a non-negative value.
-uint64_t lowWord(const BigInt& a) {
-  uint64_t w = a.limbs.size() > 0 ? a.limbs.data()[0] : 0;
-  if (a.limbs.size() > 1) w |= uint64_t{a.limbs.data()[1]} << 32;
-  return w;
 }
 
 // x := x - 2^k, in place, for 0 <= x < 2^(k+1).
@@ -477,14 +422,13 @@ BigInt newtonRoot(const BigInt& a, int64_t m) {
 BigInt isqrt(const BigInt& a) {
   if (isBelowZero(a)) throw std::domain_error("isqrt: the square root of a negative value");
   if (isZero(a)) return zero;
-  BigInt magnitude = abs(a);
   int64_t bits = bitLength(a);
   int64_t m = (bits + 1) / 2;
   auto limbs = static_cast<std::size_t>((bits + 31) / 32);
-  if (limbs < kWordRootLimbs) return wordRoot(magnitude, limbs);
-  if (limbs >= kSqrtNewtonLimbs) return newtonRoot(magnitude, m);
+  if (limbs < kWordRootLimbs) return wordRoot(a, limbs);
+  if (limbs >= kSqrtNewtonLimbs) return newtonRoot(a, m);
   BigInt s, r;
-  sqrtRem(s, r, magnitude, m, false);
+  sqrtRem(s, r, a, m, false);
   return s;
 }
 

@@ -1,6 +1,6 @@
 // isqrt against GMP on its three methods and around the sizes where one
 // hands over to the next (20 and 40 limbs in the build with lowered
-// thresholds, 200 and 2200 limbs otherwise): random values, perfect squares
+// thresholds, 1000 and 36000 limbs otherwise): random values, perfect squares
 // and their neighbours, powers of two, all ones, and values whose root lies
 // just inside or outside the margin within which the long method computes
 // the remainder instead of trusting its fraction bits.
@@ -23,9 +23,10 @@ using oracle::fromMpz;
 using oracle::Mpz;
 
 // Limb counts on either side of every hand-over size, odd and even.
-constexpr std::size_t kSizes[] = {1,   2,   3,   4,   5,   18,   19,   20,   21,   22,
-                                  38,  39,  40,  41,  42,  77,   80,   129,  198,  199,
-                                  200, 201, 202, 256, 257, 2198, 2199, 2200, 2201, 2202};
+constexpr std::size_t kSizes[] = {1,   2,   3,    4,    5,    18,    19,    20,    21,    22,
+                                  38,  39,  40,   41,   42,   77,    80,    129,   198,   199,
+                                  200, 201, 202,  256,  257,  2198,  2199,  2200,  2201,  2202,
+                                  998, 999, 1000, 1001, 1002, 35998, 35999, 36000, 36001, 36002};
 
 void expectRoot(const Mpz& a, const std::string& what) {
   Mpz expected;
@@ -98,7 +99,7 @@ TEST(Isqrt, SquaresAndTheirNeighbours) {
 // margin of 2^-16 around an integer, on either side of it.
 TEST(Isqrt, RootsNearAnInteger) {
   oracle::ValueGenerator gen(0x5159);
-  for (std::size_t limbs : {40, 41, 80, 2200, 2201, 199, 19}) {
+  for (std::size_t limbs : {40, 41, 80, 1000, 1001, 2200, 2201, 36000, 36001, 199, 19}) {
     Mpz s = randomOf(gen, (limbs + 1) / 2);
     for (int shift : {8, 15, 16, 17, 24, 40}) {
       Mpz step;  // about 2s·2^-shift

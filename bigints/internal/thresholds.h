@@ -184,13 +184,14 @@ inline constexpr std::size_t kNewtonLimbs = kSmall ? 2 : 100;
 // stack buffer; from there on the same method on values, whose kernels are
 // faster on longer operands; from kSqrtNewtonLimbs on, Newton's iteration
 // on the inverse root. Measured on the release preset's build with random
-// operands, each method alone: the words ahead by a quarter at 100 limbs,
-// equal at 200, behind by a third at 300; the values ahead of Newton up to
-// 1500 limbs (by a fifth), equal within the noise at 2000 and 2500, behind
-// from 3000 on. The lowered values let all three methods run below 50
-// limbs.
-inline constexpr std::size_t kWordRootLimbs = kSmall ? 20 : 200;
-inline constexpr std::size_t kSqrtNewtonLimbs = kSmall ? 40 : 2200;
+// operands, each method alone: the words ahead by a quarter at 300 limbs,
+// by a twentieth at 1000 and 1200, equal at 1500, behind by a fifth at
+// 2000 (a root at the threshold takes 12 KiB of stack); the values ahead
+// of Newton by a tenth from 2000 to 20000 limbs and by a twentieth at
+// 30000, equal within the noise at 35000, behind from 40000 on (by a fifth
+// at 100000). The lowered values let all three methods run below 50 limbs.
+inline constexpr std::size_t kWordRootLimbs = kSmall ? 20 : 1000;
+inline constexpr std::size_t kSqrtNewtonLimbs = kSmall ? 40 : 36000;
 
 // ----- Scratch blocks on the stack (internal/scratch.h) --------------------------
 // Not tuned for speed: sized so that the common operands never reach the
