@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # The whole suite again under the address and undefined-behaviour sanitizers.
 set -euo pipefail
-cmake --preset sanitize -DBIGINTS_REQUIRE_TESTS=ON -DBIGINTS_BUILD_BENCH=OFF
+# The library itself has the lowered thresholds here, so every method for
+# long operands runs on the tests' operands under the sanitizers, without a
+# second copy of the library to build.
+cmake --preset sanitize -DBIGINTS_REQUIRE_TESTS=ON -DBIGINTS_BUILD_BENCH=OFF \
+  -DBIGINTS_SMALL_THRESHOLDS=ON
 cmake --build --preset sanitize -j
 ctest --preset sanitize
