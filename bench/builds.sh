@@ -63,8 +63,8 @@ common=(-DBIGINTS_BUILD_BENCH=ON -DBIGINTS_BUILD_TESTS=OFF -DBIGINTS_BUILD_PROGR
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for spec in "${builds[@]}"; do
-  IFS='|' read -r name dir cxx args <<<"$spec"
+for build in "${builds[@]}"; do
+  IFS='|' read -r name dir cxx args <<<"$build"
   build_dir=$root/build/builds/$dir
   log "configure and build $name (${build_dir#"$root"/})"
   # shellcheck disable=SC2086 # args holds several words on purpose
