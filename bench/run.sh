@@ -17,6 +17,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+# shellcheck source=bench/lib.sh
+source bench/lib.sh
 
 write_docs=false
 rounds=21
@@ -46,8 +48,6 @@ while (($#)); do
   esac
   shift
 done
-
-log() { echo "== $*" >&2; }
 
 log "configure and build (release preset, in ${build_dir#"$root"/})"
 cmake --preset release -B "$build_dir" -DBIGINTS_BUILD_BENCH=ON >&2
@@ -87,8 +87,7 @@ if [[ -n $factorbench ]]; then
   for ((i = 0; i < factorbench_runs; i++)); do
     times+=("$("$factorbench" | sed -n 's/^Time taken: //p')")
   done
-  median_time=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR] = $1}
-    END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}')
+  median_time=$(printf '%s\n' "${times[@]}" | median)
   heap=$(valgrind "$factorbench" 2>&1 >/dev/null | sed -n 's/.*total heap usage: //p')
   factorbench_section=$(
     cat <<EOF
