@@ -74,6 +74,7 @@
 #include "bigints/internal/magnitude.h"
 #include "bigints/internal/scratch.h"
 #include "bigints/internal/thresholds.h"
+#include "bigints/multiply_large.h"
 
 namespace bigints {
 
@@ -207,6 +208,48 @@ std::size_t reciprocalScratchWords(std::size_t l) {
   return 6 * (l + 2) + magnitude::scratchWords(l + 2);
 }
 
+// x[0..n) = its complement, B^n - 1 - x: its negation modulo B^n - 1.
+void complementWords(Limb* x, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    kernels::storePair(words(x, i), ~kernels::loadPair(words(x, i)));
+}
+
+// |E| = |B^(l+m) - b·y| to e[0..l], for Newton's step below: true when
+// b·y >= B^(l+m), so that E <= 0. |E| < 3·B^l. From kWrapProductWords
+// words on, b·y is formed modulo B^N - 1 for an N just above l + 1 words,
+// where E, far below (B^N - 1) / 2 in size, is told by its residue; below,
+// in full. t: l + m + 1 words.
+bool newtonResidual(Limb* e, const Limb* b, std::size_t l, const Limb* y, std::size_t m, Limb* t,
+                    Limb* scratch) {
+  if (l >= detail::kWrapProductWords) {
+    large::WrapProduct product(l + 2);
+    std::size_t n = product.words();
+    if (n <= l + m + 1) {
+      // E = B^(l+m) - b·y: the negation of b·y's residue, and B^(l+m),
+      // which is B^(l+m-N) modulo B^N - 1.
+      product.multiply(t, b, l, y, m + 1);
+      complementWords(t, n);
+      std::size_t one = l + m >= n ? l + m - n : l + m;
+      Word carry = kernels::addVW(words(t, one), words(t, one), n - one, 1);
+      while (carry != 0) carry = kernels::addVW(t, t, n, carry);
+      bool negative = kernels::loadPair(words(t, n - 1)) >> 63 != 0;
+      if (negative) complementWords(t, n);  // -E, from the residue E + B^N - 1
+      std::copy_n(t, 2 * (l + 1), e);
+      return negative;
+    }
+  }
+  multiply(t, b, l, y, m + 1, scratch);
+  // T >= B^(l+m) exactly when its top word is set; then |E| is T's low
+  // words, else their negation.
+  bool below = kernels::loadPair(words(t, l + m)) != 0;
+  std::copy_n(t, 2 * (l + 1), e);
+  if (!below) {
+    complementWords(e, l + 1);
+    kernels::addVW(e, e, l + 1, 1);
+  }
+  return below;
+}
+
 // x[0..l] = B^(2l) / b, to within a few units, for the normalised b[0..l),
 // l >= 1: a value of l + 1 words in (B^l, 2·B^l] give or take those units.
 void reciprocal(Limb* x, const Limb* b, std::size_t l, Limb* scratch) {
@@ -230,16 +273,7 @@ void reciprocal(Limb* x, const Limb* b, std::size_t l, Limb* scratch) {
   Limb* p = words(e, l + 1);
   Limb* rest = words(p, l + m + 2);
   reciprocal(y, words(b, l - m), m, t);
-  multiply(t, b, l, y, m + 1, rest);
-  // T >= B^(l+m) exactly when its top word is set; then |E| is T's low
-  // words, else their negation.
-  bool below = kernels::loadPair(words(t, l + m)) != 0;
-  std::copy_n(t, 2 * (l + 1), e);
-  if (!below) {
-    for (std::size_t i = 0; i < l + 1; ++i)
-      kernels::storePair(words(e, i), ~kernels::loadPair(words(e, i)));
-    kernels::addVW(e, e, l + 1, 1);
-  }
+  bool below = newtonResidual(e, b, l, y, m, t, rest);
   // The correction y·|E| / B^(2m), l - m + 2 words, on y·B^(l-m). E's low
   // m - 2 words are left out: with y below B^(m+1) they add less than one
   // unit to it, so only y·(E's other l - m + 3 words) is formed.
@@ -261,18 +295,28 @@ void reciprocal(Limb* x, const Limb* b, std::size_t l, Limb* scratch) {
 // The division by one normalised divisor D of t words through the
 // reciprocal X = B^(2h) / (D's top h words), h the longest block's
 // quotient: each block's quotient is estimated from the top words of its
-// dividend times X's top words, and set right by the remainder.
+// dividend times X's top words, and set right by the remainder, which is
+// formed modulo B^N - 1 for an N just above t. The transforms of D and of
+// X's top h + 1 words are made once, for all the blocks.
 class ReciprocalDivision {
  public:
   ReciprocalDivision(const Limb* divisor, std::size_t t, std::size_t h, Limb* scratch)
-      : divisor_(divisor), t_(t), h_(h), x_(scratch), scratch_(words(scratch, t + 1)) {
+      : divisor_(divisor),
+        t_(t),
+        h_(h),
+        x_(scratch),
+        scratch_(words(scratch, t + 1)),
+        estimate_(2 * h + 2),
+        remainder_(t + 1) {
     reciprocal(x_, words(divisor_, t - h), h, scratch_);
+    estimate_.prepare(x_, h + 1);
+    remainder_.prepare(divisor_, t);
   }
 
   // The scratch, in limbs, of a divisor of t words.
   static std::size_t scratchLimbs(std::size_t t) { return 2 * (t + 1 + reciprocalScratchWords(t)); }
 
-  // a[0 .. t+k) by D, k <= t, a's top t words below D: the k quotient
+  // a[0 .. t+k) by D, k <= h, a's top t words below D: the k quotient
   // words to q, the remainder to a[0..t).
   void divide(Limb* q, Limb* a, std::size_t k) {
     std::size_t n = t_;
@@ -280,17 +324,28 @@ class ReciprocalDivision {
     // approximation of B^(2k) over D's top k words, divided by B^(k+1);
     // at most B^k - 1, which no quotient of the block exceeds.
     Limb* p = scratch_;
-    multiply(p, words(a, n - 1), k + 1, words(x_, h_ - k), k + 1, words(p, 2 * k + 2));
+    if (k == h_) {
+      estimate_.multiplyByPrepared(p, words(a, n - 1), k + 1);  // below B^(2k+2): exact
+    } else {
+      multiply(p, words(a, n - 1), k + 1, words(x_, h_ - k), k + 1, words(p, 2 * k + 2));
+    }
     if (kernels::loadPair(words(p, 2 * k + 1)) != 0) {
       std::fill_n(q, 2 * k, ~Limb{0});
     } else {
       std::copy_n(words(p, k + 1), 2 * k, q);
     }
-    // a - q·D lies within a few D of [0, D): its words from n up are zero
-    // or all ones, and word n read as signed is its multiple of B^n.
-    Limb* product = scratch_;
-    multiply(product, q, k, divisor_, n, words(product, n + k));
-    kernels::subVV(a, a, product, n + k, 0);  // the borrow out is word n's sign
+    // a - q·D lies within a few D of [0, D), far closer to zero than
+    // (B^N - 1) / 2: its residue modulo B^N - 1 tells it, a top bit set
+    // meaning a negative value, r - (B^N - 1). As N words in two's
+    // complement, its words from n up are zero or all ones, and word n
+    // read as signed is its multiple of B^n.
+    Limb* r = scratch_;
+    std::size_t wrapWords = remainder_.words();
+    remainder_.multiplyByPrepared(r, q, k);
+    complementWords(r, wrapWords);
+    large::addWrapped(r, wrapWords, a, n + k);
+    if (kernels::loadPair(words(r, wrapWords - 1)) >> 63 != 0) kernels::addVW(r, r, wrapWords, 1);
+    std::copy_n(r, 2 * (n + 1), a);
     auto high = static_cast<int64_t>(kernels::loadPair(words(a, n)));
     while (high < 0) {
       high += static_cast<int64_t>(kernels::addVV(a, a, divisor_, n, 0));
@@ -308,6 +363,8 @@ class ReciprocalDivision {
   std::size_t h_;
   Limb* x_;
   Limb* scratch_;
+  large::WrapProduct estimate_;   // by X's top h + 1 words
+  large::WrapProduct remainder_;  // by D, modulo B^N - 1 for N > t
 };
 
 // The quotient words per block of the division by a reciprocal, for k
