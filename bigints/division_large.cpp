@@ -367,15 +367,45 @@ class ReciprocalDivision {
   large::WrapProduct remainder_;  // by D, modulo B^N - 1 for N > t
 };
 
+// The work of a transform for products of `words` words, or modulo B^N - 1
+// for an N just above it.
+double transformWork(std::size_t words) { return large::WrapProduct(words).transformWork(); }
+
+// The work of a reciprocal of l words: at each of Newton's levels, a
+// product modulo B^N - 1 for N about l and one of about l words in full,
+// three transforms each.
+double reciprocalWork(std::size_t l) {
+  double work = 0;
+  for (; l > kExactReciprocalWords; l = l / 2 + 2) {
+    work += 3 * (transformWork(l + 2) + transformWork(l + 4));
+  }
+  return work;
+}
+
 // The quotient words per block of the division by a reciprocal, for k
 // quotient words in all by a divisor of t words: the reciprocal's length.
-// A block of h words costs an h-by-h product for its estimate and an h-by-t
-// one for its remainder, and the reciprocal about three h-by-h/2 products,
-// so the quotient goes in as many blocks of equal length as blocks of t
-// words take, and at least two.
+// A block of h words costs two transforms for its estimate, of 2h + 2
+// words, and two for its remainder, of t + 1; the transforms of X and of
+// D cost one each, once; and the reciprocal's cost grows with h. So more
+// blocks cost more products but a shorter reciprocal; as the transforms'
+// lengths go in powers of two, the cheapest count is found by trying the
+// few around the least, which is as many blocks as blocks of t words take,
+// and at least two.
 std::size_t reciprocalBlockWords(std::size_t k, std::size_t t) {
-  std::size_t blocks = std::max<std::size_t>(2, (k + t - 1) / t);
-  return std::max<std::size_t>(1, (k + blocks - 1) / blocks);
+  std::size_t least = std::max<std::size_t>(2, (k + t - 1) / t);
+  std::size_t best = 0;
+  double bestWork = 0;
+  for (std::size_t blocks = least; blocks < least + 3; ++blocks) {
+    std::size_t h = std::max<std::size_t>(1, (k + blocks - 1) / blocks);
+    auto count = static_cast<double>((k + h - 1) / h);
+    double work =
+        reciprocalWork(h) + (1 + 2 * count) * (transformWork(2 * h + 2) + transformWork(t + 1));
+    if (best == 0 || work < bestWork) {
+      best = h;
+      bestWork = work;
+    }
+  }
+  return best;
 }
 
 // Whether a quotient of about k words by a divisor of t goes by the

@@ -69,6 +69,9 @@ class WrapProduct {
 
   // N.
   std::size_t words() const { return words_; }
+  // The work of one transform of the product: primes times length times
+  // layers, a measure to compare plans by.
+  double transformWork() const;
 
   // r[0..N) = a value in [0, B^N) congruent to x·y modulo B^N - 1: x·y
   // itself when it is below B^N. xn, yn <= N; r must not overlap x or y.

@@ -732,6 +732,10 @@ WrapProduct::WrapProduct(std::size_t leastWords) {
   words_ = plan.words;
 }
 
+double WrapProduct::transformWork() const {
+  return static_cast<double>(primes_) * static_cast<double>(std::size_t{1} << k_) * (k_ + 1);
+}
+
 void WrapProduct::prepare(const Limb* y, std::size_t yn) {
   std::size_t n = std::size_t{1} << k_;
   if (!prepared_) prepared_ = newWords(static_cast<std::size_t>(primes_) * n);

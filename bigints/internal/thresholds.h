@@ -108,11 +108,11 @@ static_assert(kTransformUnbalancedWords >= kToom3Words);
 inline constexpr std::size_t kRecursiveDivisionWords = kSmall ? 2 : 32;
 inline constexpr std::size_t kRecursiveDivisorLimbs = kSmall ? 4 : 384;
 inline constexpr std::size_t kRecursiveQuotientLimbs = kSmall ? 4 : 256;
-inline constexpr std::size_t kReciprocalDivisionWords = kSmall ? 12 : 6000;
+inline constexpr std::size_t kReciprocalDivisionWords = kSmall ? 12 : 3000;
 // Newton's step for a reciprocal of l words forms the product of the
 // divisor and the shorter reciprocal, l by l/2 words, modulo B^N - 1 for
 // an N just above l from kWrapProductWords words on, in full below.
-inline constexpr std::size_t kWrapProductWords = kSmall ? 8 : 2000;
+inline constexpr std::size_t kWrapProductWords = kSmall ? 8 : 1200;
 
 // ----- Greatest common divisor (gcd.cpp) ---------------------------------------
 
