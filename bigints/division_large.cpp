@@ -47,19 +47,32 @@
 // estimate from the dividend's top k + 1 words times X's top k + 1 words
 // (off by a few units either way, from the truncations), and the remainder
 // A - q·D, set right by adding or taking off D while it lies outside
-// [0, D). The reciprocal costs about three products of h by h/2 words and
-// a block one of h by h and one of h by t, so the quotient is cut into
-// blocks of equal length, as many as blocks of t words take but at least
-// two: a quotient of t words then costs a reciprocal of t/2 words and
-// four products of t/2 words by t/2 or t, less than a reciprocal of t
-// words and two products of t by t.
+// [0, D).
+//
+// Both E and A - q·D are small, a few units of B^l or of D, though the
+// products they come from are long. So their products are formed modulo
+// B^N - 1 for an N just above the small value's words (multiply_large.h's
+// WrapProduct: a transform for N words, where the whole product would take
+// one for l + m or t + k), and the value is told from its residue: with
+// |v| far below (B^N - 1) / 2, a residue with its top bit clear is v, one
+// with it set is v + B^N - 1. The divisor's and X's transforms serve every
+// block, so each is made once. A block of h words then costs two
+// transforms for a product of 2h + 2 words and two for t + 1, and the
+// reciprocal about three products of h words per level of Newton's steps:
+// fewer, longer blocks cost a longer reciprocal, more blocks more
+// products. The quotient is cut into blocks of equal length, at least as
+// many as blocks of t words take and at least two, and of the counts from
+// there up to two more the one with the least work of the transforms'
+// plans is taken, as those lengths go in powers of two: at a quotient of
+// t words by t, two or three blocks.
 //
 // Memory: one block for the shifted dividend, the divisor, the product of
 // one level and the product's own scratch: one word per dividend word and,
 // with the products' scratch bound of 5 words a word, about 7 per divisor
 // word for the recursion and 13 for the reciprocal; on the stack up to
-// 16 KiB. The levels of the recursion, and of Newton's steps, share the
-// scratch, as each is done with it before the next uses it. When only the
+// 16 KiB. The kept transforms of D and X take 2 to 3 words per word of
+// each, and every product its transform's working memory. The levels of the recursion, and of
+// Newton's steps, share the scratch, as each is done with it before the next uses it. When only the
 // remainder is wanted, one block's quotient of t words is kept at a time.
 // The base case copies its block, at most a few hundred words, to the
 // stack.

@@ -35,12 +35,26 @@
 // operand is transformed once, and each piece's product is added in at its
 // offset. The length is chosen to make the whole cheapest.
 //
+// A product modulo B^N - 1 (B = 2^64) is the cyclic convolution itself,
+// without the zero padding: with coefficients of b bits and L·b = 64·N,
+// the term of 2^(b·(i+L)) that the convolution folds onto 2^(b·i) is the
+// same modulo 2^(b·L) - 1 = B^N - 1, and the coefficients, added at their
+// bit offsets, are folded the same way: the words past the top and the
+// carries out of it go in again at the bottom. For a given N the plan
+// takes the cheapest pair of P and L for which some b <= the bound above
+// gives L·b = 64·N' for an N' >= N; b is any length here, not only the
+// longest, so N' is seldom more than a few words above N. A convolution of
+// length L has sums of at most L products as coefficients, as a product of
+// length L does, so the same bound on b holds. When the product is below
+// B^N, nothing folds and it comes out whole.
+//
 // Working memory: the residues of every prime (N words each), one table of
 // twiddle factors and their quotients (2N) and the shorter operand's
 // transform (N), made prime by prime; so (P + 3)·N words for P primes,
 // 4 to 8 times the product's size. In pieces, every prime keeps its table
 // and the shorter operand's transform: 4PN words, with N about twice the
-// shorter operand.
+// shorter operand. A product modulo B^N - 1 takes (P + 3)·L words, and a
+// kept transform P·L.
 #include <algorithm>
 #include <bit>
 #include <cstring>
