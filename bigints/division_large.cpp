@@ -410,9 +410,9 @@ std::size_t reciprocalBlockWords(std::size_t k, std::size_t t) {
   double bestWork = 0;
   for (std::size_t blocks = least; blocks < least + 3; ++blocks) {
     std::size_t h = std::max<std::size_t>(1, (k + blocks - 1) / blocks);
-    auto count = static_cast<double>((k + h - 1) / h);
-    double work =
-        reciprocalWork(h) + (1 + 2 * count) * (transformWork(2 * h + 2) + transformWork(t + 1));
+    std::size_t count = (k + h - 1) / h;  // blocks of h words, the first perhaps shorter
+    double work = reciprocalWork(h) + static_cast<double>(1 + 2 * count) *
+                                          (transformWork(2 * h + 2) + transformWork(t + 1));
     if (best == 0 || work < bestWork) {
       best = h;
       bestWork = work;
