@@ -45,9 +45,12 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "bigints/internal/assert.h"
 #include "bigints/internal/kernels.h"
+#include "bigints/multiply_large.h"
 
 namespace bigints::detail {
 
@@ -86,6 +89,10 @@ BigInt lowBits(const BigInt& a, uint64_t bits) {
 // is at most 2 below the true quotient and never above it. The reciprocal
 // used is within a few units of r, which moves q' by a few units more, so
 // x - q'·p is brought into [0, p) by adding or subtracting p a few times.
+// The transforms of r and of p's odd part are made once too, and x - q'·p,
+// being small, is formed modulo B^N - 1 for an N just above p's words
+// (multiply_large.h), where the whole product q'·p would take a transform
+// of about twice that.
 //
 // The reciprocal comes from Newton's iteration, by multiplication alone:
 // from the reciprocal rh of the top h = ceil(b/2) + 2 bits of p, scaled up
@@ -116,22 +123,100 @@ BigInt reciprocal(const BigInt& p, std::size_t newtonLimbs) {
   return shl(rh, shift + 1) - correction;
 }
 
-// q = x div p and rem = x mod p for x < p^2, given r = reciprocal(p) and p
-// = odd·2^shift; the product q·p is formed as q·odd, shifted.
-void divideByReciprocal(BigInt& q, BigInt& rem, const BigInt& x, const BigInt& p, const BigInt& r,
-                        const BigInt& odd, uint64_t shift) {
-  auto b = static_cast<int64_t>(bitLength(p));
-  q = shr(shr(x, b - 1) * r, b + 1);
-  rem = x - shl(q * odd, static_cast<int64_t>(shift));
-  while (rem < 0) {
-    rem = rem + p;
-    q = q - one;
-  }
-  while (!(rem < p)) {
-    rem = rem - p;
-    q = q + one;
-  }
+// The limbs of the magnitude of x as `words` words, zero-padded.
+std::vector<Limb> wordsOf(const BigInt& x, std::size_t words) {
+  std::vector<Limb> limbs(2 * words, 0);
+  std::copy_n(x.limbs.data(), std::min(significantLimbs(x), 2 * words), limbs.begin());
+  return limbs;
 }
+
+std::size_t wordsOfBits(uint64_t bits) { return static_cast<std::size_t>((bits + 63) / 64); }
+
+// A power p = odd·2^shift of b bits with its reciprocal r, and the
+// transforms of r and of odd kept for the many divisions by p: the
+// estimate's product by r, formed whole, and the remainder's product by
+// odd, formed modulo B^N - 1 (multiply_large.h), as the remainder is
+// known to be small.
+class ReciprocalPower {
+ public:
+  ReciprocalPower(BigInt power, const BigInt& odd, uint64_t shift, std::size_t newtonLimbs)
+      : p_(std::move(power)),
+        r_(reciprocal(p_, newtonLimbs)),
+        odd_(odd),
+        shift_(shift),
+        b_(bitLength(p_)),
+        topWords_(wordsOfBits(b_ + 1)),
+        estimate_(topWords_ + std::max(wordsOfBits(bitLength(r_)), std::size_t{1})),
+        remainder_(std::max(topWords_, wordsOfBits(bitLength(odd)) + 2)) {
+    std::size_t rWords = wordsOfBits(bitLength(r_));
+    estimate_.prepare(wordsOf(r_, rWords).data(), rWords);
+    std::size_t oddWords = wordsOfBits(bitLength(odd_));
+    remainder_.prepare(wordsOf(odd_, oddWords).data(), oddWords);
+  }
+
+  // q = x div p and rem = x mod p for x < p^2: with the exact r, q' =
+  // floor(floor(x / 2^(b-1))·r / 2^(b+1)) is at most 2 below the true
+  // quotient and never above it, and r within a few units moves q' by a
+  // few units more, so x - q'·p is brought into [0, p) by adding or
+  // subtracting p a few times. x - q'·p = (x' - q'·odd)·2^shift + (x's
+  // low shift bits) with x' = x / 2^shift, and x' - q'·odd is within a
+  // few odd of zero: the residue modulo B^N - 1 of a value that small,
+  // N above odd's words and q's, tells it (see division_large.cpp).
+  void divide(BigInt& q, BigInt& rem, const BigInt& x) const {
+    auto b = static_cast<int64_t>(b_);
+    BigInt top = shr(x, b - 1);  // below 2^(b+1)
+    std::size_t n = estimate_.words();
+    std::vector<Limb> product(2 * n);
+    estimate_.multiplyByPrepared(product.data(), wordsOf(top, topWords_).data(), topWords_);
+    q = shr(fromWords(product.data(), n, false), b + 1);
+    BIGINTS_ASSERT(significantLimbs(q) <= 2 * topWords_);
+
+    BigInt high = shift_ == 0 ? x : shr(x, static_cast<int64_t>(shift_));
+    std::size_t m = remainder_.words();
+    std::vector<Limb> residue(2 * m);
+    remainder_.multiplyByPrepared(residue.data(), wordsOf(q, topWords_).data(), topWords_);
+    complement(residue.data(), m);  // -q·odd
+    std::size_t highWords = wordsOfBits(bitLength(high));
+    large::addWrapped(residue.data(), m, wordsOf(high, highWords).data(), highWords);
+    bool negative = kernels::loadPair(residue.data() + 2 * (m - 1)) >> 63 != 0;
+    if (negative) complement(residue.data(), m);  // the residue of v < 0 is v + B^N - 1
+    BigInt oddRemainder = fromWords(residue.data(), m, negative);
+    rem = shift_ == 0 ? std::move(oddRemainder)
+                      : shl(oddRemainder, static_cast<int64_t>(shift_)) + lowBits(x, shift_);
+    while (rem < 0) {
+      rem = rem + p_;
+      q = q - one;
+    }
+    while (!(rem < p_)) {
+      rem = rem - p_;
+      q = q + one;
+    }
+  }
+
+ private:
+  static void complement(Limb* w, std::size_t words) {
+    for (std::size_t i = 0; i < words; ++i) {
+      kernels::storePair(w + 2 * i, ~kernels::loadPair(w + 2 * i));
+    }
+  }
+  static BigInt fromWords(const Limb* w, std::size_t words, bool negative) {
+    BigInt v(LimbVector(), false);
+    v.limbs.resizeForOverwrite(2 * words);
+    std::copy_n(w, 2 * words, v.limbs.data());
+    normalize(v);
+    v.negative = negative && !isZero(v);
+    return v;
+  }
+
+  BigInt p_;
+  BigInt r_;
+  BigInt odd_;
+  uint64_t shift_;
+  uint64_t b_;
+  std::size_t topWords_;  // of x / 2^(b-1), and of the quotient
+  large::WrapProduct estimate_;
+  large::WrapProduct remainder_;
+};
 
 // ---------------------------------------------------------------------------
 // Leaves
@@ -380,16 +465,12 @@ class TextWriter {
   }
 
   void divideThroughReciprocal(BigInt& q, BigInt& r, const BigInt& x, std::size_t level) {
-    if (divisors_.size() <= level) {
-      divisors_.resize(level + 1);
-      reciprocals_.resize(level + 1);
+    if (reciprocals_.size() <= level) reciprocals_.resize(level + 1);
+    if (!reciprocals_[level]) {
+      reciprocals_[level] = std::make_unique<ReciprocalPower>(
+          powers_.full(level), powers_.odd(level), powers_.shift(level), thresholds_.newtonLimbs);
     }
-    if (isZero(divisors_[level])) {
-      divisors_[level] = powers_.full(level);
-      reciprocals_[level] = reciprocal(divisors_[level], thresholds_.newtonLimbs);
-    }
-    divideByReciprocal(q, r, x, divisors_[level], reciprocals_[level], powers_.odd(level),
-                       powers_.shift(level));
+    reciprocals_[level]->divide(q, r, x);
   }
 
   // x (at most leafLimbs limbs) padded with zeros in front to width digits:
@@ -413,10 +494,9 @@ class TextWriter {
   std::size_t valueLimbs_;
   std::size_t width_;
   PowerTable powers_;
-  // By level, empty (zero) until needed: the powers divided by through
-  // their reciprocals, and the reciprocals.
-  std::vector<BigInt> divisors_;
-  std::vector<BigInt> reciprocals_;
+  // By level, empty until needed: the powers divided by through their
+  // reciprocals.
+  std::vector<std::unique_ptr<ReciprocalPower>> reciprocals_;
   std::string out_;
 };
 
