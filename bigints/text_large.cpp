@@ -35,9 +35,10 @@
 //
 // The cost is that of the multiplications and divisions of the top level
 // times a constant, so it falls with the library's product and division.
-// Live values at any time: the table (about half the operand's size) and
-// the pieces along one path of the recursion (a geometric series adding up
-// to about twice the operand).
+// Live values at any time: the table (about half the operand's size), the
+// pieces along one path of the recursion (a geometric series adding up to
+// about twice the operand), and the kept transforms of the reciprocal
+// divisions below the top (about twice the table's size in all).
 #include "bigints/text_large.h"
 
 #include <algorithm>
@@ -132,26 +133,34 @@ std::vector<Limb> wordsOf(const BigInt& x, std::size_t words) {
 
 std::size_t wordsOfBits(uint64_t bits) { return static_cast<std::size_t>((bits + 63) / 64); }
 
-// A power p = odd·2^shift of b bits with its reciprocal r, and the
-// transforms of r and of odd kept for the many divisions by p: the
-// estimate's product by r, formed whole, and the remainder's product by
-// odd, formed modulo B^N - 1 (multiply_large.h), as the remainder is
-// known to be small.
+// A power p = odd·2^shift of b bits with its reciprocal r, for the
+// divisions by p: the estimate's product by r, formed whole, and the
+// remainder's product by odd, formed modulo B^N - 1 (multiply_large.h), as
+// the remainder is known to be small. For a power divided by many times
+// the transforms of r and odd are kept; for one divided by once, at the
+// top of the tree, where they would be the largest, only their words.
 class ReciprocalPower {
  public:
-  ReciprocalPower(BigInt power, const BigInt& odd, uint64_t shift, std::size_t newtonLimbs)
+  ReciprocalPower(BigInt power, const BigInt& odd, uint64_t shift, std::size_t newtonLimbs,
+                  bool keepTransforms)
       : p_(std::move(power)),
         r_(reciprocal(p_, newtonLimbs)),
-        odd_(odd),
         shift_(shift),
         b_(bitLength(p_)),
         topWords_(wordsOfBits(b_ + 1)),
-        estimate_(topWords_ + std::max(wordsOfBits(bitLength(r_)), std::size_t{1})),
-        remainder_(std::max(topWords_, wordsOfBits(bitLength(odd)) + 2)) {
-    std::size_t rWords = wordsOfBits(bitLength(r_));
-    estimate_.prepare(wordsOf(r_, rWords).data(), rWords);
-    std::size_t oddWords = wordsOfBits(bitLength(odd_));
-    remainder_.prepare(wordsOf(odd_, oddWords).data(), oddWords);
+        rWords_(std::max(wordsOfBits(bitLength(r_)), std::size_t{1})),
+        oddWords_(std::max(wordsOfBits(bitLength(odd)), std::size_t{1})),
+        estimate_(topWords_ + rWords_),
+        remainder_(std::max(topWords_, oddWords_ + 2)),
+        rLimbs_(wordsOf(r_, rWords_)),
+        oddLimbs_(wordsOf(odd, oddWords_)),
+        kept_(keepTransforms) {
+    if (kept_) {
+      estimate_.prepare(rLimbs_.data(), rWords_);
+      remainder_.prepare(oddLimbs_.data(), oddWords_);
+      rLimbs_ = {};
+      oddLimbs_ = {};
+    }
   }
 
   // q = x div p and rem = x mod p for x < p^2: with the exact r, q' =
@@ -167,14 +176,14 @@ class ReciprocalPower {
     BigInt top = shr(x, b - 1);  // below 2^(b+1)
     std::size_t n = estimate_.words();
     std::vector<Limb> product(2 * n);
-    estimate_.multiplyByPrepared(product.data(), wordsOf(top, topWords_).data(), topWords_);
+    multiply(estimate_, product.data(), wordsOf(top, topWords_), rLimbs_);
     q = shr(fromWords(product.data(), n, false), b + 1);
     BIGINTS_ASSERT(significantLimbs(q) <= 2 * topWords_);
 
     BigInt high = shift_ == 0 ? x : shr(x, static_cast<int64_t>(shift_));
     std::size_t m = remainder_.words();
     std::vector<Limb> residue(2 * m);
-    remainder_.multiplyByPrepared(residue.data(), wordsOf(q, topWords_).data(), topWords_);
+    multiply(remainder_, residue.data(), wordsOf(q, topWords_), oddLimbs_);
     complement(residue.data(), m);  // -q·odd
     std::size_t highWords = wordsOfBits(bitLength(high));
     large::addWrapped(residue.data(), m, wordsOf(high, highWords).data(), highWords);
@@ -194,6 +203,15 @@ class ReciprocalPower {
   }
 
  private:
+  // r = x·y through `product`, by its kept transform of y when there is one.
+  void multiply(const large::WrapProduct& product, Limb* r, const std::vector<Limb>& x,
+                const std::vector<Limb>& y) const {
+    if (kept_) {
+      product.multiplyByPrepared(r, x.data(), x.size() / 2);
+    } else {
+      product.multiply(r, x.data(), x.size() / 2, y.data(), y.size() / 2);
+    }
+  }
   static void complement(Limb* w, std::size_t words) {
     for (std::size_t i = 0; i < words; ++i) {
       kernels::storePair(w + 2 * i, ~kernels::loadPair(w + 2 * i));
@@ -210,12 +228,16 @@ class ReciprocalPower {
 
   BigInt p_;
   BigInt r_;
-  BigInt odd_;
   uint64_t shift_;
   uint64_t b_;
   std::size_t topWords_;  // of x / 2^(b-1), and of the quotient
+  std::size_t rWords_;
+  std::size_t oddWords_;
   large::WrapProduct estimate_;
   large::WrapProduct remainder_;
+  std::vector<Limb> rLimbs_;    // r's words, when its transform is not kept
+  std::vector<Limb> oddLimbs_;  // odd's words, likewise
+  bool kept_;
 };
 
 // ---------------------------------------------------------------------------
@@ -454,7 +476,7 @@ class TextWriter {
     bool usedTwice = valueLimbs_ >= 4 * divisorLimbs;
     if (divisorLimbs >=
         (usedTwice ? thresholds_.reciprocalDivisorLimbs : thresholds_.reciprocalSingleLimbs)) {
-      divideThroughReciprocal(q, r, x, level);
+      divideThroughReciprocal(q, r, x, level, usedTwice);
     } else if (shift == 0) {
       unsignedDivRem(q, r, x, powers_.odd(level));
     } else {
@@ -464,11 +486,13 @@ class TextWriter {
     }
   }
 
-  void divideThroughReciprocal(BigInt& q, BigInt& r, const BigInt& x, std::size_t level) {
+  void divideThroughReciprocal(BigInt& q, BigInt& r, const BigInt& x, std::size_t level,
+                               bool usedTwice) {
     if (reciprocals_.size() <= level) reciprocals_.resize(level + 1);
     if (!reciprocals_[level]) {
       reciprocals_[level] = std::make_unique<ReciprocalPower>(
-          powers_.full(level), powers_.odd(level), powers_.shift(level), thresholds_.newtonLimbs);
+          powers_.full(level), powers_.odd(level), powers_.shift(level), thresholds_.newtonLimbs,
+          usedTwice);
     }
     reciprocals_[level]->divide(q, r, x);
   }
