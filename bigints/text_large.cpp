@@ -38,7 +38,8 @@
 // Live values at any time: the table (about half the operand's size), the
 // pieces along one path of the recursion (a geometric series adding up to
 // about twice the operand), and the kept transforms of the reciprocal
-// divisions below the top (about twice the table's size in all).
+// divisions below the top (2 to 3 words per word of each power and of
+// its reciprocal, about four times the operand's size in all).
 #include "bigints/text_large.h"
 
 #include <algorithm>
