@@ -53,8 +53,8 @@
 // transform (N), made prime by prime; so (P + 3)·N words for P primes,
 // 4 to 8 times the product's size. In pieces, every prime keeps its table
 // and the shorter operand's transform: 4PN words, with N about twice the
-// shorter operand. A product modulo B^N - 1 takes (P + 3)·L words, and a
-// kept transform P·L.
+// shorter operand. A product modulo B^N - 1 takes (P + 3)·L words, (P +
+// 2)·L by a kept transform, which takes P·L.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -778,12 +778,13 @@ void WrapProduct::product(Limb* r, const Limb* x, std::size_t xn, const Limb* y,
                           std::size_t yn) const {
   std::size_t n = std::size_t{1} << k_;
   auto primes = static_cast<std::size_t>(primes_);
-  WorkingMemory memory((primes + 3) * n);
+  std::size_t others = y != nullptr ? 1 : 0;  // y's transform, unless kept
+  WorkingMemory memory((primes + 2 + others) * n);
   Word* table = memory.data();
   Word* other = table + 2 * n;
   Word* residues[kMaxPrimes] = {};
   for (std::size_t i = 0; i < primes; ++i) {
-    residues[i] = table + 3 * n + i * n;
+    residues[i] = table + (2 + others + i) * n;
     const Transform t(kPrimes[i], k_, table);
     readCoefficients(residues[i], t, x, xn, bits_);
     t.forward(residues[i]);
