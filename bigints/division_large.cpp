@@ -71,11 +71,11 @@
 // with the products' scratch bound of 5 words a word, about 7 per divisor
 // word for the recursion and 13 for the reciprocal; on the stack up to
 // 16 KiB. The kept transforms of D and X take 2 to 3 words per word of
-// each, and every product its transform's working memory. The levels of the recursion, and of
-// Newton's steps, share the scratch, as each is done with it before the next uses it. When only the
-// remainder is wanted, one block's quotient of t words is kept at a time.
-// The base case copies its block, at most a few hundred words, to the
-// stack.
+// each, and every product its transform's working memory. The levels of
+// the recursion, and of Newton's steps, share the scratch, as each is done
+// with it before the next uses it. When only the remainder is wanted, one
+// block's quotient of t words is kept at a time. The base case copies its
+// block, at most a few hundred words, to the stack.
 #include "bigints/division_large.h"
 
 #include <algorithm>
