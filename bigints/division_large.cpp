@@ -43,11 +43,10 @@
 // of an l-word divisor b gives x = y·B^(l-m) + y·E / B^(2m) with E =
 // B^(l+m) - b·y, which squares y's relative error; E's low m - 2 words
 // change that correction by less than a unit and are left out of its
-// product. A block of k quotient words then takes two products: the
-// estimate from the dividend's top k + 1 words times X's top k + 1 words
-// (off by a few units either way, from the truncations), and the remainder
-// A - q·D, set right by adding or taking off D while it lies outside
-// [0, D).
+// product. A block of k <= h quotient words then takes two products: the
+// estimate from the dividend's top k + 1 words times X (off by a few
+// units either way, from the truncations), and the remainder A - q·D, set
+// right by adding or taking off D while it lies outside [0, D).
 //
 // Both E and A - q·D are small, a few units of B^l or of D, though the
 // products they come from are long. So their products are formed modulo
@@ -310,7 +309,7 @@ void reciprocal(Limb* x, const Limb* b, std::size_t l, Limb* scratch) {
 // quotient: each block's quotient is estimated from the top words of its
 // dividend times X's top words, and set right by the remainder, which is
 // formed modulo B^N - 1 for an N just above t. The transforms of D and of
-// X's top h + 1 words are made once, for all the blocks.
+// X are made once, for all the blocks.
 class ReciprocalDivision {
  public:
   ReciprocalDivision(const Limb* divisor, std::size_t t, std::size_t h, Limb* scratch)
@@ -333,19 +332,16 @@ class ReciprocalDivision {
   // words to q, the remainder to a[0..t).
   void divide(Limb* q, Limb* a, std::size_t k) {
     std::size_t n = t_;
-    // The estimate: a's top k + 1 words U times X's top k + 1 words, an
-    // approximation of B^(2k) over D's top k words, divided by B^(k+1);
-    // at most B^k - 1, which no quotient of the block exceeds.
+    // The estimate: a's top k + 1 words U times X, an approximation of
+    // B^(2h) over D's top h words, divided by B^(h+1); at most B^k - 1,
+    // which no quotient of the block exceeds. U·X is below B^(k+h+2), so
+    // the product modulo B^N - 1 is all of it.
     Limb* p = scratch_;
-    if (k == h_) {
-      estimate_.multiplyByPrepared(p, words(a, n - 1), k + 1);  // below B^(2k+2): exact
-    } else {
-      multiply(p, words(a, n - 1), k + 1, words(x_, h_ - k), k + 1, words(p, 2 * k + 2));
-    }
-    if (kernels::loadPair(words(p, 2 * k + 1)) != 0) {
+    estimate_.multiplyByPrepared(p, words(a, n - 1), k + 1);
+    if (kernels::loadPair(words(p, h_ + 1 + k)) != 0) {
       std::fill_n(q, 2 * k, ~Limb{0});
     } else {
-      std::copy_n(words(p, k + 1), 2 * k, q);
+      std::copy_n(words(p, h_ + 1), 2 * k, q);
     }
     // a - q·D lies within a few D of [0, D), far closer to zero than
     // (B^N - 1) / 2: its residue modulo B^N - 1 tells it, a top bit set
@@ -376,7 +372,7 @@ class ReciprocalDivision {
   std::size_t h_;
   Limb* x_;
   Limb* scratch_;
-  large::WrapProduct estimate_;   // by X's top h + 1 words
+  large::WrapProduct estimate_;   // by X, h + 1 words
   large::WrapProduct remainder_;  // by D, modulo B^N - 1 for N > t
 };
 
