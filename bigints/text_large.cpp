@@ -134,6 +134,11 @@ std::vector<Limb> wordsOf(const BigInt& x, std::size_t words) {
 
 std::size_t wordsOfBits(uint64_t bits) { return static_cast<std::size_t>((bits + 63) / 64); }
 
+// The limbs of the magnitude of x as its words, at least one.
+std::vector<Limb> wordsOf(const BigInt& x) {
+  return wordsOf(x, std::max(wordsOfBits(bitLength(x)), std::size_t{1}));
+}
+
 // A power p = odd·2^shift of b bits with its reciprocal r, for the
 // divisions by p: the estimate's product by r, formed whole, and the
 // remainder's product by odd, formed modulo B^N - 1 (multiply_large.h), as
@@ -145,20 +150,17 @@ class ReciprocalPower {
   ReciprocalPower(BigInt power, const BigInt& odd, uint64_t shift, std::size_t newtonLimbs,
                   bool keepTransforms)
       : p_(std::move(power)),
-        r_(reciprocal(p_, newtonLimbs)),
         shift_(shift),
         b_(bitLength(p_)),
         topWords_(wordsOfBits(b_ + 1)),
-        rWords_(std::max(wordsOfBits(bitLength(r_)), std::size_t{1})),
-        oddWords_(std::max(wordsOfBits(bitLength(odd)), std::size_t{1})),
-        estimate_(topWords_ + rWords_),
-        remainder_(std::max(topWords_, oddWords_ + 2)),
-        rLimbs_(wordsOf(r_, rWords_)),
-        oddLimbs_(wordsOf(odd, oddWords_)),
+        rLimbs_(wordsOf(reciprocal(p_, newtonLimbs))),
+        oddLimbs_(wordsOf(odd)),
+        estimate_(topWords_ + rLimbs_.size() / 2),
+        remainder_(std::max(topWords_, oddLimbs_.size() / 2 + 2)),
         kept_(keepTransforms) {
     if (kept_) {
-      estimate_.prepare(rLimbs_.data(), rWords_);
-      remainder_.prepare(oddLimbs_.data(), oddWords_);
+      estimate_.prepare(rLimbs_.data(), rLimbs_.size() / 2);
+      remainder_.prepare(oddLimbs_.data(), oddLimbs_.size() / 2);
       rLimbs_ = {};
       oddLimbs_ = {};
     }
@@ -228,16 +230,13 @@ class ReciprocalPower {
   }
 
   BigInt p_;
-  BigInt r_;
   uint64_t shift_;
   uint64_t b_;
-  std::size_t topWords_;  // of x / 2^(b-1), and of the quotient
-  std::size_t rWords_;
-  std::size_t oddWords_;
+  std::size_t topWords_;        // of x / 2^(b-1), and of the quotient
+  std::vector<Limb> rLimbs_;    // r's words, until its transform is kept
+  std::vector<Limb> oddLimbs_;  // odd's words, likewise
   large::WrapProduct estimate_;
   large::WrapProduct remainder_;
-  std::vector<Limb> rLimbs_;    // r's words, when its transform is not kept
-  std::vector<Limb> oddLimbs_;  // odd's words, likewise
   bool kept_;
 };
 
