@@ -51,6 +51,7 @@
 #include "bigints/internal/kernels.h"
 #include "bigints/internal/magnitude.h"
 #include "bigints/multiply_large.h"
+#include "bigints/multiply_ntt_avx512.h"
 
 namespace bigints::large {
 
@@ -206,6 +207,7 @@ class Transform {
     Word rToTheFourth = powerMod(r, 4, p);
     Word inverseOfN = p - (p - 1) / n_;
     scale_ = remainder(DoubleWord{rToTheFourth} * inverseOfN, p);
+    minusOneQuotient_ = quotientOf(p - 1);
   }
 
   const Modulus& modulus() const { return modulus_; }
@@ -312,6 +314,12 @@ class Transform {
   // Two forward layers in one pass: the layers of spans 2h and h on every
   // block of 4h words, each group of four words loaded and stored once.
   void forwardPass(Word* a, std::size_t n, std::size_t h) const {
+#if BIGINTS_X86_64
+    if (h % kLanes == 0 && avx512_) {
+      avx512::forwardPass(a, n, h, modulus_.p(), layer(2 * h), layer(h));
+      return;
+    }
+#endif
     const Butterflies f(modulus_);
     const Word* outer = twiddles_ + 2 * h;  // layer 2h
     const Word* inner = twiddles_ + h;      // layer h
@@ -345,6 +353,13 @@ class Transform {
 
   // The inverse of forwardPass: the layers of spans h and 2h.
   void inversePass(Word* a, std::size_t n, std::size_t h) const {
+#if BIGINTS_X86_64
+    if (h % kLanes == 0 && avx512_) {
+      Word p = modulus_.p();
+      avx512::inversePass(a, n, h, p, layer(2 * h), layer(h), p - 1, minusOneQuotient_);
+      return;
+    }
+#endif
     const Butterflies f(modulus_);
     const Word* outer = twiddles_ + 2 * h;
     const Word* inner = twiddles_ + h;
@@ -412,12 +427,20 @@ class Transform {
     inversePass(a, n, q);
   }
 
+#if BIGINTS_X86_64
+  // The vector passes take the spans that are multiples of their lanes.
+  static constexpr std::size_t kLanes = 8;
+  avx512::Layer layer(std::size_t m) const { return {twiddles_ + m, quotients_ + m}; }
+  bool avx512_ = avx512::hasAvx512();
+#endif
+
   Modulus modulus_;
   std::size_t n_;
   Word* twiddles_;
   Word* quotients_;
   Word reciprocal_;  // floor(2^125 / p), below 2^64 as p > 2^61
   Word scale_ = 0;
+  Word minusOneQuotient_ = 0;  // the quotient of p - 1, the factor -1
 };
 
 // The shape of one transform product: length 2^k, coefficients of b bits,
