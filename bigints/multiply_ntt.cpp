@@ -315,8 +315,12 @@ class Transform {
   // block of 4h words, each group of four words loaded and stored once.
   void forwardPass(Word* a, std::size_t n, std::size_t h) const {
 #if BIGINTS_X86_64
-    if (h % kLanes == 0 && avx512_) {
+    if (avx512_ && h % kLanes == 0) {
       avx512::forwardPass(a, n, h, modulus_.p(), layer(2 * h), layer(h));
+      return;
+    }
+    if (avx512_ && n % (4 * kLanes) == 0) {
+      avx512::forwardPassSmall(a, n, h, modulus_.p(), layer(2 * h), layer(h));
       return;
     }
 #endif
@@ -354,9 +358,13 @@ class Transform {
   // The inverse of forwardPass: the layers of spans h and 2h.
   void inversePass(Word* a, std::size_t n, std::size_t h) const {
 #if BIGINTS_X86_64
-    if (h % kLanes == 0 && avx512_) {
-      Word p = modulus_.p();
+    Word p = modulus_.p();
+    if (avx512_ && h % kLanes == 0) {
       avx512::inversePass(a, n, h, p, layer(2 * h), layer(h), p - 1, minusOneQuotient_);
+      return;
+    }
+    if (avx512_ && n % (4 * kLanes) == 0) {
+      avx512::inversePassSmall(a, n, h, p, layer(2 * h), layer(h), p - 1, minusOneQuotient_);
       return;
     }
 #endif

@@ -169,6 +169,131 @@ BIGINTS_AVX512 inline void inversePass(Word* a, std::size_t n, std::size_t h, Wo
   }
 }
 
+// The spans below 8: the passes of spans h = 1, 2 and 4 take 8/h blocks
+// of 4h words at a time, 32 words, read as four rows u0 .. u3 whose lane
+// i·h + j is the word j of quarter r of block i (i·4h + r·h + j). Lanes 0
+// to 3 come from the first 16 words, 4 to 7 from the next 16, so each row
+// is two permutations and one shuffle of halves away from the four loads.
+class Rows {
+ public:
+  BIGINTS_AVX512 explicit Rows(std::size_t h) {
+    Word low[2][8];  // rows (0, 1) and (2, 3), their lanes 0 to 3
+    Word back[2][8];
+    for (std::size_t pair = 0; pair < 2; ++pair) {
+      for (std::size_t lane = 0; lane < 8; ++lane) {
+        std::size_t r = 2 * pair + lane / 4, l = lane % 4;
+        low[pair][lane] = (l / h) * 4 * h + r * h + l % h;
+      }
+    }
+    // The inverse: word w of the first 16 is row r, lane l, held in the
+    // pair r / 2 at lane (r % 2)·4 + l.
+    for (std::size_t half = 0; half < 2; ++half) {
+      for (std::size_t i = 0; i < 8; ++i) {
+        std::size_t w = 8 * half + i, block = w / (4 * h), r = (w % (4 * h)) / h;
+        std::size_t l = block * h + w % h;
+        back[half][i] = (r / 2) * 8 + (r % 2) * 4 + l;
+      }
+    }
+    gather_[0] = _mm512_loadu_si512(low[0]);
+    gather_[1] = _mm512_loadu_si512(low[1]);
+    scatter_[0] = _mm512_loadu_si512(back[0]);
+    scatter_[1] = _mm512_loadu_si512(back[1]);
+  }
+
+  BIGINTS_AVX512 void load(const Word* a, __m512i u[4]) const {
+    __m512i v0 = _mm512_loadu_si512(a), v1 = _mm512_loadu_si512(a + 8);
+    __m512i v2 = _mm512_loadu_si512(a + 16), v3 = _mm512_loadu_si512(a + 24);
+    for (int pair = 0; pair < 2; ++pair) {
+      __m512i front = _mm512_permutex2var_epi64(v0, gather_[pair], v1);
+      __m512i rear = _mm512_permutex2var_epi64(v2, gather_[pair], v3);
+      u[2 * pair] = _mm512_shuffle_i64x2(front, rear, 0x44);
+      u[2 * pair + 1] = _mm512_shuffle_i64x2(front, rear, 0xee);
+    }
+  }
+
+  BIGINTS_AVX512 void store(Word* a, const __m512i u[4]) const {
+    __m512i front01 = _mm512_shuffle_i64x2(u[0], u[1], 0x44);
+    __m512i rear01 = _mm512_shuffle_i64x2(u[0], u[1], 0xee);
+    __m512i front23 = _mm512_shuffle_i64x2(u[2], u[3], 0x44);
+    __m512i rear23 = _mm512_shuffle_i64x2(u[2], u[3], 0xee);
+    _mm512_storeu_si512(a, _mm512_permutex2var_epi64(front01, scatter_[0], front23));
+    _mm512_storeu_si512(a + 8, _mm512_permutex2var_epi64(front01, scatter_[1], front23));
+    _mm512_storeu_si512(a + 16, _mm512_permutex2var_epi64(rear01, scatter_[0], rear23));
+    _mm512_storeu_si512(a + 24, _mm512_permutex2var_epi64(rear01, scatter_[1], rear23));
+  }
+
+ private:
+  __m512i gather_[2];
+  __m512i scatter_[2];
+};
+
+// The factors of one layer for the lanes of Rows: lane i·h + j takes
+// w[offset + j].
+struct SmallLayer {
+  __m512i twiddles;
+  __m512i quotients;
+};
+BIGINTS_AVX512 inline SmallLayer smallLayer(Layer layer, std::size_t h, std::size_t offset) {
+  Word w[8], q[8];
+  for (std::size_t lane = 0; lane < 8; ++lane) {
+    w[lane] = layer.twiddles[offset + lane % h];
+    q[lane] = layer.quotients[offset + lane % h];
+  }
+  return {_mm512_loadu_si512(w), _mm512_loadu_si512(q)};
+}
+// With j = 0 taking the factor -1 (given with its quotient) when
+// `zeroIsMinusOne`, else w[top].
+BIGINTS_AVX512 inline SmallLayer smallLayerReversed(Layer layer, std::size_t h, std::size_t top,
+                                                    bool zeroIsMinusOne, Word minusOne,
+                                                    Word minusOneQuotient) {
+  Word w[8], q[8];
+  for (std::size_t lane = 0; lane < 8; ++lane) {
+    std::size_t j = lane % h;
+    bool minus = j == 0 && zeroIsMinusOne;
+    w[lane] = minus ? minusOne : layer.twiddles[top - j];
+    q[lane] = minus ? minusOneQuotient : layer.quotients[top - j];
+  }
+  return {_mm512_loadu_si512(w), _mm512_loadu_si512(q)};
+}
+
+// forwardPass for h = 1, 2 or 4 on a[0..n), n a multiple of 32.
+BIGINTS_AVX512 inline void forwardPassSmall(Word* a, std::size_t n, std::size_t h, Word p,
+                                            Layer outer, Layer inner) {
+  const Lanes f(p);
+  const Rows rows(h);
+  SmallLayer first = smallLayer(outer, h, 0), second = smallLayer(outer, h, h);
+  SmallLayer in = smallLayer(inner, h, 0);
+  for (Word* b = a; b != a + n; b += 32) {
+    __m512i u[4];
+    rows.load(b, u);
+    f.forward(u[0], u[2], first.twiddles, first.quotients);
+    f.forward(u[1], u[3], second.twiddles, second.quotients);
+    f.forward(u[0], u[1], in.twiddles, in.quotients);
+    f.forward(u[2], u[3], in.twiddles, in.quotients);
+    rows.store(b, u);
+  }
+}
+
+// inversePass for h = 1, 2 or 4 on a[0..n), n a multiple of 32.
+BIGINTS_AVX512 inline void inversePassSmall(Word* a, std::size_t n, std::size_t h, Word p,
+                                            Layer outer, Layer inner, Word minusOne,
+                                            Word minusOneQuotient) {
+  const Lanes f(p);
+  const Rows rows(h);
+  SmallLayer in = smallLayerReversed(inner, h, h, true, minusOne, minusOneQuotient);
+  SmallLayer first = smallLayerReversed(outer, h, 2 * h, true, minusOne, minusOneQuotient);
+  SmallLayer second = smallLayerReversed(outer, h, h, false, minusOne, minusOneQuotient);
+  for (Word* b = a; b != a + n; b += 32) {
+    __m512i u[4];
+    rows.load(b, u);
+    f.inverse(u[0], u[1], in.twiddles, in.quotients);
+    f.inverse(u[2], u[3], in.twiddles, in.quotients);
+    f.inverse(u[0], u[2], first.twiddles, first.quotients);
+    f.inverse(u[1], u[3], second.twiddles, second.quotients);
+    rows.store(b, u);
+  }
+}
+
 }  // namespace bigints::large::avx512
 
 #if defined(__GNUC__) && !defined(__clang__)
