@@ -518,64 +518,102 @@ void readCoefficients(Word* a, const Transform& t, const Limb* x, std::size_t n,
   std::fill(a + count, a + t.size(), Word{0});
 }
 
-// Recombines the residues of one coefficient modulo the first P primes
-// (Garner's form): c = a0 + a1·p0 + a2·p0·p1 + ..., each a_i < p_i, where
-// a_i is (r_i - (the sum of the terms before it)) / (p0···p_(i-1)) modulo
-// p_i, the sum evaluated modulo p_i by Horner's rule. P is a template
-// argument, so that every loop here is unrolled.
+// Recombines the residues of one coefficient modulo the first P primes,
+// whose product is M. With M_i = M / p_i and y_i = r_i·(M_i^-1 mod p_i)
+// mod p_i, the sum X of the y_i·M_i is c modulo M and below P·M, so
+// c = X - k·M with k = floor(X / M), the integer part of the sum of the
+// fractions y_i / p_i. A coefficient is below 2^(62P - 1), which is less
+// than 0.5001·M, so that sum lies within 0.51 above k: a sum in double
+// precision, off by less than 2^-48, finds k as floor(sum + 1/4). The P
+// products y_i·M_i are independent of each other, unlike the steps of a
+// mixed-radix recombination, and the processor overlaps them. P is a
+// template argument, so that every loop here is unrolled.
 template <int P>
 class Recombination {
  public:
   Recombination() {
     for (int i = 0; i < P; ++i) {
       Word p = kPrimes[i].p;
-      moduli_[i] = Modulus(p);
-      Word product = 1;  // p0···p_(i-1) mod p
-      for (int j = 0; j < i; ++j) {
-        primeIn_[i][j] = moduli_[i].toMontgomery(kPrimes[j].p);
-        product = remainder(DoubleWord{product} * (kPrimes[j].p % p), p);
+      Word wordsOfM = 1;
+      others_[i][0] = 1;
+      Word cofactor = 1;  // M_i mod p
+      for (int j = 0; j < P; ++j) {
+        if (j == i) continue;
+        multiplyInto(others_[i], wordsOfM, kPrimes[j].p);
+        cofactor = remainder(DoubleWord{cofactor} * kPrimes[j].p, p);
       }
-      inverseOfProduct_[i] = moduli_[i].toMontgomery(powerMod(product, p - 2, p));
+      inverse_[i] = powerMod(cofactor, p - 2, p);
+      inverseQuotient_[i] = static_cast<Word>((DoubleWord{inverse_[i]} << 64) / p);
+      reciprocal_[i] = 1.0 / static_cast<double>(p);
+    }
+    // k·M for k < P.
+    Word m[P + 1] = {1};  // M, and a word of room for the last carry, 0
+    Word words = 1;
+    for (int i = 0; i < P; ++i) multiplyInto(m, words, kPrimes[i].p);
+    for (int k = 1; k < P; ++k) {
+      Word carry = 0;
+#pragma GCC unroll 8
+      for (int w = 0; w < P; ++w) {
+        Word sum = multiplesOfM_[k - 1][w] + carry;
+        carry = sum < carry ? 1 : 0;
+        multiplesOfM_[k][w] = sum + m[w];
+        carry += multiplesOfM_[k][w] < m[w] ? 1 : 0;
+      }
     }
   }
 
-  // c as P words, low first (c < 2^(62·P)), from residues r_i in [0, 2p_i).
+  // c as P words, low first (c < 2^(62·P - 1)), from residues r_i in
+  // [0, 2p_i).
   void combine(const Word* const residues[], std::size_t index, Word c[P]) const {
-    Word a[P];
-    a[0] = moduli_[0].normalize(residues[0][index]);
+    double fractions = 0.25;
 #pragma GCC unroll 8
-    for (int i = 1; i < P; ++i) {
-      const Modulus& m = moduli_[i];
-      Word twoP = 2 * m.p();
-      Word r = m.normalize(residues[i][index]);
-      Word sum = a[i - 1];  // the terms before a_i, mod p_i, in [0, 2p_i)
+    for (int w = 0; w < P; ++w) c[w] = 0;
 #pragma GCC unroll 8
-      for (int j = i - 2; j >= 0; --j) {
-        Word t = m.multiply(sum, primeIn_[i][j]) + a[j] - twoP;
-        sum = t + (twoP & (0 - (t >> 63)));
-      }
-      a[i] = m.normalize(m.multiply(r + twoP - sum, inverseOfProduct_[i]));
-    }
-    // c = a_(P-1), then c·p_j + a_j for j from P-2 down; c has P-1-j words.
-    c[0] = a[P - 1];
+    for (int i = 0; i < P; ++i) {
+      Word p = kPrimes[i].p;
+      Word r = residues[i][index];
+      Word estimate = static_cast<Word>((DoubleWord{r} * inverseQuotient_[i]) >> 64);
+      Word y = r * inverse_[i] - estimate * p;  // in [0, 2p)
+      if (y >= p) y -= p;
+      fractions += static_cast<double>(y) * reciprocal_[i];
+      Word carry = 0;
 #pragma GCC unroll 8
-    for (int w = 1; w < P; ++w) c[w] = 0;
-#pragma GCC unroll 8
-    for (int j = P - 2; j >= 0; --j) {
-      Word carry = a[j];
-#pragma GCC unroll 8
-      for (int w = 0; w < P - j; ++w) {
-        DoubleWord t = DoubleWord{c[w]} * kPrimes[j].p + carry;
+      for (int w = 0; w < P - 1; ++w) {
+        DoubleWord t = DoubleWord{y} * others_[i][w] + c[w] + carry;
         c[w] = static_cast<Word>(t);
         carry = static_cast<Word>(t >> 64);
       }
+      c[P - 1] += carry;
+    }
+    const Word* kM = multiplesOfM_[static_cast<int>(fractions)];
+    Word borrow = 0;
+#pragma GCC unroll 8
+    for (int w = 0; w < P; ++w) {
+      Word d = c[w] - kM[w];
+      Word out = d < borrow ? 1 : 0;
+      out |= c[w] < kM[w] ? 1 : 0;
+      c[w] = d - borrow;
+      borrow = out;
     }
   }
 
  private:
-  Modulus moduli_[P] = {};
-  Word primeIn_[P][P] = {};        // p_j mod p_i, Montgomery form
-  Word inverseOfProduct_[P] = {};  // (p0···p_(i-1))^-1 mod p_i, Montgomery form
+  // x[0..words) *= f, growing words by one.
+  static void multiplyInto(Word* x, Word& words, Word f) {
+    Word carry = 0;
+    for (Word w = 0; w < words; ++w) {
+      DoubleWord t = DoubleWord{x[w]} * f + carry;
+      x[w] = static_cast<Word>(t);
+      carry = static_cast<Word>(t >> 64);
+    }
+    x[words++] = carry;
+  }
+
+  Word others_[P][P] = {};        // M_i, P - 1 words and one of room
+  Word inverse_[P] = {};          // M_i^-1 mod p_i
+  Word inverseQuotient_[P] = {};  // its quotient floor(inverse·2^64 / p_i)
+  double reciprocal_[P] = {};     // 1 / p_i
+  Word multiplesOfM_[P][P] = {};  // k·M for k < P
 };
 
 // r[offset .. rn) += the coefficients c_i·2^(b·i), i < count, recombined
