@@ -229,23 +229,30 @@ class Transform {
   // twiddles_[m + j] = w^j for every layer m = 1, 2, 4, ..., N/2 and
   // j < m, w a root of unity of order 2m, and quotients_[m + j] its
   // quotient floor(w^j·2^64 / p) for Shoup's multiplication. The top
-  // layer's are powers of one root; every lower layer takes every second
-  // one of the layer above it.
+  // layer's are powers of one root, made kChains at a time from the
+  // first kChains so that their multiplications overlap; every lower
+  // layer takes every second one of the layer above it.
   void fillTwiddles(const PrimeField& field, int k) {
     if (n_ < 2) return;
     std::size_t half = n_ / 2;
     Word p = field.p;
     Word rootForm = modulus_.power(modulus_.toMontgomery(field.generator), (p - 1) >> k);
     Word root = modulus_.normalize(modulus_.reduce(rootForm));
-    Word rootQuotient = quotientOf(root);
     Word* top = twiddles_ + half;
     Word* topQuotients = quotients_ + half;
-    top[0] = 1;
-    topQuotients[0] = quotientOf(1);
-    for (std::size_t j = 1; j < half; ++j) {
-      top[j] = modulus_.normalize(shoupMultiply(top[j - 1], root, rootQuotient, p));
-      topQuotients[j] = quotientOf(top[j]);
+    constexpr std::size_t kChains = 8;
+    Word rootQuotient = quotientOf(root);
+    Word power = 1;  // root^j
+    std::size_t first = std::min(half, kChains);
+    for (std::size_t j = 0; j < first; ++j) {
+      top[j] = power;
+      power = modulus_.normalize(shoupMultiply(power, root, rootQuotient, p));
     }
+    Word step = power, stepQuotient = quotientOf(step);  // root^kChains
+    for (std::size_t j = first; j < half; ++j) {
+      top[j] = modulus_.normalize(shoupMultiply(top[j - kChains], step, stepQuotient, p));
+    }
+    for (std::size_t j = 0; j < half; ++j) topQuotients[j] = quotientOf(top[j]);
     for (std::size_t m = half / 2; m >= 1; m /= 2) {
       for (std::size_t j = 0; j < m; ++j) {
         twiddles_[m + j] = twiddles_[2 * m + 2 * j];
@@ -256,16 +263,13 @@ class Transform {
 
   // floor(w·2^64 / p) for w < p, without a division: the estimate from
   // floor(2^125 / p) is at most 2 short (p > 2^61, w < 2^62), and the
-  // remainder it leaves tells by how much.
+  // remainder it leaves, below 3p and so the low word of w·2^64 - q·p,
+  // tells by how much.
   Word quotientOf(Word w) const {
     Word p = modulus_.p();
     auto q = static_cast<Word>((DoubleWord{w} * reciprocal_) >> 61);
-    DoubleWord rem = (DoubleWord{w} << 64) - DoubleWord{q} * p;
-    while (rem >= p) {
-      ++q;
-      rem -= p;
-    }
-    return q;
+    Word rem = 0 - q * p;
+    return q + (rem >= p ? 1 : 0) + (rem >= 2 * p ? 1 : 0);
   }
 
   // a·w mod p in [0, 2p) for any a and w < p, given q = floor(w·2^64 / p):
