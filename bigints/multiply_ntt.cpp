@@ -620,34 +620,82 @@ class Recombination {
   Word multiplesOfM_[P][P] = {};  // k·M for k < P
 };
 
-// r[offset .. rn) += the coefficients c_i·2^(b·i), i < count, recombined
-// from their residues; the sum fits in rn words. Each coefficient, shifted
-// to its bit offset, is added into the P + 1 words from the one that holds
-// its first bit, and the carry run on from there.
+// The sum of coefficients that arrive in the order of their bit offsets,
+// added into r[0..rn) (words). The words from `base` up that later
+// coefficients may still reach are held in a window of P + 2 words; a word
+// below the next coefficient's first word is final and is added into r as
+// the window moves on, its carry kept for the next one. Every word of r is
+// so read and written once, where adding each coefficient into r itself
+// would make every coefficient wait for the stores of the one before it.
+// The window cannot overflow: what the earlier coefficients leave in it
+// is below 2^(62P + 63) above its base, and a new one adds less than
+// 2^(62P + 62).
 template <int P>
-void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* const residues[],
-                     std::size_t count, int bits) {
-  Recombination<P> recombination;
-  for (std::size_t i = 0; i < count; ++i) {
-    Word c[P];
-    recombination.combine(residues, i, c);
-    std::size_t bit = i * static_cast<std::size_t>(bits);
-    std::size_t q = offset + bit / 64;
-    if (q >= rn) break;  // the coefficients from here on are zero
+class CoefficientSum {
+ public:
+  CoefficientSum(Limb* r, std::size_t rn, std::size_t base) : r_(r), rn_(rn), base_(base) {}
+
+  // Adds c[0..P)·2^bit, bit at or above the last one's and in the
+  // window's first word or above it.
+  void add(const Word c[P], std::size_t bit) {
+    std::size_t q = bit / 64;
+    while (base_ < q) moveOn();
     auto s = static_cast<unsigned>(bit % 64);
     Word shifted[P + 1];
     shifted[0] = c[0] << s;
 #pragma GCC unroll 8
     for (int j = 1; j < P; ++j) shifted[j] = s == 0 ? c[j] : (c[j] << s) | (c[j - 1] >> (64 - s));
     shifted[P] = s == 0 ? 0 : c[P - 1] >> (64 - s);
-    std::size_t words = std::min<std::size_t>(P + 1, rn - q);
     Word carry = 0;
-    for (std::size_t j = 0; j < words; ++j) {
-      Limb* at = r + 2 * (q + j);
-      kernels::storePair(at, kernels::addWW(kernels::loadPair(at), shifted[j], carry));
-    }
-    kernels::addVW(r + 2 * (q + words), r + 2 * (q + words), rn - q - words, carry);
+#pragma GCC unroll 8
+    for (int j = 0; j <= P; ++j) window_[j] = kernels::addWW(window_[j], shifted[j], carry);
+    window_[P + 1] += carry;
   }
+
+  // Adds what the window holds, and the carry, into r.
+  void finish() {
+    for (int j = 0; j < kWindow; ++j) moveOn();
+    if (base_ < rn_) kernels::addVW(r_ + 2 * base_, r_ + 2 * base_, rn_ - base_, carry_);
+  }
+
+ private:
+  static constexpr int kWindow = P + 2;
+
+  // Adds the window's first word into r and moves the window up a word.
+  // Words at rn and above are zero, as the sum fits in rn words.
+  void moveOn() {
+    if (base_ < rn_) {
+      Limb* at = r_ + 2 * base_;
+      kernels::storePair(at, kernels::addWW(kernels::loadPair(at), window_[0], carry_));
+    }
+#pragma GCC unroll 8
+    for (int j = 0; j + 1 < kWindow; ++j) window_[j] = window_[j + 1];
+    window_[kWindow - 1] = 0;
+    ++base_;
+  }
+
+  Limb* r_;
+  std::size_t rn_;
+  std::size_t base_;  // the window holds the words base_ .. base_ + P + 1
+  Word window_[kWindow] = {};
+  Word carry_ = 0;  // into the word at base_, from the words below it
+};
+
+// r[offset .. rn) += the coefficients c_i·2^(b·i), i < count, recombined
+// from their residues; the sum fits in rn words.
+template <int P>
+void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* const residues[],
+                     std::size_t count, int bits) {
+  Recombination<P> recombination;
+  CoefficientSum<P> sum(r, rn, offset);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t bit = i * static_cast<std::size_t>(bits);
+    if (offset + bit / 64 >= rn) break;  // the coefficients from here on are zero
+    Word c[P];
+    recombination.combine(residues, i, c);
+    sum.add(c, 64 * offset + bit);
+  }
+  sum.finish();
 }
 
 void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* const residues[],
