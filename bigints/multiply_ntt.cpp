@@ -627,9 +627,12 @@ class Recombination {
 // the window moves on, its carry kept for the next one. Every word of r is
 // so read and written once, where adding each coefficient into r itself
 // would make every coefficient wait for the stores of the one before it.
-// The window cannot overflow: what the earlier coefficients leave in it
-// is below 2^(62P + 63) above its base, and a new one adds less than
+// The window holds P + 1 words and cannot overflow: coefficients are below
+// 2^(62P - 1) and at least 64 bits apart, so what the earlier ones leave
+// above its base is below 2^(62P), and a new one adds less than
 // 2^(62P + 62).
+static_assert((coefficientBitsFor(kMinPrimes) - kPrimeTwoPower) / 2 >= 64,
+              "every plan's coefficients are at least a word apart");
 template <int P>
 class CoefficientSum {
  public:
@@ -646,10 +649,9 @@ class CoefficientSum {
 #pragma GCC unroll 8
     for (int j = 1; j < P; ++j) shifted[j] = s == 0 ? c[j] : (c[j] << s) | (c[j - 1] >> (64 - s));
     shifted[P] = s == 0 ? 0 : c[P - 1] >> (64 - s);
-    Word carry = 0;
+    Word carry = 0;  // none out of the top word
 #pragma GCC unroll 8
     for (int j = 0; j <= P; ++j) window_[j] = kernels::addWW(window_[j], shifted[j], carry);
-    window_[P + 1] += carry;
   }
 
   // Adds what the window holds, and the carry, into r.
@@ -659,7 +661,7 @@ class CoefficientSum {
   }
 
  private:
-  static constexpr int kWindow = P + 2;
+  static constexpr int kWindow = P + 1;
 
   // Adds the window's first word into r and moves the window up a word.
   // Words at rn and above are zero, as the sum fits in rn words.
@@ -676,7 +678,7 @@ class CoefficientSum {
 
   Limb* r_;
   std::size_t rn_;
-  std::size_t base_;  // the window holds the words base_ .. base_ + P + 1
+  std::size_t base_;  // the window holds the words base_ .. base_ + P
   Word window_[kWindow] = {};
   Word carry_ = 0;  // into the word at base_, from the words below it
 };
