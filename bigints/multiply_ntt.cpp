@@ -30,6 +30,16 @@
 // Factors of R that the reductions leave behind, and the 1/N of the inverse
 // transform, are taken out with one constant in the pointwise product.
 //
+// Where the processor has AVX-512, the passes run eight butterflies per
+// instruction (multiply_ntt_avx512.h), chosen once at run time; they
+// compute the same residues within the same bounds as the scalar passes,
+// which serve every other processor and the portable build.
+//
+// A coefficient is recombined from its residues as a sum of independent
+// products, one a prime, less the multiple of the primes' product that a
+// sum of fractions in double precision finds; the coefficients are summed
+// in a window of registers that moves up the product as they arrive.
+//
 // An operand much longer than the other is cut into pieces, each as long
 // as the transform length allows beside the shorter operand; the shorter
 // operand is transformed once, and each piece's product is added in at its

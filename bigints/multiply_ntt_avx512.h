@@ -1,15 +1,18 @@
 // The passes of the transforms (multiply_ntt.cpp) on eight words at once,
 // for processors with AVX-512F and AVX-512DQ. Internal to the library.
 //
-// They compute what the scalar passes compute, two layers of butterflies
-// over blocks of 4h words, with the same table of twiddle factors, the
-// same Shoup multiplications and the same bounds: values in [0, 2p) in and
-// out. Eight neighbouring butterflies j .. j + 7 of a block share one
-// instruction each; their twiddle factors lie side by side in the table,
-// so every operand is one load. The hardware has no high half of a 64-bit
-// product, so it is put together from the four 32-bit products, and the
-// lazy reductions take the unsigned minimum of t and t - 2p, which is t
-// reduced to [0, 2p) for any t below 4p.
+// They compute the residues the scalar passes compute, two layers of
+// butterflies over blocks of 4h words, with the same table of twiddle
+// factors, the same Shoup multiplications and the same bounds: values in
+// [0, 2p) in and out. (The butterflies by 1 and -1, which the scalar
+// passes make without a product, are Shoup multiplications here like the
+// others, so a value may differ from the scalar one by p.) Eight
+// neighbouring butterflies j .. j + 7 of a block share one instruction
+// each; their twiddle factors lie side by side in the table, so every
+// operand is one load. The hardware has no high half of a 64-bit product,
+// so it is put together from the four 32-bit products, and the lazy
+// reductions take the unsigned minimum of t and t - 2p, which is t reduced
+// to [0, 2p) for any t below 4p.
 //
 // Each function is compiled for AVX-512 alone (its target attribute), so
 // the rest of the library keeps to the baseline instruction set; the
