@@ -698,7 +698,7 @@ class CoefficientSum {
 template <int P>
 void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* const residues[],
                      std::size_t count, int bits) {
-  Recombination<P> recombination;
+  static const Recombination<P> recombination;  // constants, made once
   CoefficientSum<P> sum(r, rn, offset);
   for (std::size_t i = 0; i < count; ++i) {
     std::size_t bit = i * static_cast<std::size_t>(bits);
