@@ -117,6 +117,7 @@ class Modulus {
   }
 
   Word p() const { return p_; }
+  Word inverse() const { return inverse_; }  // p^-1 mod 2^64
 
   // t/R mod p in [0, 2p), for t < p·R.
   Word reduce(DoubleWord t) const {
@@ -526,9 +527,17 @@ DoubleWord bitsAt(const Limb* x, std::size_t n, std::size_t bit, int bits) {
 void readCoefficients(Word* a, const Transform& t, const Limb* x, std::size_t n, int bits) {
   std::size_t count = coefficientsOf(n, bits);
   const Modulus& m = t.modulus();
-  for (std::size_t i = 0; i < count; ++i) {
-    a[i] = m.reduce(bitsAt(x, n, i * static_cast<std::size_t>(bits), bits));
+  std::size_t i = 0;
+#if BIGINTS_X86_64
+  if (avx512::hasAvx512() && n >= 3) {
+    // Eight at a time, as far as every coefficient's three words lie in x.
+    auto b = static_cast<std::size_t>(bits);
+    std::size_t inside = std::min(count, (64 * (n - 2) + b - 1) / b);
+    i = inside - inside % 8;
+    avx512::readCoefficients(a, x, i, bits, m.p(), m.inverse());
   }
+#endif
+  for (; i < count; ++i) a[i] = m.reduce(bitsAt(x, n, i * static_cast<std::size_t>(bits), bits));
   std::fill(a + count, a + t.size(), Word{0});
 }
 

@@ -51,6 +51,21 @@ BIGINTS_AVX512 inline __m512i broadcast(Word w) {
   return _mm512_set1_epi64(static_cast<long long>(w));
 }
 
+// The high words of the 128-bit products a·b, from the 32-bit halves:
+// the middle sum gathers the low product's high half and the cross
+// products' low halves, below 2^34, and its carry goes to the top.
+BIGINTS_AVX512 inline __m512i multiplyHigh(__m512i a, __m512i b) {
+  const __m512i low32 = _mm512_set1_epi64(0xffffffff);
+  __m512i aHigh = _mm512_srli_epi64(a, 32), bHigh = _mm512_srli_epi64(b, 32);
+  __m512i ll = _mm512_mul_epu32(a, b), lh = _mm512_mul_epu32(a, bHigh);
+  __m512i hl = _mm512_mul_epu32(aHigh, b), hh = _mm512_mul_epu32(aHigh, bHigh);
+  __m512i middle = _mm512_add_epi64(_mm512_srli_epi64(ll, 32), _mm512_and_si512(lh, low32));
+  middle = _mm512_add_epi64(middle, _mm512_and_si512(hl, low32));
+  __m512i high = _mm512_add_epi64(hh, _mm512_srli_epi64(lh, 32));
+  high = _mm512_add_epi64(high, _mm512_srli_epi64(hl, 32));
+  return _mm512_add_epi64(high, _mm512_srli_epi64(middle, 32));
+}
+
 // The modulus in every lane, and the butterflies of the scalar passes.
 class Lanes {
  public:
@@ -84,20 +99,6 @@ class Lanes {
   // t mod 2p for t < 4p: t - 2p wraps around to above t when t < 2p.
   BIGINTS_AVX512 __m512i reduce(__m512i t) const {
     return _mm512_min_epu64(t, _mm512_sub_epi64(t, twoP_));
-  }
-  // The high words of the 128-bit products a·b, from the 32-bit halves:
-  // the middle sum gathers the low product's high half and the cross
-  // products' low halves, below 2^34, and its carry goes to the top.
-  BIGINTS_AVX512 static __m512i multiplyHigh(__m512i a, __m512i b) {
-    const __m512i low32 = _mm512_set1_epi64(0xffffffff);
-    __m512i aHigh = _mm512_srli_epi64(a, 32), bHigh = _mm512_srli_epi64(b, 32);
-    __m512i ll = _mm512_mul_epu32(a, b), lh = _mm512_mul_epu32(a, bHigh);
-    __m512i hl = _mm512_mul_epu32(aHigh, b), hh = _mm512_mul_epu32(aHigh, bHigh);
-    __m512i middle = _mm512_add_epi64(_mm512_srli_epi64(ll, 32), _mm512_and_si512(lh, low32));
-    middle = _mm512_add_epi64(middle, _mm512_and_si512(hl, low32));
-    __m512i high = _mm512_add_epi64(hh, _mm512_srli_epi64(lh, 32));
-    high = _mm512_add_epi64(high, _mm512_srli_epi64(hl, 32));
-    return _mm512_add_epi64(high, _mm512_srli_epi64(middle, 32));
   }
 
   __m512i p_;
@@ -294,6 +295,35 @@ BIGINTS_AVX512 inline void inversePassSmall(Word* a, std::size_t n, std::size_t 
     f.inverse(u[0], u[2], first.twiddles, first.quotients);
     f.inverse(u[1], u[3], second.twiddles, second.quotients);
     rows.store(b, u);
+  }
+}
+
+// The first `count` coefficients of b bits (64 <= b < 128) of the words
+// at x as readCoefficients makes them: a[i] = bits [i·b, i·b + b) of x
+// times R^-1 mod p, in [0, 2p), by Montgomery's reduction with
+// inverse = p^-1 mod 2^64. count is a multiple of 8, and the third word
+// from each coefficient's first one lies inside x. A shift by 64 or more
+// gives 0 here, so a coefficient that starts at a word boundary needs no
+// case of its own.
+BIGINTS_AVX512 inline void readCoefficients(Word* a, const detail::Limb* x, std::size_t count,
+                                            int bits, Word p, Word inverse) {
+  auto b = static_cast<long long>(bits);
+  const __m512i offsets = _mm512_set_epi64(7 * b, 6 * b, 5 * b, 4 * b, 3 * b, 2 * b, b, 0);
+  const __m512i highMask = broadcast((Word{1} << (bits - 64)) - 1);
+  const __m512i sixtyFour = broadcast(64), lowSix = broadcast(63);
+  const __m512i lanesP = broadcast(p), lanesInverse = broadcast(inverse);
+  for (std::size_t i = 0; i < count; i += 8) {
+    __m512i bit = _mm512_add_epi64(broadcast(i * static_cast<Word>(bits)), offsets);
+    __m512i q = _mm512_srli_epi64(bit, 6), s = _mm512_and_si512(bit, lowSix);
+    __m512i back = _mm512_sub_epi64(sixtyFour, s);
+    __m512i w0 = _mm512_i64gather_epi64(q, x, 8), w1 = _mm512_i64gather_epi64(q, x + 2, 8);
+    __m512i w2 = _mm512_i64gather_epi64(q, x + 4, 8);
+    __m512i low = _mm512_or_si512(_mm512_srlv_epi64(w0, s), _mm512_sllv_epi64(w1, back));
+    __m512i high = _mm512_or_si512(_mm512_srlv_epi64(w1, s), _mm512_sllv_epi64(w2, back));
+    high = _mm512_and_si512(high, highMask);
+    __m512i m = _mm512_mullo_epi64(low, lanesInverse);
+    __m512i mp = multiplyHigh(m, lanesP);
+    _mm512_storeu_si512(a + i, _mm512_add_epi64(_mm512_sub_epi64(high, mp), lanesP));
   }
 }
 
