@@ -231,6 +231,12 @@ class Transform {
 
   // a[i] = a[i]·b[i] with the scale that the inverse transform needs.
   void multiplyPoints(Word* a, const Word* b) const {
+#if BIGINTS_X86_64
+    if (avx512_ && n_ % kLanes == 0) {
+      avx512::multiplyPoints(a, b, n_, modulus_.p(), modulus_.inverse(), scale_);
+      return;
+    }
+#endif
     for (std::size_t i = 0; i < n_; ++i) {
       a[i] = modulus_.multiply(modulus_.multiply(a[i], b[i]), scale_);
     }

@@ -327,6 +327,24 @@ BIGINTS_AVX512 inline void readCoefficients(Word* a, const detail::Limb* x, std:
   }
 }
 
+// a·b/R mod p in [0, 2p) for a, b < 2p, as Modulus::multiply makes it.
+BIGINTS_AVX512 inline __m512i montgomeryMultiply(__m512i a, __m512i b, __m512i p, __m512i inverse) {
+  __m512i m = _mm512_mullo_epi64(_mm512_mullo_epi64(a, b), inverse);
+  return _mm512_add_epi64(_mm512_sub_epi64(multiplyHigh(a, b), multiplyHigh(m, p)), p);
+}
+
+// Transform::multiplyPoints: a[i] = a[i]·b[i]·scale / R^2 mod p for i < n,
+// n a multiple of 8.
+BIGINTS_AVX512 inline void multiplyPoints(Word* a, const Word* b, std::size_t n, Word p,
+                                          Word inverse, Word scale) {
+  const __m512i lanesP = broadcast(p), lanesInverse = broadcast(inverse);
+  const __m512i lanesScale = broadcast(scale);
+  for (std::size_t i = 0; i < n; i += 8) {
+    __m512i product = montgomeryMultiply(load(a + i), load(b + i), lanesP, lanesInverse);
+    store(a + i, montgomeryMultiply(product, lanesScale, lanesP, lanesInverse));
+  }
+}
+
 }  // namespace bigints::large::avx512
 
 #if defined(__GNUC__) && !defined(__clang__)
