@@ -266,16 +266,33 @@ class Transform {
       power = modulus_.normalize(shoupMultiply(power, root, rootQuotient, p));
     }
     Word step = power, stepQuotient = quotientOf(step);  // root^kChains
-    for (std::size_t j = first; j < half; ++j) {
-      top[j] = modulus_.normalize(shoupMultiply(top[j - kChains], step, stepQuotient, p));
+    if (!vectorPowers(top, topQuotients, half, step, stepQuotient)) {
+      for (std::size_t j = first; j < half; ++j) {
+        top[j] = modulus_.normalize(shoupMultiply(top[j - kChains], step, stepQuotient, p));
+      }
+      for (std::size_t j = 0; j < half; ++j) topQuotients[j] = quotientOf(top[j]);
     }
-    for (std::size_t j = 0; j < half; ++j) topQuotients[j] = quotientOf(top[j]);
     for (std::size_t m = half / 2; m >= 1; m /= 2) {
       for (std::size_t j = 0; j < m; ++j) {
         twiddles_[m + j] = twiddles_[2 * m + 2 * j];
         quotients_[m + j] = quotients_[2 * m + 2 * j];
       }
     }
+  }
+
+  // The rest of the top layer in vectors, where the processor has them:
+  // false when it has not, and the layer is left to the scalar loop.
+  bool vectorPowers(Word* top, Word* quotients, std::size_t half, Word step,
+                    Word stepQuotient) const {
+#if BIGINTS_X86_64
+    if (avx512_ && half % kLanes == 0) {
+      avx512::fillPowers(top, quotients, half, step, stepQuotient, modulus_.p(), reciprocal_);
+      return true;
+    }
+#else
+    (void)top, (void)quotients, (void)half, (void)step, (void)stepQuotient;
+#endif
+    return false;
   }
 
   // floor(w·2^64 / p) for w < p, without a division: the estimate from

@@ -345,6 +345,34 @@ BIGINTS_AVX512 inline void multiplyPoints(Word* a, const Word* b, std::size_t n,
   }
 }
 
+// The top layer of the table of twiddle factors (Transform::fillTwiddles):
+// given w[0..8) = root^0 .. root^7, w[j] = root^j in [0, p) for j < n, n a
+// multiple of 8, from step = root^8 and its quotient; and every quotient
+// q[j] = floor(w[j]·2^64 / p), from reciprocal = floor(2^125 / p) as
+// Transform::quotientOf makes it.
+BIGINTS_AVX512 inline void fillPowers(Word* w, Word* q, std::size_t n, Word step, Word stepQuotient,
+                                      Word p, Word reciprocal) {
+  const Lanes f(p);
+  const __m512i lanesP = broadcast(p), twoP = broadcast(2 * p), one = broadcast(1);
+  const __m512i lanesStep = broadcast(step), lanesStepQuotient = broadcast(stepQuotient);
+  const __m512i lanesReciprocal = broadcast(reciprocal);
+  __m512i power = load(w);
+  for (std::size_t j = 0; j < n; j += 8) {
+    if (j != 0) {
+      power = f.shoupMultiply(power, lanesStep, lanesStepQuotient);
+      power = _mm512_min_epu64(power, _mm512_sub_epi64(power, lanesP));
+      store(w + j, power);
+    }
+    __m512i high = multiplyHigh(power, lanesReciprocal);
+    __m512i low = _mm512_mullo_epi64(power, lanesReciprocal);
+    __m512i estimate = _mm512_or_si512(_mm512_slli_epi64(high, 3), _mm512_srli_epi64(low, 61));
+    __m512i rem = _mm512_sub_epi64(_mm512_setzero_si512(), _mm512_mullo_epi64(estimate, lanesP));
+    estimate = _mm512_mask_add_epi64(estimate, _mm512_cmpge_epu64_mask(rem, lanesP), estimate, one);
+    estimate = _mm512_mask_add_epi64(estimate, _mm512_cmpge_epu64_mask(rem, twoP), estimate, one);
+    store(q + j, estimate);
+  }
+}
+
 }  // namespace bigints::large::avx512
 
 #if defined(__GNUC__) && !defined(__clang__)
