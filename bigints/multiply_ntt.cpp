@@ -606,7 +606,27 @@ class Recombination {
         carry += multiplesOfM_[k][w] < m[w] ? 1 : 0;
       }
     }
+#if BIGINTS_X86_64
+    for (int i = 0; i < P; ++i) {
+      vector_.primes[i] = kPrimes[i].p;
+      vector_.inverse[i] = inverse_[i];
+      vector_.inverseQuotient[i] = inverseQuotient_[i];
+      vector_.reciprocal[i] = reciprocal_[i];
+      for (int w = 0; w < P; ++w) {
+        vector_.others[i][w] = others_[i][w];
+        vector_.multiplesOfM[w][i] = multiplesOfM_[i][w];
+      }
+    }
+#endif
   }
+
+#if BIGINTS_X86_64
+  // combine for the coefficients index .. index + 7, word w of the
+  // coefficient index + l to c[w][l]; for processors with AVX-512 only.
+  void combineEight(const Word* const residues[], std::size_t index, Word c[][8]) const {
+    avx512::combineEight(vector_, residues, index, c);
+  }
+#endif
 
   // c as P words, low first (c < 2^(62·P - 1)), from residues r_i in
   // [0, 2p_i).
@@ -660,11 +680,14 @@ class Recombination {
   Word inverseQuotient_[P] = {};  // its quotient floor(inverse·2^64 / p_i)
   double reciprocal_[P] = {};     // 1 / p_i
   Word multiplesOfM_[P][P] = {};  // k·M for k < P
+#if BIGINTS_X86_64
+  avx512::RecombinationConstants<P> vector_ = {};
+#endif
 };
 
 // The sum of coefficients that arrive in the order of their bit offsets,
 // added into r[0..rn) (words). The words from `base` up that later
-// coefficients may still reach are held in a window of P + 2 words; a word
+// coefficients may still reach are held in a window of P + 1 words; a word
 // below the next coefficient's first word is final and is added into r as
 // the window moves on, its carry kept for the next one. Every word of r is
 // so read and written once, where adding each coefficient into r itself
@@ -732,12 +755,28 @@ void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* co
                      std::size_t count, int bits) {
   static const Recombination<P> recombination;  // constants, made once
   CoefficientSum<P> sum(r, rn, offset);
-  for (std::size_t i = 0; i < count; ++i) {
-    std::size_t bit = i * static_cast<std::size_t>(bits);
-    if (offset + bit / 64 >= rn) break;  // the coefficients from here on are zero
+  auto b = static_cast<std::size_t>(bits);
+  // The coefficients from the word rn on are zero.
+  std::size_t end = std::min(count, (64 * (rn - offset) + b - 1) / b);
+  std::size_t i = 0;
+#if BIGINTS_X86_64
+  if (avx512::hasAvx512()) {
+    for (; i + 8 <= end; i += 8) {
+      Word eight[P][8];
+      recombination.combineEight(residues, i, eight);
+      for (std::size_t l = 0; l < 8; ++l) {
+        Word c[P];
+#pragma GCC unroll 8
+        for (int w = 0; w < P; ++w) c[w] = eight[w][l];
+        sum.add(c, 64 * offset + (i + l) * b);
+      }
+    }
+  }
+#endif
+  for (; i < end; ++i) {
     Word c[P];
     recombination.combine(residues, i, c);
-    sum.add(c, 64 * offset + bit);
+    sum.add(c, 64 * offset + i * b);
   }
   sum.finish();
 }

@@ -35,6 +35,7 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 namespace bigints::large::avx512 {
@@ -370,6 +371,68 @@ BIGINTS_AVX512 inline void fillPowers(Word* w, Word* q, std::size_t n, Word step
     estimate = _mm512_mask_add_epi64(estimate, _mm512_cmpge_epu64_mask(rem, lanesP), estimate, one);
     estimate = _mm512_mask_add_epi64(estimate, _mm512_cmpge_epu64_mask(rem, twoP), estimate, one);
     store(q + j, estimate);
+  }
+}
+
+// The constants of the recombination modulo P primes (Recombination in
+// multiply_ntt.cpp): each prime p_i, y_i's factor M_i^-1 mod p_i with its
+// quotient, 1 / p_i, M_i = M / p_i in P - 1 words, and k·M for k < P, a
+// column of eight for each word (zero from k = P on).
+template <int P>
+struct RecombinationConstants {
+  Word primes[P];
+  Word inverse[P];
+  Word inverseQuotient[P];
+  double reciprocal[P];
+  Word others[P][P];
+  Word multiplesOfM[P][8];
+};
+
+// Recombination::combine for the coefficients index .. index + 7: word w
+// of coefficient index + l to c[w][l]. The same steps in every lane, the
+// carries of the sums taken from unsigned comparisons.
+template <int P>
+BIGINTS_AVX512 inline void combineEight(const RecombinationConstants<P>& k,
+                                        const Word* const residues[], std::size_t index,
+                                        Word c[][8]) {
+  const __m512i zero = _mm512_setzero_si512(), one = broadcast(1);
+  __m512d fractions = _mm512_set1_pd(0.25);
+  __m512i sum[P];
+#pragma GCC unroll 8
+  for (int w = 0; w < P; ++w) sum[w] = zero;
+#pragma GCC unroll 8
+  for (int i = 0; i < P; ++i) {
+    __m512i p = broadcast(k.primes[i]);
+    __m512i r = load(residues[i] + index);
+    __m512i estimate = multiplyHigh(r, broadcast(k.inverseQuotient[i]));
+    __m512i y = _mm512_sub_epi64(_mm512_mullo_epi64(r, broadcast(k.inverse[i])),
+                                 _mm512_mullo_epi64(estimate, p));
+    y = _mm512_min_epu64(y, _mm512_sub_epi64(y, p));  // in [0, p)
+    fractions = _mm512_fmadd_pd(_mm512_cvtepu64_pd(y), _mm512_set1_pd(k.reciprocal[i]), fractions);
+    __m512i carry = zero;
+#pragma GCC unroll 8
+    for (int w = 0; w < P - 1; ++w) {
+      __m512i m = broadcast(k.others[i][w]);
+      __m512i low = _mm512_mullo_epi64(y, m), high = multiplyHigh(y, m);
+      __m512i first = _mm512_add_epi64(sum[w], low);
+      __m512i second = _mm512_add_epi64(first, carry);
+      high = _mm512_mask_add_epi64(high, _mm512_cmplt_epu64_mask(first, low), high, one);
+      high = _mm512_mask_add_epi64(high, _mm512_cmplt_epu64_mask(second, carry), high, one);
+      sum[w] = second;
+      carry = high;
+    }
+    sum[P - 1] = _mm512_add_epi64(sum[P - 1], carry);
+  }
+  __m512i multiple = _mm512_cvttpd_epu64(fractions);
+  __m512i borrow = zero;
+#pragma GCC unroll 8
+  for (int w = 0; w < P; ++w) {
+    __m512i kM = _mm512_permutexvar_epi64(multiple, load(k.multiplesOfM[w]));
+    __m512i difference = _mm512_sub_epi64(sum[w], kM);
+    __mmask8 out =
+        _mm512_cmplt_epu64_mask(sum[w], kM) | _mm512_cmplt_epu64_mask(difference, borrow);
+    store(c[w], _mm512_sub_epi64(difference, borrow));
+    borrow = _mm512_maskz_mov_epi64(out, one);
   }
 }
 
