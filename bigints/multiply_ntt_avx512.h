@@ -43,8 +43,13 @@ namespace bigints::large::avx512 {
 using detail::Word;
 
 // Whether the processor and the system support AVX-512F and DQ; read once.
+// The processor's features are read here rather than left to the runtime's
+// start-up, since the first product may come from a static initialiser.
 inline bool hasAvx512() {
-  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+  }();
   return has;
 }
 
