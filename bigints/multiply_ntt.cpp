@@ -692,7 +692,7 @@ class Recombination {
 // the window moves on, its carry kept for the next one. Every word of r is
 // so read and written once, where adding each coefficient into r itself
 // would make every coefficient wait for the stores of the one before it.
-// The window holds P + 1 words and cannot overflow: coefficients are below
+// The window cannot overflow: coefficients are below
 // 2^(62P - 1) and at least 64 bits apart, so what the earlier ones leave
 // above its base is below 2^(62P), and a new one adds less than
 // 2^(62P + 62).
