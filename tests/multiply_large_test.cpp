@@ -301,5 +301,29 @@ TEST(MultiplyLarge, WrappedSums) {
   }
 }
 
+// ----- The transform's arithmetic at its limits ---------------------------
+
+// All ones by all ones makes every coefficient of the transform product as
+// large as the length allows, the case the recombination's bound is for;
+// the sizes, growing by 1.7 from 30 limbs, take every number of primes and
+// lengths from 2^5 to 2^17 with its vector and scalar passes. Each product
+// is also formed with an operand in pieces, whose sums overlap at the
+// pieces' offsets.
+TEST(MultiplyLarge, TransformCoefficientsAtTheirLargest) {
+  std::mt19937_64 engine(7);
+  for (std::size_t n = 30; n < 130000; n = n * 17 / 10 + 1) {
+    BigInt ones = valueOf(Shape::kAllOnes, n, engine);
+    EXPECT_TRUE(productMatches(ones, ones)) << n << " limbs of ones squared";
+    BigInt others = valueOf(Shape::kAllOnes, n - 1, engine);
+    EXPECT_TRUE(productMatches(ones, others)) << n << " by " << n - 1 << " limbs of ones";
+    BigInt random = valueOf(Shape::kRandom, n, engine);
+    EXPECT_TRUE(productMatches(random, ones)) << n << " limbs, random by ones";
+    if (n < 20000) {
+      BigInt longer = valueOf(Shape::kAllOnes, 11 * n + 5, engine);
+      EXPECT_TRUE(productMatches(longer, ones)) << 11 * n + 5 << " by " << n << " limbs of ones";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bigints

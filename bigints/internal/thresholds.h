@@ -49,19 +49,24 @@ inline constexpr std::size_t kKaratsubaSquareWords = kSmall ? 9 : 48;
 // 8000 words, the fastest of many runs (AMD EPYC, family 26):
 // - Toom-3 against Karatsuba: equal within the noise from 48 to 96 words
 //   (products) and 128 (squares), and ahead above;
-// - the transform against Toom-3: ahead from about 2800 words for
-//   products and 2400 for squares, behind by a third at 1000 words;
+// - the transform against Toom-3, with the transform's AVX-512 passes:
+//   ahead from about 800 words for products and 1100 for squares, by a
+//   quarter at 1300 words and by half at 2800; behind by a third at 400;
 // - the transform against slices of Toom-3 and Karatsuba for a longer
 //   operand of 3 and 10 times the shorter one's words: ahead from about
-//   700 and 450 words of the shorter (at twice: about 1300); the
-//   threshold for three times or more is set between the two.
+//   400 and 300 words of the shorter (at twice: about 550), by a quarter
+//   at 450 and a third at 500; the threshold for three times or more is
+//   set where both have won.
+// On a processor without AVX-512 the scalar transform takes over later:
+// from about 2800 words for products, 2400 for squares, and 700 and 450
+// words of the shorter operand at 3 and 10 times.
 // The test build (BIGINTS_SMALL_THRESHOLDS) lowers them so that operands
 // of a few hundred limbs already take every path.
 inline constexpr std::size_t kToom3Words = kSmall ? 36 : 96;
 inline constexpr std::size_t kToom3SquareWords = kSmall ? 36 : 128;
-inline constexpr std::size_t kTransformWords = kSmall ? 100 : 2800;
-inline constexpr std::size_t kTransformSquareWords = kSmall ? 100 : 2400;
-inline constexpr std::size_t kTransformUnbalancedWords = kSmall ? 40 : 600;
+inline constexpr std::size_t kTransformWords = kSmall ? 100 : 900;
+inline constexpr std::size_t kTransformSquareWords = kSmall ? 100 : 1200;
+inline constexpr std::size_t kTransformUnbalancedWords = kSmall ? 40 : 400;
 // The transform of the shorter operand serves every piece of the longer,
 // so from a ratio of kUnbalancedRatio on it takes over much earlier.
 inline constexpr std::size_t kUnbalancedRatio = 3;
