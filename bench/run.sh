@@ -316,6 +316,33 @@ shows a method's growth and the bends show where the next one takes over.
 $scale_tables
 EOF
 
+# ----- memory of the long operations ------------------------------------------------
+log "peak memory of the long operations at $max_limbs limbs"
+cmake --build "$build_dir" -j --target peak_memory >&2
+memory_rows=$(
+  for operation in mul square mod_2n_n mod_n_halfn gcd tostring10 parse10; do
+    read -r _ _ _ b_before b_peak < <("$build_dir/bench/peak_memory" "$operation" bigints "$max_limbs")
+    read -r _ _ _ g_before g_peak < <("$build_dir/bench/peak_memory" "$operation" gmp "$max_limbs")
+    awk -v op="$operation" -v bb="$b_before" -v bp="$b_peak" -v gb="$g_before" -v gp="$g_peak" \
+      'BEGIN {printf "| %s | %.1f MB | %.1f MB | %.1f MB | %.1f MB | %.2f |\n",
+              op, bb / 1024, (bp - bb) / 1024, gb / 1024, (gp - gb) / 1024, (bp - bb) / (gp - gb)}'
+  done
+)
+cat >>"$report" <<EOF
+
+## Memory of the long operations
+
+\`peak_memory <operation> <bigints|gmp> $max_limbs\`, one process for each
+operation and library: the operands of the shapes above at $max_limbs limbs
+(random decimal digits of as many limbs for parse10), the process's resident
+memory once they are made, and its peak during one operation above that:
+the operation's working memory and its result.
+
+| operation | operands, bigints | peak above them | operands, GMP | peak above them | bigints / GMP |
+|---|---:|---:|---:|---:|---:|
+$memory_rows
+EOF
+
 cat "$report"
 if $write_docs; then
   mkdir -p docs
