@@ -94,7 +94,12 @@ static_assert(kTransformUnbalancedWords >= kToom3Words);
 // (the best of 20 runs, 1.5n by n and 2n by n, divisors of 768 to 10^4
 // limbs, bases of 24, 32 and 64 words): 32 takes 0.84 to 0.93 of 64's
 // time up to 1,500-limb divisors and the same within the noise above; 24
-// is within 3% of 32 on either side.
+// is within 3% of 32 on either side. Timed again on the AVX-512
+// transform (the recursion forced, quotients as long as divisors of 768
+// to 3,000 limbs, the fastest of 15 runs): 48 takes 1.03 to 1.07 of 32's
+// time, 24 0.97 to 0.99. Near the switch from the long division, at 384
+// and 256 limbs, the recursion's products are of Karatsuba's and Toom-3's
+// sizes, which the transform leaves as they were.
 //
 // When the divisor and the quotient both have kReciprocalDivisionWords
 // words or more, or the divisor half as many and the quotient three times
