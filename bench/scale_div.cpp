@@ -112,7 +112,10 @@ struct Registration {
       for (bool halved : {false, true}) {
         int64_t dividend = halved ? n : 2 * n, divisor = halved ? n / 2 : n;
         std::string shape = halved ? "scale/mod_n_halfn/" : "scale/mod_2n_n/";
-        std::string size = "/" + std::to_string(n);
+        // Appended rather than "/" + std::to_string(n): g++ -O3 takes the
+        // inlined concatenation for an overlapping copy (a false -Wrestrict).
+        std::string size = "/";
+        size += std::to_string(n);
         benchmark::RegisterBenchmark((shape + "bigints" + size).c_str(), modBigints, dividend,
                                      divisor)
             ->Unit(benchmark::kMicrosecond);

@@ -94,35 +94,51 @@ static_assert(kTransformUnbalancedWords >= kToom3Words);
 // (the best of 20 runs, 1.5n by n and 2n by n, divisors of 768 to 10^4
 // limbs, bases of 24, 32 and 64 words): 32 takes 0.84 to 0.93 of 64's
 // time up to 1,500-limb divisors and the same within the noise above; 24
-// is within 3% of 32 on either side.
+// is within 3% of 32 on either side. Timed again on the AVX-512
+// transform (the recursion forced, quotients as long as divisors of 768
+// to 3,000 limbs, the fastest of 15 runs): 48 takes 1.03 to 1.07 of 32's
+// time, 24 0.97 to 0.99. Near the switch from the long division, at 384
+// and 256 limbs, the recursion's products are of Karatsuba's and Toom-3's
+// sizes, which the transform leaves as they were.
 //
 // When the divisor and the quotient both have kReciprocalDivisionWords
 // words or more, or the divisor half as many and the quotient three times
 // the divisor's, the division goes by a reciprocal computed by Newton's
 // method instead of the recursion. Measured on top of the transform
-// multiplication and its products modulo B^N - 1, by instruction counts
-// (callgrind) of the division alone on random operands, each method forced
-// through divideRecursively's last argument: with a quotient as long as
-// the divisor, the reciprocal takes 1.21 of the recursion's count at 2,000
-// words, 0.96 at 3,000, 0.93 at 4,000 and 0.78 at 6,000; with a quotient
-// of half the divisor's words, 1.17 at 3,000-word divisors, 0.89 at 5,000,
-// 0.99 at 8,000 and 0.82 at 12,000; with a quotient three times as long, 1.24 at 1,000
-// words, 0.91 at 1,500 and 0.72 at 3,000. (Before the products modulo
-// B^N - 1, the reciprocal broke even at 6,000 words.)
+// multiplication with its AVX-512 passes and its products modulo B^N - 1,
+// by times of the division alone on random operands, each method forced
+// through divideRecursively's last argument (the fastest of 21 runs of
+// each, alternating, pinned to one core): with a quotient as long as the
+// divisor, the reciprocal takes 1.09 of the recursion's time at 500
+// words, 1.04 at 600, 0.95 at 650, 0.75 at 700 and 800 and 0.5 to 0.65
+// from 1,300 to 4,000; with a quotient of half the divisor's words, 1.30
+// at 500 quotient words, 1.02 at 600, 0.86 at 700 and 0.77 at 800; with a
+// quotient three times as long, 1.16 at 300-word divisors, 0.98 at 350,
+// 1.07 at 400, 0.94 at 450 and 0.68 to 0.85 at 500. Instruction counts
+// (callgrind) no longer tell these apart: they weigh a 512-bit step of the
+// transform like a scalar one, and put the reciprocal at 1.8 of the
+// recursion's count at 600 words, where the times are even. (On the
+// scalar transform, the counts had the reciprocal break even near 3,000
+// words, 5,000 for half-length quotients and 1,500 for long ones.)
 //
 // Newton's step for a reciprocal of l words forms the product of the
 // divisor and the shorter reciprocal, l by l/2 words, modulo B^N - 1 for
 // an N just above l from kWrapProductWords words on, in full below.
 // Measured the same way on that product alone: modulo B^N - 1 it takes
 // 1.12 of the full product's count at 1,000 words, 0.97 at 1,100, 0.86 at
-// 1,200 and 0.76 at 1,300, and 0.6 to 0.83 from there to 3,000.
+// 1,200 and 0.76 at 1,300, and 0.6 to 0.83 from there to 3,000. Timed
+// again with the AVX-512 transform, through whole divisions whose
+// reciprocals reach 500 to 1,200 words (divisors of 1,000 to 2,300 words,
+// quotients as long, two runs of each build alternating): from 600 or 900
+// words instead, the divisions take the same time within the noise (-15%
+// to +10% from size to size, with no trend), so it stays.
 //
 // A test build (BIGINTS_SMALL_THRESHOLDS) lowers them to the least the
 // recursion supports, so that small operands take every path of it.
 inline constexpr std::size_t kRecursiveDivisionWords = kSmall ? 2 : 32;
 inline constexpr std::size_t kRecursiveDivisorLimbs = kSmall ? 4 : 384;
 inline constexpr std::size_t kRecursiveQuotientLimbs = kSmall ? 4 : 256;
-inline constexpr std::size_t kReciprocalDivisionWords = kSmall ? 12 : 3000;
+inline constexpr std::size_t kReciprocalDivisionWords = kSmall ? 12 : 700;
 inline constexpr std::size_t kWrapProductWords = kSmall ? 8 : 1200;
 
 // ----- Greatest common divisor (gcd.cpp) ---------------------------------------
@@ -145,12 +161,18 @@ inline constexpr std::size_t kLehmerWordPairWords = kSmall ? 3 : 24;
 // setting beside the other in the same run (the best of 3 to 20 runs each).
 // With the library's Karatsuba products the reductions are a quarter slower
 // than Lehmer's rounds at 2,000 limbs and even from 2,500 on; with Toom-Cook
-// products they are 10% faster at 2,500 and 3,000.
+// products they are 10% faster at 2,500 and 3,000. Timed again on the
+// AVX-512 transform and the reciprocal division from 700 words (the best
+// of 5 to 9 runs, alternating): starting them at 2,000 or 3,500 limbs
+// instead moves the gcd of 2,000 to 4,000 limbs by -7% to +6% with no
+// trend; from 1,500 it is 8-17% slower at 1,500 to 3,000 limbs.
 inline constexpr std::size_t kGcdLimbs = kSmall ? 12 : 2500;
 // The recursion reduces parts below kBaseLimbs limbs by single Lehmer steps,
 // each applied to the whole part and to the cofactor matrix in place.
 // Between 200 and 1,600 limbs the total changes by a few percent at most,
-// with its best near 800 at 10^4 and 3·10^4 limbs.
+// with its best near 800 at 10^4 and 3·10^4 limbs; timed again on the
+// faster products, 600 and 1,100 are within 1% of 800 at 10^4 limbs and
+// 3-4% slower at 3·10^4.
 inline constexpr std::size_t kBaseLimbs = kSmall ? 6 : 800;
 // Products of two cofactor matrices whose entries have this many limbs take
 // seven products and fifteen sums (Winograd's form of Strassen's) instead of
@@ -189,7 +211,19 @@ inline constexpr std::size_t kParseSplitDigits = kSmall ? 40 : 150;
 // division) instead of the long division; a power used once, at the top,
 // from kReciprocalSingleLimbs limbs. Reciprocals of more than kNewtonLimbs
 // limbs come from a Newton step, shorter ones from the long division.
-inline constexpr std::size_t kReciprocalDivisorLimbs = kSmall ? 3 : 3000;
+// Measured again once the long division itself went by a reciprocal from
+// 700 words (kReciprocalDivisionWords), by times of toString alone with
+// one setting against the other (divideAndConquerText's thresholds, the
+// fastest of 9 runs each, alternating, pinned to one core): a reciprocal
+// for powers used twice from 1,000 limbs instead of 3,000 takes 0.92 of
+// the time at 3·10^4 limbs in base 10 and 0.93 in base 36, 0.96 at 10^5,
+// and the same at 10^3 to 10^4; from 2,000 it takes 1.09 of 1,000's time
+// at 3·10^4, from 500 1.10 at 3,000 limbs. For the power used once, 20,000
+// stays: from 10,000 or 5,000 toString takes 1.13 to 1.17 of the time at
+// 10^4 and 3·10^4 limbs, from 40,000 the same. A Newton step from 300
+// limbs instead of 100 changes nothing measurable (within 1%, 10^3 to
+// 3·10^4 limbs).
+inline constexpr std::size_t kReciprocalDivisorLimbs = kSmall ? 3 : 1000;
 inline constexpr std::size_t kReciprocalSingleLimbs = kSmall ? 6 : 20000;
 inline constexpr std::size_t kNewtonLimbs = kSmall ? 2 : 100;
 
@@ -204,7 +238,12 @@ inline constexpr std::size_t kNewtonLimbs = kSmall ? 2 : 100;
 // 2000 (a root at the threshold takes 12 KiB of stack); the values ahead
 // of Newton by a tenth from 2000 to 20000 limbs and by a twentieth at
 // 30000, equal within the noise at 35000, behind from 40000 on (by a fifth
-// at 100000). The lowered values let all three methods run below 50 limbs.
+// at 100000). Timed again on the AVX-512 transform and the reciprocal
+// division from 700 words (two runs of each build alternating, the fastest
+// of 7 each): with Newton from 8000 limbs, the root takes 1.07 to 1.28 of
+// the values' time at 8000 to 20000 and 30000 limbs (0.91 at 25000), the
+// same from 36000 on; so 36000 stays. The lowered values let all three
+// methods run below 50 limbs.
 inline constexpr std::size_t kWordRootLimbs = kSmall ? 20 : 1000;
 inline constexpr std::size_t kSqrtNewtonLimbs = kSmall ? 40 : 36000;
 
