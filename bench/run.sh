@@ -293,15 +293,17 @@ EOF
 log "long operands (bench/scale.sh, up to $max_limbs limbs)"
 chart_flag=()
 $write_docs && chart_flag=(--charts)
-scale_tables=$(bench/scale.sh --max-limbs "$max_limbs" --build-dir "$build_dir" \
+scale_tables=$(bench/scale.sh --max-limbs "$max_limbs" --build-dir "$build_dir" --fastest \
   "${scale_flags[@]}" "${chart_flag[@]}")
 cat >>"$report" <<EOF
 
 ## Long operands
 
-\`bench/scale.sh --max-limbs $max_limbs ${scale_flags[*]}\`: every operation beside
-GMP's, on random operands of the given number of 32-bit limbs, the median of
-five repetitions (\`--max-limbs 1000000\` adds the largest sizes):
+\`bench/scale.sh --max-limbs $max_limbs --fastest ${scale_flags[*]}\`: every operation
+beside GMP's, on random operands of the given number of 32-bit limbs, the
+fastest of five repetitions of each, the repetitions of all benchmarks
+interleaved in random order so that a slow spell of the shared machine falls
+on both libraries alike (\`--max-limbs 1000000\` adds the largest sizes):
 multiplication and squaring of balanced operands, a product of n by n/10
 limbs, the remainder of 2n by n and of n by n/2 limbs, the gcd of two n-limb
 values, and conversion to and from text in bases 10, 16 and 36. The charts

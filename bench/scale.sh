@@ -5,7 +5,7 @@
 # docs/ (needs python3-matplotlib).
 #
 # Usage: bench/scale.sh [--charts] [--max-limbs N] [--filter REGEX] [--quick]
-#                       [--build-dir DIR] [--json FILE] [--cpu N]
+#                       [--build-dir DIR] [--json FILE] [--cpu N] [--fastest]
 #   --charts         also write docs/scale_<operation>.png
 #   --max-limbs N    largest size, up to 1000000 (default 100000)
 #   --filter REGEX   only the benchmarks whose names match
@@ -13,6 +13,10 @@
 #   --build-dir DIR  build there instead of build/release (same preset)
 #   --json FILE      keep the raw Google Benchmark output there
 #   --cpu N          pin the run to CPU N (taskset)
+#   --fastest        tables of the fastest repetition of each side, not the
+#                    median; the repetitions of all benchmarks are
+#                    interleaved in random order, so that a slow spell of a
+#                    shared machine falls on both libraries alike
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -24,6 +28,7 @@ flags=(--benchmark_repetitions=5 --benchmark_min_time=0.05)
 build_dir=$root/build/release
 json=
 pin=()
+table_flags=()
 while (($#)); do
   case $1 in
     --charts) charts=true ;;
@@ -33,8 +38,9 @@ while (($#)); do
     --build-dir) build_dir=$(realpath -m "$2"); shift ;;
     --json) json=$(realpath -m "$2"); shift ;;
     --cpu) pin=(taskset -c "$2"); shift ;;
+    --fastest) table_flags=(--fastest) ;;
     *)
-      echo "usage: $0 [--charts] [--max-limbs N] [--filter REGEX] [--quick] [--build-dir DIR] [--json FILE] [--cpu N]" >&2
+      echo "usage: $0 [--charts] [--max-limbs N] [--filter REGEX] [--quick] [--build-dir DIR] [--json FILE] [--cpu N] [--fastest]" >&2
       exit 2
       ;;
   esac
@@ -49,10 +55,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out=${json:-$work/scale.json}
 echo "== scale_bench up to $max_limbs limbs" >&2
+((${#table_flags[@]})) && flags+=(--benchmark_enable_random_interleaving=true)
 BIGINTS_SCALE_MAX_LIMBS=$max_limbs "${pin[@]}" "$build_dir/bench/scale_bench" \
   --benchmark_filter="$filter" "${flags[@]}" --benchmark_format=json >"$out"
 
-python3 bench/scale_table.py "$out"
+python3 bench/scale_table.py "${table_flags[@]}" "$out"
 if $charts; then
   # Debian's matplotlib lives with the system's Python.
   python=python3
