@@ -22,6 +22,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+# shellcheck source=bench/lib.sh
+source bench/lib.sh
 
 write_docs=false
 rounds=31
@@ -46,8 +48,6 @@ while (($#)); do
   esac
   shift
 done
-
-log() { echo "== $*" >&2; }
 
 # name | directory under build/builds | C++ compiler | configure arguments
 builds=(
@@ -84,8 +84,6 @@ for ((repeat = 1; repeat <= repeats; repeat++)); do
       END {printf "%d %.3f %.3f %.4f\n", build, b, g, b / g}' "$work/run.txt" >>"$work/runs.txt"
   done
 done
-
-median() { sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
 table=$work/table.md
 {

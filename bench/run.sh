@@ -17,6 +17,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+# shellcheck source=bench/lib.sh
+source bench/lib.sh
 
 write_docs=false
 rounds=21
@@ -46,8 +48,6 @@ while (($#)); do
   esac
   shift
 done
-
-log() { echo "== $*" >&2; }
 
 log "configure and build (release preset, in ${build_dir#"$root"/})"
 cmake --preset release -B "$build_dir" -DBIGINTS_BUILD_BENCH=ON >&2
@@ -87,8 +87,7 @@ if [[ -n $factorbench ]]; then
   for ((i = 0; i < factorbench_runs; i++)); do
     times+=("$("$factorbench" | sed -n 's/^Time taken: //p')")
   done
-  median_time=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR] = $1}
-    END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}')
+  median_time=$(printf '%s\n' "${times[@]}" | median)
   heap=$(valgrind "$factorbench" 2>&1 >/dev/null | sed -n 's/.*total heap usage: //p')
   factorbench_section=$(
     cat <<EOF
@@ -315,6 +314,33 @@ shows a method's growth and the bends show where the next one takes over.
 ![to text, base 10](scale_tostring10.png) ![from text, base 10](scale_parse10.png)
 
 $scale_tables
+EOF
+
+# ----- memory of the long operations ------------------------------------------------
+log "peak memory of the long operations at $max_limbs limbs"
+cmake --build "$build_dir" -j --target peak_memory >&2
+memory_rows=$(
+  for operation in mul square mod_2n_n mod_n_halfn gcd tostring10 parse10; do
+    read -r _ _ _ b_before b_peak < <("$build_dir/bench/peak_memory" "$operation" bigints "$max_limbs")
+    read -r _ _ _ g_before g_peak < <("$build_dir/bench/peak_memory" "$operation" gmp "$max_limbs")
+    awk -v op="$operation" -v bb="$b_before" -v bp="$b_peak" -v gb="$g_before" -v gp="$g_peak" \
+      'BEGIN {printf "| %s | %.1f MB | %.1f MB | %.1f MB | %.1f MB | %.2f |\n",
+              op, bb / 1024, (bp - bb) / 1024, gb / 1024, (gp - gb) / 1024, (bp - bb) / (gp - gb)}'
+  done
+)
+cat >>"$report" <<EOF
+
+## Memory of the long operations
+
+\`peak_memory <operation> <bigints|gmp> $max_limbs\`, one process for each
+operation and library: the operands of the shapes above at $max_limbs limbs
+(random decimal digits of as many limbs for parse10), the process's resident
+memory once they are made, and its peak during one operation above that:
+the operation's working memory and its result.
+
+| operation | operands, bigints | peak above them | operands, GMP | peak above them | bigints / GMP |
+|---|---:|---:|---:|---:|---:|
+$memory_rows
 EOF
 
 cat "$report"

@@ -43,26 +43,38 @@
 // of an l-word divisor b gives x = y·B^(l-m) + y·E / B^(2m) with E =
 // B^(l+m) - b·y, which squares y's relative error; E's low m - 2 words
 // change that correction by less than a unit and are left out of its
-// product. A block of k quotient words then takes two products: the
-// estimate from the dividend's top k + 1 words times X's top k + 1 words
-// (off by a few units either way, from the truncations), and the remainder
-// A - q·D, set right by adding or taking off D while it lies outside
-// [0, D). The reciprocal costs about three products of h by h/2 words and
-// a block one of h by h and one of h by t, so the quotient is cut into
-// blocks of equal length, as many as blocks of t words take but at least
-// two: a quotient of t words then costs a reciprocal of t/2 words and
-// four products of t/2 words by t/2 or t, less than a reciprocal of t
-// words and two products of t by t.
+// product. A block of k <= h quotient words then takes two products: the
+// estimate from the dividend's top k + 1 words times X (off by a few
+// units either way, from the truncations), and the remainder A - q·D, set
+// right by adding or taking off D while it lies outside [0, D).
+//
+// Both E and A - q·D are small, a few units of B^l or of D, though the
+// products they come from are long. So their products are formed modulo
+// B^N - 1 for an N just above the small value's words (multiply_large.h's
+// WrapProduct: a transform for N words, where the whole product would take
+// one for l + m or t + k), and the value is told from its residue: with
+// |v| far below (B^N - 1) / 2, a residue with its top bit clear is v, one
+// with it set is v + B^N - 1. The divisor's and X's transforms serve every
+// block, so each is made once. A block of h words then costs two
+// transforms for a product of 2h + 2 words and two for t + 1, and the
+// reciprocal about three products of h words per level of Newton's steps:
+// fewer, longer blocks cost a longer reciprocal, more blocks more
+// products. The quotient is cut into blocks of equal length, at least as
+// many as blocks of t words take and at least two, and of the counts from
+// there up to two more the one with the least work of the transforms'
+// plans is taken, as those lengths go in powers of two: at a quotient of
+// t words by t, two or three blocks.
 //
 // Memory: one block for the shifted dividend, the divisor, the product of
 // one level and the product's own scratch: one word per dividend word and,
 // with the products' scratch bound of 5 words a word, about 7 per divisor
 // word for the recursion and 13 for the reciprocal; on the stack up to
-// 16 KiB. The levels of the recursion, and of Newton's steps, share the
-// scratch, as each is done with it before the next uses it. When only the
-// remainder is wanted, one block's quotient of t words is kept at a time.
-// The base case copies its block, at most a few hundred words, to the
-// stack.
+// 16 KiB. The kept transforms of D and X take 2 to 3 words per word of
+// each, and every product its transform's working memory. The levels of
+// the recursion, and of Newton's steps, share the scratch, as each is done
+// with it before the next uses it. When only the remainder is wanted, one
+// block's quotient of t words is kept at a time. The base case copies its
+// block, at most a few hundred words, to the stack.
 #include "bigints/division_large.h"
 
 #include <algorithm>
@@ -74,6 +86,7 @@
 #include "bigints/internal/magnitude.h"
 #include "bigints/internal/scratch.h"
 #include "bigints/internal/thresholds.h"
+#include "bigints/multiply_large.h"
 
 namespace bigints {
 
@@ -207,6 +220,48 @@ std::size_t reciprocalScratchWords(std::size_t l) {
   return 6 * (l + 2) + magnitude::scratchWords(l + 2);
 }
 
+// x[0..n) = its complement, B^n - 1 - x: its negation modulo B^n - 1.
+void complementWords(Limb* x, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    kernels::storePair(words(x, i), ~kernels::loadPair(words(x, i)));
+}
+
+// |E| = |B^(l+m) - b·y| to e[0..l], for Newton's step below: true when
+// b·y >= B^(l+m), so that E <= 0. |E| < 3·B^l. From kWrapProductWords
+// words on, b·y is formed modulo B^N - 1 for an N just above l + 1 words,
+// where E, far below (B^N - 1) / 2 in size, is told by its residue; below,
+// in full. t: l + m + 1 words.
+bool newtonResidual(Limb* e, const Limb* b, std::size_t l, const Limb* y, std::size_t m, Limb* t,
+                    Limb* scratch) {
+  if (l >= detail::kWrapProductWords) {
+    large::WrapProduct product(l + 2);
+    std::size_t n = product.words();
+    if (n <= l + m + 1) {
+      // E = B^(l+m) - b·y: the negation of b·y's residue, and B^(l+m),
+      // which is B^(l+m-N) modulo B^N - 1.
+      product.multiply(t, b, l, y, m + 1);
+      complementWords(t, n);
+      std::size_t one = l + m >= n ? l + m - n : l + m;
+      Word carry = kernels::addVW(words(t, one), words(t, one), n - one, 1);
+      while (carry != 0) carry = kernels::addVW(t, t, n, carry);
+      bool negative = kernels::loadPair(words(t, n - 1)) >> 63 != 0;
+      if (negative) complementWords(t, n);  // -E, from the residue E + B^N - 1
+      std::copy_n(t, 2 * (l + 1), e);
+      return negative;
+    }
+  }
+  multiply(t, b, l, y, m + 1, scratch);
+  // T >= B^(l+m) exactly when its top word is set; then |E| is T's low
+  // words, else their negation.
+  bool below = kernels::loadPair(words(t, l + m)) != 0;
+  std::copy_n(t, 2 * (l + 1), e);
+  if (!below) {
+    complementWords(e, l + 1);
+    kernels::addVW(e, e, l + 1, 1);
+  }
+  return below;
+}
+
 // x[0..l] = B^(2l) / b, to within a few units, for the normalised b[0..l),
 // l >= 1: a value of l + 1 words in (B^l, 2·B^l] give or take those units.
 void reciprocal(Limb* x, const Limb* b, std::size_t l, Limb* scratch) {
@@ -230,16 +285,7 @@ void reciprocal(Limb* x, const Limb* b, std::size_t l, Limb* scratch) {
   Limb* p = words(e, l + 1);
   Limb* rest = words(p, l + m + 2);
   reciprocal(y, words(b, l - m), m, t);
-  multiply(t, b, l, y, m + 1, rest);
-  // T >= B^(l+m) exactly when its top word is set; then |E| is T's low
-  // words, else their negation.
-  bool below = kernels::loadPair(words(t, l + m)) != 0;
-  std::copy_n(t, 2 * (l + 1), e);
-  if (!below) {
-    for (std::size_t i = 0; i < l + 1; ++i)
-      kernels::storePair(words(e, i), ~kernels::loadPair(words(e, i)));
-    kernels::addVW(e, e, l + 1, 1);
-  }
+  bool below = newtonResidual(e, b, l, y, m, t, rest);
   // The correction y·|E| / B^(2m), l - m + 2 words, on y·B^(l-m). E's low
   // m - 2 words are left out: with y below B^(m+1) they add less than one
   // unit to it, so only y·(E's other l - m + 3 words) is formed.
@@ -261,36 +307,54 @@ void reciprocal(Limb* x, const Limb* b, std::size_t l, Limb* scratch) {
 // The division by one normalised divisor D of t words through the
 // reciprocal X = B^(2h) / (D's top h words), h the longest block's
 // quotient: each block's quotient is estimated from the top words of its
-// dividend times X's top words, and set right by the remainder.
+// dividend times X's top words, and set right by the remainder, which is
+// formed modulo B^N - 1 for an N just above t. The transforms of D and of
+// X are made once, for all the blocks.
 class ReciprocalDivision {
  public:
   ReciprocalDivision(const Limb* divisor, std::size_t t, std::size_t h, Limb* scratch)
-      : divisor_(divisor), t_(t), h_(h), x_(scratch), scratch_(words(scratch, t + 1)) {
+      : divisor_(divisor),
+        t_(t),
+        h_(h),
+        x_(scratch),
+        scratch_(words(scratch, t + 1)),
+        estimate_(2 * h + 2),
+        remainder_(t + 1) {
     reciprocal(x_, words(divisor_, t - h), h, scratch_);
+    estimate_.prepare(x_, h + 1);
+    remainder_.prepare(divisor_, t);
   }
 
   // The scratch, in limbs, of a divisor of t words.
   static std::size_t scratchLimbs(std::size_t t) { return 2 * (t + 1 + reciprocalScratchWords(t)); }
 
-  // a[0 .. t+k) by D, k <= t, a's top t words below D: the k quotient
+  // a[0 .. t+k) by D, k <= h, a's top t words below D: the k quotient
   // words to q, the remainder to a[0..t).
   void divide(Limb* q, Limb* a, std::size_t k) {
     std::size_t n = t_;
-    // The estimate: a's top k + 1 words U times X's top k + 1 words, an
-    // approximation of B^(2k) over D's top k words, divided by B^(k+1);
-    // at most B^k - 1, which no quotient of the block exceeds.
+    // The estimate: a's top k + 1 words U times X, an approximation of
+    // B^(2h) over D's top h words, divided by B^(h+1); at most B^k - 1,
+    // which no quotient of the block exceeds. U·X is below B^(k+h+2), so
+    // the product modulo B^N - 1 is all of it.
     Limb* p = scratch_;
-    multiply(p, words(a, n - 1), k + 1, words(x_, h_ - k), k + 1, words(p, 2 * k + 2));
-    if (kernels::loadPair(words(p, 2 * k + 1)) != 0) {
+    estimate_.multiplyByPrepared(p, words(a, n - 1), k + 1);
+    if (kernels::loadPair(words(p, h_ + 1 + k)) != 0) {
       std::fill_n(q, 2 * k, ~Limb{0});
     } else {
-      std::copy_n(words(p, k + 1), 2 * k, q);
+      std::copy_n(words(p, h_ + 1), 2 * k, q);
     }
-    // a - q·D lies within a few D of [0, D): its words from n up are zero
-    // or all ones, and word n read as signed is its multiple of B^n.
-    Limb* product = scratch_;
-    multiply(product, q, k, divisor_, n, words(product, n + k));
-    kernels::subVV(a, a, product, n + k, 0);  // the borrow out is word n's sign
+    // a - q·D lies within a few D of [0, D), far closer to zero than
+    // (B^N - 1) / 2: its residue modulo B^N - 1 tells it, a top bit set
+    // meaning a negative value, r - (B^N - 1). As N words in two's
+    // complement, its words from n up are zero or all ones, and word n
+    // read as signed is its multiple of B^n.
+    Limb* r = scratch_;
+    std::size_t wrapWords = remainder_.words();
+    remainder_.multiplyByPrepared(r, q, k);
+    complementWords(r, wrapWords);
+    large::addWrapped(r, wrapWords, a, n + k);
+    if (kernels::loadPair(words(r, wrapWords - 1)) >> 63 != 0) kernels::addVW(r, r, wrapWords, 1);
+    std::copy_n(r, 2 * (n + 1), a);
     auto high = static_cast<int64_t>(kernels::loadPair(words(a, n)));
     while (high < 0) {
       high += static_cast<int64_t>(kernels::addVV(a, a, divisor_, n, 0));
@@ -308,17 +372,49 @@ class ReciprocalDivision {
   std::size_t h_;
   Limb* x_;
   Limb* scratch_;
+  large::WrapProduct estimate_;   // by X, h + 1 words
+  large::WrapProduct remainder_;  // by D, modulo B^N - 1 for N > t
 };
+
+// The work of a transform for products of `words` words, or modulo B^N - 1
+// for an N just above it.
+double transformWork(std::size_t words) { return large::WrapProduct(words).transformWork(); }
+
+// The work of a reciprocal of l words: at each of Newton's levels, a
+// product modulo B^N - 1 for N about l and one of about l words in full,
+// three transforms each.
+double reciprocalWork(std::size_t l) {
+  double work = 0;
+  for (; l > kExactReciprocalWords; l = l / 2 + 2) {
+    work += 3 * (transformWork(l + 2) + transformWork(l + 4));
+  }
+  return work;
+}
 
 // The quotient words per block of the division by a reciprocal, for k
 // quotient words in all by a divisor of t words: the reciprocal's length.
-// A block of h words costs an h-by-h product for its estimate and an h-by-t
-// one for its remainder, and the reciprocal about three h-by-h/2 products,
-// so the quotient goes in as many blocks of equal length as blocks of t
-// words take, and at least two.
+// A block of h words costs two transforms for its estimate, of 2h + 2
+// words, and two for its remainder, of t + 1; the transforms of X and of
+// D cost one each, once; and the reciprocal's cost grows with h. So more
+// blocks cost more products but a shorter reciprocal; as the transforms'
+// lengths go in powers of two, the cheapest count is found by trying the
+// few around the least, which is as many blocks as blocks of t words take,
+// and at least two.
 std::size_t reciprocalBlockWords(std::size_t k, std::size_t t) {
-  std::size_t blocks = std::max<std::size_t>(2, (k + t - 1) / t);
-  return std::max<std::size_t>(1, (k + blocks - 1) / blocks);
+  std::size_t least = std::max<std::size_t>(2, (k + t - 1) / t);
+  std::size_t best = 0;
+  double bestWork = 0;
+  for (std::size_t blocks = least; blocks < least + 3; ++blocks) {
+    std::size_t h = std::max<std::size_t>(1, (k + blocks - 1) / blocks);
+    std::size_t count = (k + h - 1) / h;  // blocks of h words, the first perhaps shorter
+    double work = reciprocalWork(h) + static_cast<double>(1 + 2 * count) *
+                                          (transformWork(2 * h + 2) + transformWork(t + 1));
+    if (best == 0 || work < bestWork) {
+      best = h;
+      bestWork = work;
+    }
+  }
+  return best;
 }
 
 // Whether a quotient of about k words by a divisor of t goes by the

@@ -18,6 +18,7 @@ using thresholds::kReciprocalDivisionWords;
 using thresholds::kRecursiveDivisionWords;
 using thresholds::kRecursiveDivisorLimbs;
 using thresholds::kRecursiveQuotientLimbs;
+using thresholds::kWrapProductWords;
 
 // Whether the long division of nLimbs by dLimbs limbs (nLimbs >= dLimbs)
 // goes to divideRecursively.

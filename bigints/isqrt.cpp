@@ -214,14 +214,13 @@ BigInt wordRoot(const BigInt& a, std::size_t limbs) {
   int back = shift / 2;
   std::size_t outLimbs = 2 * n - pad;
   const Limb* from = root + pad;
-  LimbVector out;
-  out.resizeForOverwrite(outLimbs);
+  BigInt result;
+  result.limbs.resizeForOverwrite(outLimbs);
   for (std::size_t i = 0; i < outLimbs; ++i) {
     Word pair = from[i];
     if (i + 1 < outLimbs) pair |= Word{from[i + 1]} << 32;
-    out.data()[i] = static_cast<uint32_t>(pair >> back);
+    result.limbs.data()[i] = static_cast<uint32_t>(pair >> back);
   }
-  BigInt result(std::move(out), false);
   normalize(result);
   return result;
 }

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "bigints/internal/thresholds.h"
 
@@ -51,6 +52,49 @@ void squareToom3(Limb* r, const Limb* x, std::size_t n, Limb* scratch);
 // The transform: any xn >= yn >= 1; allocates its working arrays.
 void multiplyTransform(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn);
 void squareTransform(Limb* r, const Limb* x, std::size_t n);
+
+// Products modulo B^N - 1 (B = 2^64) by the transform, for one N: a cyclic
+// convolution whose coefficients tile the N words exactly, so that the
+// wrap-around of the convolution is the reduction modulo B^N - 1 and no
+// zero padding is transformed. A product known by other means to lie in a
+// range of fewer than B^N - 1 values is recovered from it at the cost of a
+// transform for N words instead of one for the whole product.
+//
+// One operand's transform can be kept, for several products by it.
+class WrapProduct {
+ public:
+  // Products modulo B^N - 1 for the N >= leastWords, leastWords >= 1, of
+  // the cheapest transform.
+  explicit WrapProduct(std::size_t leastWords);
+
+  // N.
+  std::size_t words() const { return words_; }
+  // The work of one transform of the product: primes times length times
+  // layers, a measure to compare plans by.
+  double transformWork() const;
+
+  // r[0..N) = a value in [0, B^N) congruent to x·y modulo B^N - 1: x·y
+  // itself when it is below B^N. xn, yn <= N; r must not overlap x or y.
+  void multiply(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn) const;
+
+  // Keeps the transform of y[0..yn), yn <= N, for multiplyByPrepared.
+  void prepare(const Limb* y, std::size_t yn);
+  // multiply(r, x, xn, y, yn) for the y of the last prepare.
+  void multiplyByPrepared(Limb* r, const Limb* x, std::size_t xn) const;
+
+ private:
+  void product(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn) const;
+
+  int primes_ = 0;
+  int k_ = 0;
+  int bits_ = 0;
+  std::size_t words_ = 0;
+  std::unique_ptr<uint64_t[]> prepared_;  // primes_ transforms of 2^k_ words each
+};
+
+// r[0..n) += x[0..xn) modulo B^n - 1, any xn: the words of x from n on are
+// added in again from the bottom, and so is every carry out of the top.
+void addWrapped(Limb* r, std::size_t n, const Limb* x, std::size_t xn);
 
 }  // namespace large
 

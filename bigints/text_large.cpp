@@ -35,9 +35,11 @@
 //
 // The cost is that of the multiplications and divisions of the top level
 // times a constant, so it falls with the library's product and division.
-// Live values at any time: the table (about half the operand's size) and
-// the pieces along one path of the recursion (a geometric series adding up
-// to about twice the operand).
+// Live values at any time: the table (about half the operand's size), the
+// pieces along one path of the recursion (a geometric series adding up to
+// about twice the operand), and the kept transforms of the reciprocal
+// divisions below the top (2 to 3 words per word of each power and of
+// its reciprocal, about four times the operand's size in all).
 #include "bigints/text_large.h"
 
 #include <algorithm>
@@ -45,9 +47,12 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "bigints/internal/assert.h"
 #include "bigints/internal/kernels.h"
+#include "bigints/multiply_large.h"
 
 namespace bigints::detail {
 
@@ -86,6 +91,10 @@ BigInt lowBits(const BigInt& a, uint64_t bits) {
 // is at most 2 below the true quotient and never above it. The reciprocal
 // used is within a few units of r, which moves q' by a few units more, so
 // x - q'·p is brought into [0, p) by adding or subtracting p a few times.
+// The transforms of r and of p's odd part are made once too, and x - q'·p,
+// being small, is formed modulo B^N - 1 for an N just above p's words
+// (multiply_large.h), where the whole product q'·p would take a transform
+// of about twice that.
 //
 // The reciprocal comes from Newton's iteration, by multiplication alone:
 // from the reciprocal rh of the top h = ceil(b/2) + 2 bits of p, scaled up
@@ -116,22 +125,120 @@ BigInt reciprocal(const BigInt& p, std::size_t newtonLimbs) {
   return shl(rh, shift + 1) - correction;
 }
 
-// q = x div p and rem = x mod p for x < p^2, given r = reciprocal(p) and p
-// = odd·2^shift; the product q·p is formed as q·odd, shifted.
-void divideByReciprocal(BigInt& q, BigInt& rem, const BigInt& x, const BigInt& p, const BigInt& r,
-                        const BigInt& odd, uint64_t shift) {
-  auto b = static_cast<int64_t>(bitLength(p));
-  q = shr(shr(x, b - 1) * r, b + 1);
-  rem = x - shl(q * odd, static_cast<int64_t>(shift));
-  while (rem < 0) {
-    rem = rem + p;
-    q = q - one;
-  }
-  while (!(rem < p)) {
-    rem = rem - p;
-    q = q + one;
-  }
+// The limbs of the magnitude of x as `words` words, zero-padded.
+std::vector<Limb> wordsOf(const BigInt& x, std::size_t words) {
+  std::vector<Limb> limbs(2 * words, 0);
+  std::copy_n(x.limbs.data(), std::min(significantLimbs(x), 2 * words), limbs.begin());
+  return limbs;
 }
+
+std::size_t wordsOfBits(uint64_t bits) { return static_cast<std::size_t>((bits + 63) / 64); }
+
+// The limbs of the magnitude of x as its words, at least one.
+std::vector<Limb> wordsOf(const BigInt& x) {
+  return wordsOf(x, std::max(wordsOfBits(bitLength(x)), std::size_t{1}));
+}
+
+// A power p = odd·2^shift of b bits with its reciprocal r, for the
+// divisions by p: the estimate's product by r, formed whole, and the
+// remainder's product by odd, formed modulo B^N - 1 (multiply_large.h), as
+// the remainder is known to be small. For a power divided by many times
+// the transforms of r and odd are kept; for one divided by once, at the
+// top of the tree, where they would be the largest, only their words.
+class ReciprocalPower {
+ public:
+  ReciprocalPower(BigInt power, const BigInt& odd, uint64_t shift, std::size_t newtonLimbs,
+                  bool keepTransforms)
+      : p_(std::move(power)),
+        shift_(shift),
+        b_(bitLength(p_)),
+        topWords_(wordsOfBits(b_ + 1)),
+        rLimbs_(wordsOf(reciprocal(p_, newtonLimbs))),
+        oddLimbs_(wordsOf(odd)),
+        estimate_(topWords_ + rLimbs_.size() / 2),
+        remainder_(std::max(topWords_, oddLimbs_.size() / 2 + 2)),
+        kept_(keepTransforms) {
+    if (kept_) {
+      estimate_.prepare(rLimbs_.data(), rLimbs_.size() / 2);
+      remainder_.prepare(oddLimbs_.data(), oddLimbs_.size() / 2);
+      rLimbs_ = {};
+      oddLimbs_ = {};
+    }
+  }
+
+  // q = x div p and rem = x mod p for x < p^2: with the exact r, q' =
+  // floor(floor(x / 2^(b-1))·r / 2^(b+1)) is at most 2 below the true
+  // quotient and never above it, and r within a few units moves q' by a
+  // few units more, so x - q'·p is brought into [0, p) by adding or
+  // subtracting p a few times. x - q'·p = (x' - q'·odd)·2^shift + (x's
+  // low shift bits) with x' = x / 2^shift, and x' - q'·odd is within a
+  // few odd of zero: the residue modulo B^N - 1 of a value that small,
+  // N above odd's words and q's, tells it (see division_large.cpp).
+  void divide(BigInt& q, BigInt& rem, const BigInt& x) const {
+    auto b = static_cast<int64_t>(b_);
+    BigInt top = shr(x, b - 1);  // below 2^(b+1)
+    std::size_t n = estimate_.words();
+    std::vector<Limb> product(2 * n);
+    multiply(estimate_, product.data(), wordsOf(top, topWords_), rLimbs_);
+    q = shr(fromWords(product.data(), n, false), b + 1);
+    BIGINTS_ASSERT(significantLimbs(q) <= 2 * topWords_);
+
+    BigInt high = shift_ == 0 ? x : shr(x, static_cast<int64_t>(shift_));
+    std::size_t m = remainder_.words();
+    std::vector<Limb> residue(2 * m);
+    multiply(remainder_, residue.data(), wordsOf(q, topWords_), oddLimbs_);
+    complement(residue.data(), m);  // -q·odd
+    std::size_t highWords = wordsOfBits(bitLength(high));
+    large::addWrapped(residue.data(), m, wordsOf(high, highWords).data(), highWords);
+    bool negative = kernels::loadPair(residue.data() + 2 * (m - 1)) >> 63 != 0;
+    if (negative) complement(residue.data(), m);  // the residue of v < 0 is v + B^N - 1
+    BigInt oddRemainder = fromWords(residue.data(), m, negative);
+    rem = shift_ == 0 ? std::move(oddRemainder)
+                      : shl(oddRemainder, static_cast<int64_t>(shift_)) + lowBits(x, shift_);
+    while (rem < 0) {
+      rem = rem + p_;
+      q = q - one;
+    }
+    while (!(rem < p_)) {
+      rem = rem - p_;
+      q = q + one;
+    }
+  }
+
+ private:
+  // r = x·y through `product`, by its kept transform of y when there is one.
+  void multiply(const large::WrapProduct& product, Limb* r, const std::vector<Limb>& x,
+                const std::vector<Limb>& y) const {
+    if (kept_) {
+      product.multiplyByPrepared(r, x.data(), x.size() / 2);
+    } else {
+      product.multiply(r, x.data(), x.size() / 2, y.data(), y.size() / 2);
+    }
+  }
+  static void complement(Limb* w, std::size_t words) {
+    for (std::size_t i = 0; i < words; ++i) {
+      kernels::storePair(w + 2 * i, ~kernels::loadPair(w + 2 * i));
+    }
+  }
+  static BigInt fromWords(const Limb* w, std::size_t words, bool negative) {
+    BigInt v(LimbVector(), false);
+    v.limbs.resizeForOverwrite(2 * words);
+    std::copy_n(w, 2 * words, v.limbs.data());
+    normalize(v);
+    v.negative = negative && !isZero(v);
+    return v;
+  }
+
+  BigInt p_;
+  uint64_t shift_;
+  uint64_t b_;
+  std::size_t topWords_;        // of x / 2^(b-1), and of the quotient
+  std::vector<Limb> rLimbs_;    // r's words, until its transform is kept
+  std::vector<Limb> oddLimbs_;  // odd's words, likewise
+  large::WrapProduct estimate_;
+  large::WrapProduct remainder_;
+  bool kept_;
+};
 
 // ---------------------------------------------------------------------------
 // Leaves
@@ -369,7 +476,7 @@ class TextWriter {
     bool usedTwice = valueLimbs_ >= 4 * divisorLimbs;
     if (divisorLimbs >=
         (usedTwice ? thresholds_.reciprocalDivisorLimbs : thresholds_.reciprocalSingleLimbs)) {
-      divideThroughReciprocal(q, r, x, level);
+      divideThroughReciprocal(q, r, x, level, usedTwice);
     } else if (shift == 0) {
       unsignedDivRem(q, r, x, powers_.odd(level));
     } else {
@@ -379,17 +486,15 @@ class TextWriter {
     }
   }
 
-  void divideThroughReciprocal(BigInt& q, BigInt& r, const BigInt& x, std::size_t level) {
-    if (divisors_.size() <= level) {
-      divisors_.resize(level + 1);
-      reciprocals_.resize(level + 1);
+  void divideThroughReciprocal(BigInt& q, BigInt& r, const BigInt& x, std::size_t level,
+                               bool usedTwice) {
+    if (reciprocals_.size() <= level) reciprocals_.resize(level + 1);
+    if (!reciprocals_[level]) {
+      reciprocals_[level] = std::make_unique<ReciprocalPower>(
+          powers_.full(level), powers_.odd(level), powers_.shift(level), thresholds_.newtonLimbs,
+          usedTwice);
     }
-    if (isZero(divisors_[level])) {
-      divisors_[level] = powers_.full(level);
-      reciprocals_[level] = reciprocal(divisors_[level], thresholds_.newtonLimbs);
-    }
-    divideByReciprocal(q, r, x, divisors_[level], reciprocals_[level], powers_.odd(level),
-                       powers_.shift(level));
+    reciprocals_[level]->divide(q, r, x);
   }
 
   // x (at most leafLimbs limbs) padded with zeros in front to width digits:
@@ -413,10 +518,9 @@ class TextWriter {
   std::size_t valueLimbs_;
   std::size_t width_;
   PowerTable powers_;
-  // By level, empty (zero) until needed: the powers divided by through
-  // their reciprocals, and the reciprocals.
-  std::vector<BigInt> divisors_;
-  std::vector<BigInt> reciprocals_;
+  // By level, empty until needed: the powers divided by through their
+  // reciprocals.
+  std::vector<std::unique_ptr<ReciprocalPower>> reciprocals_;
   std::string out_;
 };
 

@@ -238,6 +238,28 @@ TEST(DivideAndConquer, ReciprocalsByNewtonsStep) {
   }
 }
 
+// Newton's steps form their product modulo B^N - 1 from kWrapProductWords
+// words of the reciprocal on: reciprocals of a block of h words at that
+// length and either side, at the top level (h) and one level down (h/2 +
+// 2), each divisor also in the shapes whose residual E is smallest.
+TEST(DivideAndConquer, NewtonStepsAroundTheWrapAroundProduct) {
+  oracle::ValueGenerator gen(0x7772617061726f75ULL);
+  const std::size_t w = detail::kWrapProductWords;
+  for (std::size_t h : {w - 1, w, w + 1, 2 * w - 5, 2 * w - 4, 2 * w - 3}) {
+    // Two blocks of h quotient words by a divisor of 2h words.
+    std::size_t dn = 4 * h, nn = 8 * h;
+    for (Shape ds : {Shape::kRandom, Shape::kAllOnes, Shape::kTopHighBit, Shape::kSingleBit}) {
+      BigInt d = shaped(gen, dn, ds);
+      for (Shape ns : {Shape::kRandom, Shape::kAllOnes}) {
+        expectRecursionMatches(shaped(gen, nn, ns), d, 64, describe(nn, ns, dn, ds));
+      }
+      BigInt multiple = d * gen.magnitude(nn - dn);
+      expectRecursionMatches(multiple - one, d, 64,
+                             "below a multiple " + describe(nn, Shape::kRandom, dn, ds));
+    }
+  }
+}
+
 // Sizes of real use: 10^5 limbs, balanced, halved, with a short quotient,
 // and long dividends by a much shorter divisor.
 TEST(DivideAndConquer, LargeOperands) {

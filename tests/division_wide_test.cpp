@@ -20,6 +20,10 @@ namespace {
 
 using oracle::dump;
 using oracle::Mpz;
+using oracle::product;
+using oracle::shifted;
+using oracle::sum;
+using oracle::twoTo;
 
 // division and mod of n by d in all four sign combinations, each against
 // mpz_fdiv_qr, and the results normalised.
@@ -82,32 +86,6 @@ TEST(WideDivision, MatchesGmpOverTheOperandShapes) {
   }
 }
 
-// GMP values for the fixtures below, so that building an operand does not
-// lean on the arithmetic under test.
-Mpz power(std::size_t bits) {
-  Mpz v;
-  mpz_setbit(v.get(), bits);
-  return v;
-}
-Mpz sum(const Mpz& a, const Mpz& b) {
-  Mpz v;
-  mpz_add(v.get(), a.get(), b.get());
-  return v;
-}
-Mpz product(const Mpz& a, const Mpz& b) {
-  Mpz v;
-  mpz_mul(v.get(), a.get(), b.get());
-  return v;
-}
-Mpz shifted(const Mpz& a, long bits) {
-  Mpz v;
-  if (bits >= 0) {
-    mpz_mul_2exp(v.get(), a.get(), static_cast<mp_bitcnt_t>(bits));
-  } else {
-    mpz_fdiv_q_2exp(v.get(), a.get(), static_cast<mp_bitcnt_t>(-bits));
-  }
-  return v;
-}
 const Mpz kOne(1), kMinusOne(-1);
 
 // Windows whose top word equals the divisor's: the estimate from the top
@@ -118,15 +96,15 @@ const Mpz kOne(1), kMinusOne(-1);
 TEST(WideDivision, EstimateOfTwoToThe64) {
   for (std::size_t words : {2, 3, 4, 5, 9, 17}) {
     std::size_t top = 64 * words - 1;
-    const Mpz divisors[] = {sum(power(top), kOne), sum(power(top + 1), kMinusOne),
-                            sum(sum(power(top), power(top - 64)), kOne),
-                            sum(power(top - 32), kOne)};
+    const Mpz divisors[] = {sum(twoTo(top), kOne), sum(twoTo(top + 1), kMinusOne),
+                            sum(sum(twoTo(top), twoTo(top - 64)), kOne),
+                            sum(twoTo(top - 32), kOne)};
     for (const Mpz& d : divisors) {
       for (std::size_t extra : {64, 65, 128, 200}) {
         std::string label = std::to_string(words) + " words, 2^" + std::to_string(top + extra);
-        const Mpz dividends[] = {power(top + extra), sum(power(top + extra), kMinusOne),
-                                 sum(power(top + extra), kOne), product(d, power(extra)),
-                                 sum(product(d, power(extra)), kMinusOne)};
+        const Mpz dividends[] = {twoTo(top + extra), sum(twoTo(top + extra), kMinusOne),
+                                 sum(twoTo(top + extra), kOne), product(d, twoTo(extra)),
+                                 sum(product(d, twoTo(extra)), kMinusOne)};
         for (const Mpz& n : dividends) {
           expectMatchesGmp(oracle::fromMpz(n), oracle::fromMpz(d), label);
         }

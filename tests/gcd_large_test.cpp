@@ -24,6 +24,10 @@ namespace {
 
 using oracle::fromMpz;
 using oracle::Mpz;
+using oracle::plus;
+using oracle::product;
+using oracle::shifted;
+using oracle::twoTo;
 
 using Pair = std::pair<Mpz, Mpz>;
 
@@ -41,22 +45,8 @@ Mpz fibonacci(unsigned long k) {
   mpz_fib_ui(f.get(), k);
   return f;
 }
-Mpz product(const Mpz& x, const Mpz& y) {
-  Mpz r;
-  mpz_mul(r.get(), x.get(), y.get());
-  return r;
-}
-Mpz shifted(const Mpz& x, unsigned long bits) {
-  Mpz r;
-  mpz_mul_2exp(r.get(), x.get(), bits);
-  return r;
-}
 // 2^bits - 1.
-Mpz allOnes(unsigned long bits) {
-  Mpz r = shifted(Mpz(1), bits);
-  mpz_sub_ui(r.get(), r.get(), 1);
-  return r;
-}
+Mpz allOnes(unsigned long bits) { return plus(twoTo(bits), -1); }
 
 class GcdLarge : public ::testing::Test {
  protected:

@@ -23,26 +23,13 @@ namespace {
 using oracle::dump;
 using oracle::fromMpz;
 using oracle::Mpz;
+using oracle::plus;
+using oracle::product;
+using oracle::shifted;
+using oracle::sum;
+using oracle::twoTo;
 
 using Pair = std::pair<Mpz, Mpz>;
-
-Mpz product(const Mpz& x, const Mpz& y) {
-  Mpz r;
-  mpz_mul(r.get(), x.get(), y.get());
-  return r;
-}
-Mpz sum(const Mpz& x, const Mpz& y) {
-  Mpz r;
-  mpz_add(r.get(), x.get(), y.get());
-  return r;
-}
-Mpz shifted(const Mpz& x, unsigned long bits) {
-  Mpz r;
-  mpz_mul_2exp(r.get(), x.get(), bits);
-  return r;
-}
-Mpz twoTo(unsigned long bits) { return shifted(Mpz(1), bits); }
-Mpz plus(const Mpz& x, long k) { return sum(x, Mpz(k)); }
 
 class GcdWide : public ::testing::Test {
  protected:

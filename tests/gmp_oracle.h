@@ -84,6 +84,45 @@ class Mpz {
 };
 
 // ---------------------------------------------------------------------------
+// GMP arithmetic for building operands
+// ---------------------------------------------------------------------------
+
+// Tables of operands are built with these, so that making an operand never
+// leans on the arithmetic under test.
+
+inline Mpz sum(const Mpz& a, const Mpz& b) {
+  Mpz r;
+  mpz_add(r.get(), a.get(), b.get());
+  return r;
+}
+
+inline Mpz plus(const Mpz& a, long k) { return sum(a, Mpz(k)); }
+
+inline Mpz product(const Mpz& a, const Mpz& b) {
+  Mpz r;
+  mpz_mul(r.get(), a.get(), b.get());
+  return r;
+}
+
+// a·2^bits; a negative count shifts right, rounding down.
+inline Mpz shifted(const Mpz& a, long bits) {
+  Mpz r;
+  if (bits >= 0) {
+    mpz_mul_2exp(r.get(), a.get(), static_cast<mp_bitcnt_t>(bits));
+  } else {
+    mpz_fdiv_q_2exp(r.get(), a.get(), static_cast<mp_bitcnt_t>(-bits));
+  }
+  return r;
+}
+
+// 2^bits.
+inline Mpz twoTo(unsigned long bits) {
+  Mpz r;
+  mpz_setbit(r.get(), bits);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
 // Conversions and checks
 // ---------------------------------------------------------------------------
 

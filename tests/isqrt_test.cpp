@@ -21,6 +21,8 @@ namespace {
 
 using oracle::fromMpz;
 using oracle::Mpz;
+using oracle::plus;
+using oracle::twoTo;
 
 // Limb counts on either side of every hand-over size, odd and even.
 constexpr std::size_t kSizes[] = {1,   2,   3,    4,    5,    18,    19,    20,    21,    22,
@@ -46,21 +48,6 @@ Mpz randomOf(oracle::ValueGenerator& gen, std::size_t limbs) {
     hex += buffer;
   }
   return Mpz::fromText(hex.c_str(), 16);
-}
-
-Mpz powerOfTwo(std::size_t bits) {
-  Mpz m(1);
-  mpz_mul_2exp(m.get(), m.get(), bits);
-  return m;
-}
-
-Mpz plus(const Mpz& a, long d) {
-  Mpz r;
-  if (d >= 0)
-    mpz_add_ui(r.get(), a.get(), static_cast<unsigned long>(d));
-  else
-    mpz_sub_ui(r.get(), a.get(), static_cast<unsigned long>(-d));
-  return r;
 }
 
 Mpz squared(const Mpz& a) {
@@ -119,7 +106,7 @@ TEST(Isqrt, RootsNearAnInteger) {
 TEST(Isqrt, PowersOfTwoAndAllOnes) {
   for (std::size_t limbs : kSizes) {
     for (std::size_t bits : {32 * limbs - 1, 32 * limbs, 32 * limbs + 1}) {
-      Mpz p = powerOfTwo(bits);
+      Mpz p = twoTo(bits);
       std::string what = "2^" + std::to_string(bits);
       expectRoot(p, what);
       expectRoot(plus(p, -1), what + " - 1");  // all ones; below 2^(64k) for even limbs
@@ -134,7 +121,7 @@ TEST(Isqrt, SignsAndZero) {
   EXPECT_TRUE(isqrt(zero) == 0 && isqrt(-zero) == 0);
   EXPECT_FALSE(isqrt(-zero).negative);
   EXPECT_THROW(isqrt(initBigInt(-1)), std::domain_error);
-  Mpz big = powerOfTwo(32 * 4000);
+  Mpz big = twoTo(32 * 4000);
   EXPECT_THROW(isqrt(-fromMpz(big)), std::domain_error);
 }
 

@@ -7,9 +7,11 @@
 // already take operands of a few hundred limbs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bigints/bigints.h"
@@ -193,6 +195,134 @@ TEST(MultiplyLarge, LargeSizes) {
   }
   BigInt ones = valueOf(Shape::kAllOnes, 100000, engine);
   EXPECT_TRUE(productMatches(ones, ones)) << "all ones squared";
+}
+
+// ---------------------------------------------------------------------------
+// Products modulo B^N - 1
+// ---------------------------------------------------------------------------
+
+// The limbs of x, zero-padded to `words` words.
+std::vector<uint32_t> wordsOf(const BigInt& x, std::size_t words) {
+  std::vector<uint32_t> limbs(2 * words, 0);
+  std::copy_n(x.limbs.data(), std::min(x.limbs.size(), limbs.size()), limbs.begin());
+  return limbs;
+}
+
+// Whether r[0..N) is below B^N and congruent to x·y modulo B^N - 1, and
+// is x·y itself when that is below B^N.
+::testing::AssertionResult wrapMatches(const std::vector<uint32_t>& r, const BigInt& x,
+                                       const BigInt& y) {
+  std::size_t bits = 32 * r.size();
+  Mpz modulus, product, expected, got;
+  mpz_ui_pow_ui(modulus.get(), 2, bits);
+  mpz_mul(product.get(), Mpz(x).get(), Mpz(y).get());
+  bool exact = mpz_cmp(product.get(), modulus.get()) < 0;
+  mpz_sub_ui(modulus.get(), modulus.get(), 1);
+  mpz_mod(expected.get(), product.get(), modulus.get());
+  mpz_import(got.get(), r.size(), -1, sizeof(uint32_t), 0, 0, r.data());
+  if (exact && mpz_cmp(got.get(), product.get()) != 0) {
+    return ::testing::AssertionFailure() << "differs from the product below B^N";
+  }
+  mpz_mod(got.get(), got.get(), modulus.get());
+  if (mpz_cmp(got.get(), expected.get()) != 0) {
+    return ::testing::AssertionFailure() << "differs from GMP's product modulo B^N - 1";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Lengths of every size class of the plan, from one word to past the
+// transform's threshold: small lengths whose coefficients need a multiple
+// of 64 / L bits, and the ends of the power-of-two lengths. Operands as long
+// as N, which wrap around, and ones whose product fits, which must come out
+// whole; the shapes that carry all the way round.
+TEST(MultiplyLarge, WrapAroundProducts) {
+  std::mt19937_64 engine(7);
+  for (std::size_t least :
+       {1, 2, 3, 5, 8, 17, 63, 64, 65, 100, 257, 1000, 1023, 1025, 2 * 2801, 8191, 20001}) {
+    large::WrapProduct wrap(least);
+    std::size_t n = wrap.words();
+    ASSERT_GE(n, least);
+    for (Shape sx : {Shape::kRandom, Shape::kAllOnes, Shape::kSingleBit, Shape::kZeroLimbsInside}) {
+      for (Shape sy : {Shape::kRandom, Shape::kAllOnes}) {
+        for (auto [xl, yl] : {std::pair{2 * n, 2 * n}, std::pair{2 * n, (n + 1) / 2},
+                              std::pair{n, n}, std::pair{n + 1, n - 1}}) {
+          if (xl == 0 || yl == 0) continue;
+          BigInt x = valueOf(sx, xl, engine), y = valueOf(sy, yl, engine);
+          std::vector<uint32_t> xs = wordsOf(x, n), ys = wordsOf(y, n), r(2 * n);
+          wrap.multiply(r.data(), xs.data(), (xl + 1) / 2, ys.data(), (yl + 1) / 2);
+          EXPECT_TRUE(wrapMatches(r, x, y)) << "N = " << n << " words, " << xl << " by " << yl
+                                            << " limbs, " << nameOf(sx) << " by " << nameOf(sy);
+        }
+      }
+    }
+  }
+}
+
+// A prepared operand serves several products, of several lengths, and a
+// new one replaces it.
+TEST(MultiplyLarge, WrapAroundProductsByPreparedOperand) {
+  std::mt19937_64 engine(8);
+  for (std::size_t least : {3, 130, 3001}) {
+    large::WrapProduct wrap(least);
+    std::size_t n = wrap.words();
+    for (Shape sy : {Shape::kRandom, Shape::kAllOnes}) {
+      BigInt y = valueOf(sy, 2 * n - 1, engine);
+      std::vector<uint32_t> ys = wordsOf(y, n);
+      wrap.prepare(ys.data(), n);
+      for (std::size_t xl : {2 * n, n, std::size_t{1}}) {
+        BigInt x = valueOf(Shape::kAllOnes, xl, engine);
+        std::vector<uint32_t> xs = wordsOf(x, n), r(2 * n);
+        wrap.multiplyByPrepared(r.data(), xs.data(), (xl + 1) / 2);
+        EXPECT_TRUE(wrapMatches(r, x, y)) << "N = " << n << " words, " << xl << " limbs";
+      }
+    }
+  }
+}
+
+// Sums modulo B^n - 1, with the carry round the top and a long addend.
+TEST(MultiplyLarge, WrappedSums) {
+  std::mt19937_64 engine(9);
+  for (std::size_t n : {1, 2, 5}) {
+    for (std::size_t xn : {std::size_t{1}, n, n + 1, 3 * n + 2}) {
+      for (Shape s : {Shape::kRandom, Shape::kAllOnes}) {
+        BigInt r0 = valueOf(s, 2 * n, engine), x = valueOf(s, 2 * xn, engine);
+        std::vector<uint32_t> r = wordsOf(r0, n), xs = wordsOf(x, xn);
+        large::addWrapped(r.data(), n, xs.data(), xn);
+        Mpz modulus, expected, got;
+        mpz_ui_pow_ui(modulus.get(), 2, 64 * n);
+        mpz_sub_ui(modulus.get(), modulus.get(), 1);
+        mpz_add(expected.get(), Mpz(r0).get(), Mpz(x).get());
+        mpz_mod(expected.get(), expected.get(), modulus.get());
+        mpz_import(got.get(), r.size(), -1, sizeof(uint32_t), 0, 0, r.data());
+        mpz_mod(got.get(), got.get(), modulus.get());
+        EXPECT_EQ(mpz_cmp(got.get(), expected.get()), 0) << n << " words + " << xn;
+      }
+    }
+  }
+}
+
+// ----- The transform's arithmetic at its limits ---------------------------
+
+// All ones by all ones makes every coefficient of the transform product as
+// large as the length allows, the case the recombination's bound is for;
+// the sizes, growing by 1.7 from 30 limbs, take every number of primes and
+// lengths from 2^5 to 2^17 with its vector and scalar passes. Each product
+// is also formed with an operand in pieces, whose sums overlap at the
+// pieces' offsets.
+TEST(MultiplyLarge, TransformCoefficientsAtTheirLargest) {
+  std::mt19937_64 engine(7);
+  for (std::size_t n = 30; n < 130000; n = n * 17 / 10 + 1) {
+    BigInt ones = valueOf(Shape::kAllOnes, n, engine);
+    EXPECT_TRUE(productMatches(ones, ones)) << n << " limbs of ones squared";
+    BigInt others = valueOf(Shape::kAllOnes, n - 1, engine);
+    EXPECT_TRUE(productMatches(ones, others)) << n << " by " << n - 1 << " limbs of ones";
+    BigInt random = valueOf(Shape::kRandom, n, engine);
+    EXPECT_TRUE(productMatches(random, ones)) << n << " limbs, random by ones";
+    if (n < 20000) {
+      BigInt longer = valueOf(Shape::kAllOnes, 11 * n + 5, engine);
+      EXPECT_TRUE(productMatches(longer, ones)) << 11 * n + 5 << " by " << n << " limbs of ones";
+    }
+  }
 }
 
 }  // namespace

@@ -265,6 +265,18 @@ noexcept { return -detail::unsignedCmpWide(b, static_cast<uint64_t>(a)); }
 // and - are left to the compiler: forced, with what they build on, they grow
 // their callers until those are no longer inlined in turn, and a report of
 // the active calls can lose the frame of a forced mod.
+//
+// An unoptimised build inlines mod and - all the same. There every
+// translation unit that calls them emits its own copy, the linker keeps one
+// and points the debug information of the others at it, and the toolchain's
+// symboliser then cannot place some of the kept copies: the failure report
+// of a program would lose the frame of mod or -, which are the value forms
+// whose frames it shows.
+#ifdef __OPTIMIZE__
+#define BIGINTS_INLINED_UNOPTIMISED
+#else
+#define BIGINTS_INLINED_UNOPTIMISED [[gnu::always_inline]]
+#endif
 
 namespace detail {
 
@@ -457,7 +469,7 @@ BigInt remainder(const BigInt& a, const BigInt& b);
   if (!done) addition(result, x, y);
   return result;
 }
-inline BigInt operator-(const BigInt& x, const BigInt& y) {
+BIGINTS_INLINED_UNOPTIMISED inline BigInt operator-(const BigInt& x, const BigInt& y) {
   BigInt result;
   if (!detail::smallSum(result, x, y, !y.negative)) subtraction(result, x, y);
   return result;
@@ -488,7 +500,7 @@ inline BigInt operator-(const BigInt& x, const BigInt& y) {
 // Non-negative normalised operands of up to eight limbs by three or four
 // divide here in a few machine words, and the remainder reaches the next
 // operation in registers. Every other shape goes to the general form.
-inline BigInt mod(const BigInt& a, const BigInt& b) {
+BIGINTS_INLINED_UNOPTIMISED inline BigInt mod(const BigInt& a, const BigInt& b) {
   std::size_t an = a.limbs.size(), bn = b.limbs.size();
   const uint32_t* x = a.limbs.data();
   const uint32_t* y = b.limbs.data();
@@ -506,6 +518,8 @@ inline BigInt mod(const BigInt& a, const BigInt& b) {
   detail::assignSmall(result, r, false, false);
   return result;
 }
+
+#undef BIGINTS_INLINED_UNOPTIMISED
 
 }  // namespace bigints
 

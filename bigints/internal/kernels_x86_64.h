@@ -153,6 +153,32 @@ inline Word addMulVVWMulq(Limb* z, const Limb* x, std::size_t n, Word y) {
   return carry;
 }
 
+// The entry of the mulx kernels' four-word step, whose slots are the labels
+// 20 to 23: it jumps to slot %[skip] (0 to 3), so that a length that is not
+// a multiple of four leaves a whole number of steps, and each entry clears
+// both the carry and the overflow flag with its xor of %[low].
+// clang-format off
+#define BIGINTS_ENTER_STEP_PART_WAY \
+  "cmpq $1, %[skip]\n\t"            \
+  "je 11f\n\t"                      \
+  "cmpq $2, %[skip]\n\t"            \
+  "je 12f\n\t"                      \
+  "cmpq $3, %[skip]\n\t"            \
+  "je 13f\n\t"                      \
+  "xorl %k[low], %k[low]\n\t"       \
+  "jmp 20f\n"                       \
+  "11:\n\t"                         \
+  "xorl %k[low], %k[low]\n\t"       \
+  "jmp 21f\n"                       \
+  "12:\n\t"                         \
+  "xorl %k[low], %k[low]\n\t"       \
+  "jmp 22f\n"                       \
+  "13:\n\t"                         \
+  "xorl %k[low], %k[low]\n\t"       \
+  "jmp 23f\n"                       \
+  ".p2align 4\n"
+// clang-format on
+
 // With mulx, adcx and adox (BMI2 and ADX), where the processor has them:
 // mulx forms each product without touching the flags, so two carry chains
 // run side by side, one in the carry flag (adcx: the high word of the
@@ -170,24 +196,7 @@ inline Word addMulVVWMulx(Limb* z, const Limb* x, std::size_t n, Word y) {
   Word carry = 0, high = 0, low;
   // clang-format off
   __asm__ volatile(
-      "cmpq $1, %[skip]\n\t"
-      "je 11f\n\t"
-      "cmpq $2, %[skip]\n\t"
-      "je 12f\n\t"
-      "cmpq $3, %[skip]\n\t"
-      "je 13f\n\t"
-      "xorl %k[low], %k[low]\n\t"
-      "jmp 20f\n"
-      "11:\n\t"
-      "xorl %k[low], %k[low]\n\t"
-      "jmp 21f\n"
-      "12:\n\t"
-      "xorl %k[low], %k[low]\n\t"
-      "jmp 22f\n"
-      "13:\n\t"
-      "xorl %k[low], %k[low]\n\t"
-      "jmp 23f\n"
-      ".p2align 4\n"
+      BIGINTS_ENTER_STEP_PART_WAY
       "20:\n\t"
       "mulx (%[x],%%rcx,8), %[low], %[high]\n\t"
       "adcx %[c], %[low]\n\t"
@@ -233,24 +242,7 @@ inline Word mulAddVWWMulx(Limb* z, const Limb* x, std::size_t n, Word y, Word r)
   Word carry = r, high = r, low;
   // clang-format off
   __asm__ volatile(
-      "cmpq $1, %[skip]\n\t"
-      "je 11f\n\t"
-      "cmpq $2, %[skip]\n\t"
-      "je 12f\n\t"
-      "cmpq $3, %[skip]\n\t"
-      "je 13f\n\t"
-      "xorl %k[low], %k[low]\n\t"
-      "jmp 20f\n"
-      "11:\n\t"
-      "xorl %k[low], %k[low]\n\t"
-      "jmp 21f\n"
-      "12:\n\t"
-      "xorl %k[low], %k[low]\n\t"
-      "jmp 22f\n"
-      "13:\n\t"
-      "xorl %k[low], %k[low]\n\t"
-      "jmp 23f\n"
-      ".p2align 4\n"
+      BIGINTS_ENTER_STEP_PART_WAY
       "20:\n\t"
       "mulx (%[x],%%rcx,8), %[low], %[high]\n\t"
       "adcx %[c], %[low]\n\t"
@@ -316,6 +308,8 @@ inline Word doubleAddSquaresVVMulx(Limb* z, const Limb* x, std::size_t n) {
   // clang-format on
   return carry;
 }
+
+#undef BIGINTS_ENTER_STEP_PART_WAY
 
 // Whether the processor has BMI2 and ADX (CPUID leaf 7, EBX bits 8 and 19),
 // read once at start-up. Until then it reads false, which picks the mulq

@@ -49,19 +49,24 @@ inline constexpr std::size_t kKaratsubaSquareWords = kSmall ? 9 : 48;
 // 8000 words, the fastest of many runs (AMD EPYC, family 26):
 // - Toom-3 against Karatsuba: equal within the noise from 48 to 96 words
 //   (products) and 128 (squares), and ahead above;
-// - the transform against Toom-3: ahead from about 2800 words for
-//   products and 2400 for squares, behind by a third at 1000 words;
+// - the transform against Toom-3, with the transform's AVX-512 passes:
+//   ahead from about 800 words for products and 1100 for squares, by a
+//   quarter at 1300 words and by half at 2800; behind by a third at 400;
 // - the transform against slices of Toom-3 and Karatsuba for a longer
 //   operand of 3 and 10 times the shorter one's words: ahead from about
-//   700 and 450 words of the shorter (at twice: about 1300); the
-//   threshold for three times or more is set between the two.
+//   400 and 300 words of the shorter (at twice: about 550), by a quarter
+//   at 450 and a third at 500; the threshold for three times or more is
+//   set where both have won.
+// On a processor without AVX-512 the scalar transform takes over later:
+// from about 2800 words for products, 2400 for squares, and 700 and 450
+// words of the shorter operand at 3 and 10 times.
 // The test build (BIGINTS_SMALL_THRESHOLDS) lowers them so that operands
 // of a few hundred limbs already take every path.
 inline constexpr std::size_t kToom3Words = kSmall ? 36 : 96;
 inline constexpr std::size_t kToom3SquareWords = kSmall ? 36 : 128;
-inline constexpr std::size_t kTransformWords = kSmall ? 100 : 2800;
-inline constexpr std::size_t kTransformSquareWords = kSmall ? 100 : 2400;
-inline constexpr std::size_t kTransformUnbalancedWords = kSmall ? 40 : 600;
+inline constexpr std::size_t kTransformWords = kSmall ? 100 : 900;
+inline constexpr std::size_t kTransformSquareWords = kSmall ? 100 : 1200;
+inline constexpr std::size_t kTransformUnbalancedWords = kSmall ? 40 : 400;
 // The transform of the shorter operand serves every piece of the longer,
 // so from a ratio of kUnbalancedRatio on it takes over much earlier.
 inline constexpr std::size_t kUnbalancedRatio = 3;
@@ -95,20 +100,30 @@ static_assert(kTransformUnbalancedWords >= kToom3Words);
 // words or more, or the divisor half as many and the quotient three times
 // the divisor's, the division goes by a reciprocal computed by Newton's
 // method instead of the recursion. Measured on top of the transform
-// multiplication, by instruction counts (callgrind) of divisions of
-// random operands, each method forced through divideRecursively's last
-// argument: the reciprocal and the recursion cost the same at divisors of
-// about 6,000 words with a quotient as long (2n by n; 0.87 of it at 10,000
-// words, 1.16 at 5,000), of 12,500 words with a quotient of half as many,
-// and of 3,000 words with a quotient of three times as many (0.81 at 4,000
-// words). Times agree within the noise of a shared machine.
+// multiplication and its products modulo B^N - 1, by instruction counts
+// (callgrind) of the division alone on random operands, each method forced
+// through divideRecursively's last argument: with a quotient as long as
+// the divisor, the reciprocal takes 1.21 of the recursion's count at 2,000
+// words, 0.96 at 3,000, 0.93 at 4,000 and 0.78 at 6,000; with a quotient
+// of half the divisor's words, 1.17 at 3,000-word divisors, 0.89 at 5,000,
+// 0.99 at 8,000 and 0.82 at 12,000; with a quotient three times as long, 1.24 at 1,000
+// words, 0.91 at 1,500 and 0.72 at 3,000. (Before the products modulo
+// B^N - 1, the reciprocal broke even at 6,000 words.)
+//
+// Newton's step for a reciprocal of l words forms the product of the
+// divisor and the shorter reciprocal, l by l/2 words, modulo B^N - 1 for
+// an N just above l from kWrapProductWords words on, in full below.
+// Measured the same way on that product alone: modulo B^N - 1 it takes
+// 1.12 of the full product's count at 1,000 words, 0.97 at 1,100, 0.86 at
+// 1,200 and 0.76 at 1,300, and 0.6 to 0.83 from there to 3,000.
 //
 // A test build (BIGINTS_SMALL_THRESHOLDS) lowers them to the least the
 // recursion supports, so that small operands take every path of it.
 inline constexpr std::size_t kRecursiveDivisionWords = kSmall ? 2 : 32;
 inline constexpr std::size_t kRecursiveDivisorLimbs = kSmall ? 4 : 384;
 inline constexpr std::size_t kRecursiveQuotientLimbs = kSmall ? 4 : 256;
-inline constexpr std::size_t kReciprocalDivisionWords = kSmall ? 12 : 6000;
+inline constexpr std::size_t kReciprocalDivisionWords = kSmall ? 12 : 3000;
+inline constexpr std::size_t kWrapProductWords = kSmall ? 8 : 1200;
 
 // ----- Greatest common divisor (gcd.cpp) ---------------------------------------
 

@@ -12,7 +12,12 @@
 
 namespace factorbench {
 
-const bigints::BigInt& get(const Option& o) {
+// The procedures of the search stay out of line in every build: the failure
+// report takes the active calls from the debug information, and where the
+// optimiser inlines a procedure and merges its code with that of another
+// call, the merged code belongs to neither and the procedure's frame is lost.
+
+[[gnu::noinline]] const bigints::BigInt& get(const Option& o) {
   if (isNone(o)) throw bigints::UnpackDefect("Can't obtain a value from a `none`");
   return o.value;
 }
@@ -27,7 +32,7 @@ extern int64_t searchIterations;
 using bigints::BigInt;
 using bigints::initBigInt;
 
-BigInt g(const BigInt& x, const BigInt& n) {
+[[gnu::noinline]] BigInt g(const BigInt& x, const BigInt& n) {
   runtime::CallDepthGuard guard;
   BigInt p = x * x;
   BigInt c = initBigInt(int64_t{1});
@@ -35,7 +40,7 @@ BigInt g(const BigInt& x, const BigInt& n) {
   return bigints::mod(s, n);
 }
 
-Option pollardRho(const BigInt& n) {
+[[gnu::noinline]] Option pollardRho(const BigInt& n) {
   runtime::CallDepthGuard guard;
   // For n = 1 and n = -1 every x and y is 0 and every gcd is 1: the loop
   // would never end.

@@ -63,22 +63,25 @@ using bigints::initBigInt;
 }
 
 // The result is printed so that the call stays a call, not a tail jump.
-void raiseSigint() { std::printf("%d\n", raise(SIGINT)); }
-void raiseSigsegv() { std::printf("%d\n", raise(SIGSEGV)); }
-void raiseSigabrt() { std::printf("%d\n", raise(SIGABRT)); }
-void raiseSigfpe() { std::printf("%d\n", raise(SIGFPE)); }
-void raiseSigill() { std::printf("%d\n", raise(SIGILL)); }
-void readThroughNull() { std::printf("%d\n", nullTarget()); }
-void overflowTheStack() { std::printf("%d\n", recurseWithoutLimit(0)); }
+// Kept out of line like the cases above: once inlined into main, the
+// optimiser may merge the tails of several cases, and the merged call then
+// belongs to no case in the debug information.
+[[gnu::noinline]] void raiseSigint() { std::printf("%d\n", raise(SIGINT)); }
+[[gnu::noinline]] void raiseSigsegv() { std::printf("%d\n", raise(SIGSEGV)); }
+[[gnu::noinline]] void raiseSigabrt() { std::printf("%d\n", raise(SIGABRT)); }
+[[gnu::noinline]] void raiseSigfpe() { std::printf("%d\n", raise(SIGFPE)); }
+[[gnu::noinline]] void raiseSigill() { std::printf("%d\n", raise(SIGILL)); }
+[[gnu::noinline]] void readThroughNull() { std::printf("%d\n", nullTarget()); }
+[[gnu::noinline]] void overflowTheStack() { std::printf("%d\n", recurseWithoutLimit(0)); }
 // The callers print what nest returns, so that they stay in the chain rather
 // than handing their frame over in a tail call.
-void nestWithoutEnd() { std::printf("%d\n", nest(1, 1 << 30)); }
+[[gnu::noinline]] void nestWithoutEnd() { std::printf("%d\n", nest(1, 1 << 30)); }
 // 200 nested calls between the caller and the library's raise: main,
 // nestAndRaise, 200 nests and the library's frames, more than a report lists.
-void nestAndRaise() { std::printf("%d\n", nest(1, 200)); }
+[[gnu::noinline]] void nestAndRaise() { std::printf("%d\n", nest(1, 200)); }
 // 125 nests: with main, nestFully and mod, the 128 calls a report lists in
 // full.
-void nestFully() { std::printf("%d\n", nest(1, 125)); }
+[[gnu::noinline]] void nestFully() { std::printf("%d\n", nest(1, 125)); }
 
 struct Case {
   const char* name;

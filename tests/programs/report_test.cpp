@@ -66,6 +66,15 @@ void expectCalls(const std::vector<CallLine>& calls, const std::vector<Frame>& e
   }
 }
 
+// A parameterised test is named after its probe case, with '_' for '-':
+// GoogleTest takes only letters, digits and '_'.
+const auto nameAfterProbeCase = [](const auto& info) {
+  std::string name = info.param.probeCase;
+  for (char& ch : name)
+    if (ch == '-') ch = '_';
+  return name;
+};
+
 constexpr const char* kProbeFile = "tests/programs/probe.cpp";
 // The header that holds the inline bodies of the value forms.
 constexpr const char* kInlineBodies = "bigints/detail/inline.h";
@@ -146,12 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {kInlineBodies, "mod"}},
                    "division by zero",
                    "DivByZeroDefect"}),
-    [](const auto& info) {
-      std::string name = info.param.probeCase;
-      for (char& ch : name)
-        if (ch == '-') ch = '_';
-      return name;
-    });
+    nameAfterProbeCase);
 
 // An exception that is not a defect records no calls at its raise point: the
 // report falls back to the chain at main's handler, under the header.
@@ -280,12 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{"sigill", SIGILL, "SIGILL: Illegal operation.", "raiseSigill"},
         SignalCase{"null-read", SIGSEGV,
                    "SIGSEGV: Illegal storage access. (Attempt to read from nil?)", "nullTarget"}),
-    [](const auto& info) {
-      std::string name = info.param.probeCase;
-      for (char& ch : name)
-        if (ch == '-') ch = '_';
-      return name;
-    });
+    nameAfterProbeCase);
 
 // The handler runs on its own stack, so an exhausted one is reported too.
 TEST(StackOverflowReport, IsWrittenFromTheAlternateStack) {
