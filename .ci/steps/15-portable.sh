@@ -4,11 +4,22 @@
 # gets (no x86-64 assembly or intrinsics, no __int128) is compiled and the
 # library's whole test suite runs over it, the kernel test included. The
 # programs and examples add no library code, so they are left out here.
+#
+# The library has the lowered thresholds here, as in the sanitizer build:
+# the portable code is the word kernels and the double word, which every
+# method calls alike at any length, and with the lowered thresholds every
+# method runs on the tests' operands. So one copy of the library and of the
+# suite covers it, without the twins (which run the default thresholds
+# beside the lowered ones in the release build). The library is optimised as
+# the release preset has it; the tests' own sources are not
+# (BIGINTS_TEST_COMPILE_OPTIONS), since the code under test here is the
+# library's, and unoptimised they compile in a fraction of the time.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=build/portable
-cmake --preset release -B "$build" -DBIGINTS_PORTABLE=ON -DBIGINTS_BUILD_BENCH=OFF \
-  -DBIGINTS_BUILD_PROGRAMS=OFF -DBIGINTS_BUILD_EXAMPLES=OFF
+cmake --preset release -B "$build" -DBIGINTS_PORTABLE=ON -DBIGINTS_SMALL_THRESHOLDS=ON \
+  -DBIGINTS_TEST_COMPILE_OPTIONS=-O0 \
+  -DBIGINTS_BUILD_BENCH=OFF -DBIGINTS_BUILD_PROGRAMS=OFF -DBIGINTS_BUILD_EXAMPLES=OFF
 cmake --build "$build" -j
 ctest --test-dir "$build" --output-on-failure -j 8
