@@ -23,37 +23,13 @@
 #include <vector>
 
 #include "bigints/bigints.h"
+#include "scale.h"
 
 namespace {
 
 using bigints::BigInt;
-
-// splitmix64, as in the scale benchmarks.
-uint64_t nextRandom(uint64_t& state) {
-  uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
-std::vector<uint32_t> randomLimbs(long count, uint64_t seed) {
-  std::vector<uint32_t> limbs(static_cast<std::size_t>(count));
-  for (uint32_t& limb : limbs) limb = static_cast<uint32_t>(nextRandom(seed) >> 32);
-  while (limbs.back() == 0) limbs.back() = static_cast<uint32_t>(nextRandom(seed) >> 32);
-  return limbs;
-}
-
-BigInt toBigInt(const std::vector<uint32_t>& limbs) {
-  bigints::LimbVector magnitude;
-  magnitude.resize(limbs.size());
-  std::copy(limbs.begin(), limbs.end(), magnitude.data());
-  return BigInt(std::move(magnitude), false);
-}
-
-void toMpz(mpz_t out, const std::vector<uint32_t>& limbs) {
-  mpz_init(out);
-  mpz_import(out, limbs.size(), -1, sizeof(uint32_t), 0, 0, limbs.data());
-}
+using scale::randomLimbs;
+using scale::toBigInt;
 
 // The resident set now, from /proc/self/status, in KiB.
 long residentKib() {
@@ -76,12 +52,18 @@ struct Operands {
   std::string text;  // for parse10
 };
 
-// Random decimal digits, as many as an n-limb value has, the first non-zero.
+// Random decimal digits, as many as an n-limb value has, the first
+// non-zero: nine from each random limb, so that the limbs take no more
+// memory than the value itself.
 std::string randomDigits(long n) {
   auto digits = static_cast<std::size_t>(static_cast<double>(n) * 32 * 0.30102999566398120 + 1);
+  std::vector<uint32_t> limbs = randomLimbs(static_cast<int64_t>(digits / 9 + 1), 3);
   std::string text(digits, '0');
-  uint64_t state = 3;
-  for (char& digit : text) digit = static_cast<char>('0' + nextRandom(state) % 10);
+  for (std::size_t i = 0; i < digits; ++i) {
+    uint32_t value = limbs[i / 9] % 1000000000;
+    for (std::size_t j = i % 9; j > 0; --j) value /= 10;
+    text[i] = static_cast<char>('0' + value % 10);
+  }
   if (text[0] == '0') text[0] = '1';
   return text;
 }
@@ -121,34 +103,27 @@ bool runBigints(const std::string& operation, const Operands& operands, long& be
 }
 
 bool runGmp(const std::string& operation, const Operands& operands, long& before) {
-  mpz_t x, y, r;
-  toMpz(x, operands.x);
-  toMpz(y, operands.y);
-  mpz_init(r);
+  scale::Mpz x(operands.x), y(operands.y), r;
   before = residentKib();
-  bool known = true;
   if (operation == "mul") {
-    mpz_mul(r, x, y);
+    mpz_mul(r.get(), x.get(), y.get());
   } else if (operation == "square") {
-    mpz_mul(r, x, x);
+    mpz_mul(r.get(), x.get(), x.get());
   } else if (operation == "mod_2n_n" || operation == "mod_n_halfn") {
-    mpz_mod(r, x, y);
+    mpz_mod(r.get(), x.get(), y.get());
   } else if (operation == "gcd") {
-    mpz_gcd(r, x, y);
+    mpz_gcd(r.get(), x.get(), y.get());
   } else if (operation == "tostring10") {
-    char* out = mpz_get_str(nullptr, 10, x);
+    char* out = mpz_get_str(nullptr, 10, x.get());
     void (*release)(void*, std::size_t) = nullptr;
     mp_get_memory_functions(nullptr, nullptr, &release);
     release(out, std::strlen(out) + 1);
   } else if (operation == "parse10") {
-    mpz_set_str(r, operands.text.c_str(), 10);
+    mpz_set_str(r.get(), operands.text.c_str(), 10);
   } else {
-    known = false;
+    return false;
   }
-  mpz_clear(r);
-  mpz_clear(y);
-  mpz_clear(x);
-  return known;
+  return true;
 }
 
 }  // namespace

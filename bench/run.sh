@@ -326,8 +326,9 @@ memory_rows=$(
     read -r _ _ _ b_before b_peak < <("$build_dir/bench/peak_memory" "$operation" bigints "$max_limbs")
     read -r _ _ _ g_before g_peak < <("$build_dir/bench/peak_memory" "$operation" gmp "$max_limbs")
     awk -v op="$operation" -v bb="$b_before" -v bp="$b_peak" -v gb="$g_before" -v gp="$g_peak" \
-      'BEGIN {printf "| %s | %.1f MB | %.1f MB | %.1f MB | %.1f MB | %.2f |\n",
-              op, bb / 1024, (bp - bb) / 1024, gb / 1024, (gp - gb) / 1024, (bp - bb) / (gp - gb)}'
+      'BEGIN {ratio = gp > gb ? sprintf("%.2f", (bp - bb) / (gp - gb)) : "–"
+             printf "| %s | %.1f MB | %.1f MB | %.1f MB | %.1f MB | %s |\n",
+              op, bb / 1024, (bp - bb) / 1024, gb / 1024, (gp - gb) / 1024, ratio}'
   done
 )
 cat >>"$report" <<EOF
