@@ -104,24 +104,9 @@ inline BigInt& operator-=(BigInt& x, const BigInt& y) {
   return x;
 }
 
-// Products of up to four limbs, as in the value form: every operand word is
-// read before x is written.
+// Products of up to four limbs in place, as in the value form.
 inline BigInt& operator*=(BigInt& x, const BigInt& y) {
-  std::size_t lx = x.limbs.size(), ly = y.limbs.size();
-  bool negative = x.negative != y.negative;
-  if (lx - 1 < 2 && ly - 1 < 2) {
-    const uint32_t* a = x.limbs.data();
-    const uint32_t* b = y.limbs.data();
-    uint64_t u = a[0] | (lx > 1 ? uint64_t{a[1]} << 32 : 0);
-    uint64_t v = b[0] | (ly > 1 ? uint64_t{b[1]} << 32 : 0);
-    detail::DoubleWord product = detail::DoubleWord{u} * v;
-    detail::assignSmall(x, product, false, negative && product != 0);
-  } else if (lx - 1 < 4 && ly - 1 < 4) {
-    detail::smallProduct(x.limbs, x.limbs.data(), lx, y.limbs.data(), ly);
-    x.negative = negative && !isZero(x);
-  } else {
-    detail::multiplyAssign(x, y);
-  }
+  if (!detail::smallProductOf(x, x, y)) detail::multiplyAssign(x, y);
   return x;
 }
 

@@ -475,25 +475,38 @@ BIGINTS_INLINED_UNOPTIMISED inline BigInt operator-(const BigInt& x, const BigIn
   return result;
 }
 
-// Operands of up to two limbs multiply in one hardware product, of up to
-// four in the small product; a zero product has a clear flag, as in
-// multiplication.
-[[gnu::always_inline]] inline BigInt operator*(const BigInt& x, const BigInt& y) {
-  BigInt result;
+namespace detail {
+
+// out = x·y for operands of up to kSmallLimbs limbs each: up to two limbs
+// in one hardware product, else in the small product; a zero product has a
+// clear flag, as in multiplication. Every operand word is read before out
+// is written, so out may be x or y. False, with out untouched, for longer
+// operands.
+[[gnu::always_inline]] inline bool smallProductOf(BigInt& out, const BigInt& x, const BigInt& y) {
   std::size_t lx = x.limbs.size(), ly = y.limbs.size();
+  bool negative = x.negative != y.negative;
   if (lx - 1 < 2 && ly - 1 < 2) {
     const uint32_t* a = x.limbs.data();
     const uint32_t* b = y.limbs.data();
     uint64_t u = a[0] | (lx > 1 ? uint64_t{a[1]} << 32 : 0);
     uint64_t v = b[0] | (ly > 1 ? uint64_t{b[1]} << 32 : 0);
-    detail::DoubleWord product = detail::DoubleWord{u} * v;
-    detail::assignSmall(result, product, false, x.negative != y.negative && product != 0);
-  } else if (lx - 1 < detail::kSmallLimbs && ly - 1 < detail::kSmallLimbs) {
-    detail::smallProduct(result.limbs, x.limbs.data(), lx, y.limbs.data(), ly);
-    result.negative = x.negative != y.negative && !isZero(result);
-  } else {
-    multiplication(result, x, y);
+    DoubleWord product = DoubleWord{u} * v;
+    assignSmall(out, product, false, negative && product != 0);
+    return true;
   }
+  if (lx - 1 < kSmallLimbs && ly - 1 < kSmallLimbs) {
+    smallProduct(out.limbs, x.limbs.data(), lx, y.limbs.data(), ly);
+    out.negative = negative && !isZero(out);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace detail
+
+[[gnu::always_inline]] inline BigInt operator*(const BigInt& x, const BigInt& y) {
+  BigInt result;
+  if (!detail::smallProductOf(result, x, y)) multiplication(result, x, y);
   return result;
 }
 
