@@ -307,6 +307,30 @@ const Limb* asWords(const Limb* x, std::size_t n, ProductScratch& scratch) {
   out.resize(kernels::significantLimbsOfWords(r, 8));
 }
 
+// out := x·k for x of n >= 1 limbs, normalised: one multiply-add row over
+// x's words and one product for an odd top limb. out may be x's storage
+// (the row reads each word before it writes it), which then grows in place,
+// keeping its limbs; then x must be all of out's limbs. Nothing is written
+// before the storage is large enough, so a failed allocation leaves x as it
+// was.
+[[gnu::noinline]] void productByLimb(LimbVector& out, const Limb* x, std::size_t n, Limb k) {
+  if (out.data() == x) {
+    out.reserve(n + 1);  // may move the limbs; x follows them
+    x = out.data();
+  }
+  out.resizeForOverwrite(n + 1);
+  Limb* z = out.data();
+  std::size_t words = n / 2;
+  Word carry = kernels::mulAddVWW(z, x, words, k, 0);
+  if (n % 2 != 0) {
+    carry += Word{x[n - 1]} * k;  // below 2^64: carry < k
+    z[n - 1] = detail::lowLimb(carry);
+    carry = detail::highLimb(carry);
+  }
+  z[n] = detail::lowLimb(carry);
+  magnitude::normalize(out);
+}
+
 // The dispatcher by limbs, inline here so that the signed forms below take
 // the short paths without a call. x and y have at least one limb each.
 [[gnu::always_inline]] inline void multiplyBySize(LimbVector& out, Magnitude x, Magnitude y) {
@@ -314,6 +338,13 @@ const Limb* asWords(const Limb* x, std::size_t n, ProductScratch& scratch) {
     detail::smallProduct(out, x.limbs, x.size, y.limbs, y.size);
   } else if (x.size <= 8 && y.size <= 8) {
     mediumProduct(out, x.limbs, x.size, y.limbs, y.size);
+  } else if (y.size == 1 || x.size == 1) {
+    // A product by one limb, in the result's storage even when that is the
+    // other operand's.
+    bool yShort = y.size == 1;
+    Limb k = yShort ? y.limbs[0] : x.limbs[0];
+    Magnitude longer = yShort ? x : y;
+    productByLimb(out, longer.limbs, longer.size, k);
   } else if (out.data() == x.limbs || out.data() == y.limbs) {
     // The long products read the operands while writing the result, so a
     // result that shares storage with an operand is computed aside first.

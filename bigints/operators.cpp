@@ -4,10 +4,10 @@
 // differences run the word kernels with the result on the left operand's
 // own array: every kernel reads a word before it writes the word at the same
 // index, so the result may be an operand, and the storage is grown (keeping
-// its words) before any pointer into it is taken. A product cannot be formed
-// over its own operand: the left operand is copied aside and the product
-// written into its storage. A quotient or remainder is formed aside and
-// copied into it. Either way the storage is reused when it is large enough.
+// its words) before any pointer into it is taken. A product by one limb is
+// formed the same way; a longer product, and a quotient or remainder, is
+// formed aside and copied into it. Either way the storage is reused when it
+// is large enough.
 //
 // Bitwise operators stream the infinite two's-complement form of each
 // operand limb by limb: a negative value's limbs are those of ~(|x| - 1),
@@ -222,12 +222,25 @@ void detail::addAssign(BigInt& x, const BigInt& y, bool yNegative) {
   normalize(x);
 }
 
+// Products of up to eight limbs a side and products by one limb are formed
+// in x's own storage, every operand limb read before it is overwritten; a
+// longer product is formed aside and copied into x's storage when that holds
+// it, else moved in. Either way x keeps its value until the product is
+// complete, also when an allocation fails.
 void detail::multiplyAssign(BigInt& x, const BigInt& y) {
-  // The product is written into x's storage; the multiplicand is a copy.
-  BigInt multiplicand = x;
-  const BigInt& multiplier = &y == &x ? multiplicand : y;
-  x.limbs.clear();
-  multiplication(x, multiplicand, multiplier);
+  std::size_t lx = x.limbs.size(), ly = y.limbs.size();
+  if (std::max(lx, ly) <= 8 || std::min(lx, ly) <= 1) {
+    multiplication(x, x, y);
+    return;
+  }
+  BigInt product;
+  multiplication(product, x, y);
+  if (product.limbs.size() <= x.limbs.capacity()) {
+    x.limbs = product.limbs;
+    x.negative = product.negative;
+  } else {
+    x = std::move(product);
+  }
 }
 
 BigInt& operator++(BigInt& x) { return x += one; }

@@ -57,9 +57,18 @@ std::size_t maxLimbs() {
 // blocks it frees, a few of each size, and takes its next block from them,
 // which costs a few instructions where the allocator costs dozens. So that
 // freed blocks fit later requests, capacities up to kLargestCachedLimbs are
-// powers of two; larger blocks have the size asked for and go straight back
-// to the allocator. At most kBlocksPerSize blocks of each size are kept, and
-// a thread's blocks are freed when the thread ends.
+// powers of two, and at most kBlocksPerSize blocks of each size are kept.
+//
+// Larger blocks have the size asked for. Up to kLargeBlocks of them, each of
+// at most kLargestKeptLimbs limbs, are kept too, and a request takes the
+// smallest kept block that holds it without doubling it. Handed back to the
+// allocator one by one, they would make it return the top of its heap to
+// the system and ask for it again on every iteration of a loop whose values
+// have a few thousand limbs: a system call and fresh zeroed pages each time.
+// A request that no kept block fits frees the kept blocks smaller than it
+// first, so that the allocator can join them for it: what is kept never
+// adds to a program's peak when its values grow. A thread's blocks are
+// freed when the thread ends.
 //
 // Under the address sanitizer every block goes straight back, so that a use
 // of freed limbs is still caught.
@@ -81,6 +90,8 @@ constexpr std::size_t kSmallestCachedLimbs = 2 * LimbVector::kInlineLimbs;
 constexpr int kCachedSizes = 8;  // 32, 64, ..., 4096 limbs
 constexpr std::size_t kLargestCachedLimbs = kSmallestCachedLimbs << (kCachedSizes - 1);
 constexpr int kBlocksPerSize = 4;
+constexpr int kLargeBlocks = 4;
+constexpr std::size_t kLargestKeptLimbs = std::size_t{1} << 20;  // 4 MiB
 
 // Every heap block of up to kLargestCachedLimbs limbs has one of the cached
 // sizes (grow rounds them so); this is its index among them.
@@ -100,9 +111,18 @@ enum class CacheState : unsigned char { kUnused, kInUse, kDrained };
 struct BlockCache {
   FreeBlock* first[kCachedSizes];
   int count[kCachedSizes];
+  // The kept large blocks: large[i] holds largeCapacity[i] limbs, or is null.
+  uint32_t* large[kLargeBlocks];
+  std::size_t largeCapacity[kLargeBlocks];
   CacheState state;
 };
 thread_local BlockCache blockCache = {};
+
+void freeLargeBlock(int i) noexcept {
+  ::operator delete(blockCache.large[i]);
+  blockCache.large[i] = nullptr;
+  blockCache.largeCapacity[i] = 0;
+}
 
 void drainBlockCache() noexcept {
   for (int i = 0; i < kCachedSizes; ++i) {
@@ -112,6 +132,53 @@ void drainBlockCache() noexcept {
     }
     blockCache.count[i] = 0;
   }
+  for (int i = 0; i < kLargeBlocks; ++i) {
+    if (blockCache.large[i] != nullptr) freeLargeBlock(i);
+  }
+}
+
+// A kept large block of capacity in [capacity, 2·capacity), the smallest
+// there is, with its capacity in `capacity`; else null, after freeing the
+// kept blocks too small for the request.
+uint32_t* takeLargeBlock(std::size_t& capacity) noexcept {
+  int best = -1;
+  for (int i = 0; i < kLargeBlocks; ++i) {
+    std::size_t c = blockCache.largeCapacity[i];
+    if (c >= capacity && c / 2 < capacity &&
+        (best < 0 || c < blockCache.largeCapacity[best])) {
+      best = i;
+    }
+  }
+  if (best < 0) {
+    for (int i = 0; i < kLargeBlocks; ++i) {
+      if (blockCache.large[i] != nullptr && blockCache.largeCapacity[i] < capacity) {
+        freeLargeBlock(i);
+      }
+    }
+    return nullptr;
+  }
+  uint32_t* block = blockCache.large[best];
+  capacity = blockCache.largeCapacity[best];
+  blockCache.large[best] = nullptr;
+  blockCache.largeCapacity[best] = 0;
+  return block;
+}
+
+// Keeps a large block in a free slot, or in place of the smallest kept
+// block when that is smaller; false when the block is not kept.
+bool keepLargeBlock(uint32_t* block, std::size_t capacity) noexcept {
+  if (capacity > kLargestKeptLimbs) return false;
+  int slot = 0;
+  for (int i = 1; i < kLargeBlocks; ++i) {
+    if (blockCache.largeCapacity[i] < blockCache.largeCapacity[slot]) slot = i;
+  }
+  if (blockCache.large[slot] != nullptr) {
+    if (blockCache.largeCapacity[slot] >= capacity) return false;
+    freeLargeBlock(slot);
+  }
+  blockCache.large[slot] = block;
+  blockCache.largeCapacity[slot] = capacity;
+  return true;
 }
 
 struct BlockCacheDrain {
@@ -139,7 +206,8 @@ struct BlockCacheDrain {
 // freed after it goes straight to the allocator.
 const bool mainThreadDrainRegistered = startCaching();
 
-uint32_t* takeBlock(std::size_t capacity) {
+// A block of at least `capacity` limbs; capacity becomes its size.
+uint32_t* takeBlock(std::size_t& capacity) {
   if (BIGINTS_BLOCK_CACHE && capacity <= kLargestCachedLimbs) {
     int index = cachedSizeIndex(capacity);
     if (FreeBlock* block = blockCache.first[index]) {
@@ -147,6 +215,8 @@ uint32_t* takeBlock(std::size_t capacity) {
       --blockCache.count[index];
       return reinterpret_cast<uint32_t*>(block);
     }
+  } else if (BIGINTS_BLOCK_CACHE) {
+    if (uint32_t* block = takeLargeBlock(capacity)) return block;
   }
   return static_cast<uint32_t*>(::operator new(capacity * sizeof(uint32_t)));
 }
@@ -181,6 +251,8 @@ inline std::size_t grownCapacity(std::size_t current, std::size_t n) {
       ++blockCache.count[index];
       return;
     }
+  } else if (BIGINTS_BLOCK_CACHE && startCaching() && keepLargeBlock(block, capacity)) {
+    return;
   }
   ::operator delete(block);
 }

@@ -1,8 +1,8 @@
 // Scratch: the temporary limbs of one algorithm, the one mechanism every
 // algorithm that needs working storage uses. A block of kStackLimbs limbs
 // lives inside the object, on the caller's stack; a larger need takes one
-// heap block instead, released with the object. The limbs are not
-// initialised.
+// heap block instead, from the values' block cache (a LimbVector's
+// storage), released with the object. The limbs are not initialised.
 //
 // An algorithm keeps its stack block small enough for the deepest call
 // chain it can be part of, and the function that holds a Scratch out of
@@ -13,9 +13,8 @@
 #define BIGINTS_INTERNAL_SCRATCH_H
 
 #include <cstddef>
-#include <memory>
 
-#include "bigints/detail/word.h"
+#include "bigints/bigints.h"
 
 namespace bigints {
 
@@ -27,8 +26,8 @@ class Scratch {
   // Room for at least `limbs` limbs.
   explicit Scratch(std::size_t limbs) {
     if (limbs > kStackLimbs) {
-      heap_ = std::make_unique_for_overwrite<Limb[]>(limbs);
-      base_ = heap_.get();
+      heap_.resizeForOverwrite(limbs);
+      base_ = heap_.data();
     }
   }
   Scratch(const Scratch&) = delete;
@@ -46,7 +45,7 @@ class Scratch {
 
  private:
   Limb stack_[kStackLimbs];
-  std::unique_ptr<Limb[]> heap_;
+  LimbVector heap_;
   Limb* base_ = stack_;
   std::size_t used_ = 0;
 };
