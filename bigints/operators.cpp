@@ -27,6 +27,7 @@
 #include <string>
 
 #include "bigints/internal/kernels.h"
+#include "bigints/internal/magnitude.h"
 
 namespace bigints {
 
@@ -126,33 +127,33 @@ double toDouble(const BigInt& a) noexcept {
 
 namespace {
 
-// q := trunc(n / d), r := n - q·d, the outputs variables of their own.
-void truncatedDivision(BigInt* q, BigInt& r, const BigInt& n, const BigInt& d) {
+// r := n - trunc(n / d)·d, which has n's sign; r is a variable of its own.
+void truncatedRemainder(BigInt& r, const BigInt& n, const BigInt& d) {
   if (isZero(d)) raiseDivByZeroDefect();
-  bool nNegative = isBelowZero(n);
-  bool qNegative = nNegative != isBelowZero(d);
   if (&n == &d) {
-    if (q != nullptr) *q = one;
     assignZero(r);
     return;
   }
   BigInt quotient;
-  unsignedDivRem(q != nullptr ? *q : quotient, r, n, d);
-  if (q != nullptr) q->negative = qNegative && !isZero(*q);
-  r.negative = nNegative && !isZero(r);
+  unsignedDivRem(quotient, r, n, d);
+  r.negative = isBelowZero(n) && !isZero(r);
 }
 
 }  // namespace
 
+// The truncated quotient needs no remainder: the magnitudes' quotient with
+// the sign put on.
 BigInt operator/(const BigInt& a, const BigInt& b) {
-  BigInt q, r;
-  truncatedDivision(&q, r, a, b);
+  if (isZero(b)) raiseDivByZeroDefect();
+  BigInt q;
+  magnitude::divide(q.limbs, magnitude::of(a), magnitude::of(b));
+  q.negative = isBelowZero(a) != isBelowZero(b) && !isZero(q);
   return q;
 }
 
 BigInt operator%(const BigInt& a, const BigInt& b) {
   BigInt r;
-  truncatedDivision(nullptr, r, a, b);
+  truncatedRemainder(r, a, b);
   return r;
 }
 
@@ -164,8 +165,7 @@ BigInt& operator/=(BigInt& x, const BigInt& y) {
     x.negative = false;
     return x;
   }
-  BigInt q, r;
-  truncatedDivision(&q, r, x, y);
+  BigInt q = x / y;
   x.limbs = q.limbs;
   x.negative = q.negative;
   return x;
@@ -178,7 +178,7 @@ BigInt& operator%=(BigInt& x, const BigInt& y) {
     return x;
   }
   BigInt r;
-  truncatedDivision(nullptr, r, x, y);
+  truncatedRemainder(r, x, y);
   x.limbs = r.limbs;
   x.negative = r.negative;
   return x;

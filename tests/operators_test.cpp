@@ -76,6 +76,26 @@ TEST(Operators, TruncatingDivisionAndRemainderMatchGmp) {
   }
 }
 
+// Quotients of one word decided by the operands' top bits, at the edges of
+// that test: a quotient one below the top bits' estimate (the low bits of the
+// divisor all ones, the dividend's all zeros, so that the estimate leaves no
+// room), quotients at the top of a word, and exact multiples.
+TEST(Operators, OneWordQuotientsAtTheEdgesOfTheTopBitsEstimate) {
+  const BigInt top = shl(1_big, 127) + 0x1234567_big;  // a divisor's top 128 bits
+  for (int64_t lowBits : {1, 31, 32, 33, 64, 100, 200}) {
+    BigInt allOnes = shl(1_big, lowBits) - 1_big;
+    BigInt d = shl(top, lowBits) + allOnes;
+    for (BigInt q : {0xFFFFFFFFFFFFFFFF_big, 0x8000000000000000_big, 0xDEADBEEF12345678_big,
+                     3_big}) {
+      for (BigInt n : {shl(top * q, lowBits), d * q, d * q - 1_big, d * q + d - 1_big}) {
+        Mpz expected;
+        mpz_tdiv_q(expected.get(), Mpz(n).get(), Mpz(d).get());
+        expectSame(n / d, expected, dump(n) + " / " + dump(d));
+      }
+    }
+  }
+}
+
 TEST(Operators, TruncationTableBesideTheFlooredForms) {
   struct Case {
     int64_t n, d, q, r, floorQ, floorR;

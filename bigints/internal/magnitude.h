@@ -113,6 +113,10 @@ Limb divRemLimb(LimbVector& q, Magnitude n, Limb d);
 // by size: degenerate shapes, one limb, the word path, the long division;
 // the methods for larger operands go here.
 void divRem(LimbVector* q, LimbVector& r, Magnitude n, Magnitude d);
+// q := n div d, normalised, d != 0, without the remainder where the
+// quotient allows (a quotient of one word from the operands' top bits).
+// Operands need not be significant.
+void divide(LimbVector& q, Magnitude n, Magnitude d);
 // The long division ("The long division" in division.cpp), for n of nn and
 // d of dn significant limbs, nn >= dn >= 2: *q := the quotient (2k limbs,
 // k the digit count; skipped when q is null) and r := the remainder (dn
