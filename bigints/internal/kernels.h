@@ -27,6 +27,7 @@
 #ifndef BIGINTS_INTERNAL_KERNELS_H
 #define BIGINTS_INTERNAL_KERNELS_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -179,16 +180,57 @@ inline Limb mulAddLWW(Limb* z, const Limb* x, std::size_t n, Limb y, Limb r) {
   return detail::lowLimb(t);
 }
 
-// q[0..n) = x[0..n) div d in limbs, from the top down; returns x mod d.
-// d != 0; q may be x.
-inline Limb divLW(Limb* q, const Limb* x, std::size_t n, Limb d) {
-  Word r = 0;
-  for (std::size_t i = n; i-- > 0;) {
-    Word t = (r << kLimbBits) | x[i];
-    q[i] = detail::lowLimb(t / d);
-    r = t % d;
+// The reciprocal of a word d with its top bit set: floor((2^128 - 1) / d)
+// - 2^64, which divPreinvWW multiplies by in place of dividing.
+inline Word reciprocalW(Word d) {
+  Word r;
+  return detail::divWW(~d, ~Word{0}, d, r);
+}
+
+// (u1·2^64 + u0) div d for u1 < d, d with its top bit set and v its
+// reciprocalW, with the remainder in rem: two products and two corrections
+// (Möller and Granlund's division by an invariant word) instead of a
+// hardware division.
+inline Word divPreinvWW(Word u1, Word u0, Word d, Word v, Word& rem) {
+  DoubleWord q = DoubleWord{v} * u1 + detail::joinWords(u1, u0);
+  Word q1 = detail::highWord(q) + 1, q0 = detail::lowWord(q);
+  Word r = u0 - q1 * d;
+  if (r > q0) {
+    --q1;
+    r += d;
   }
-  return detail::lowLimb(r);
+  if (r >= d) [[unlikely]] {
+    ++q1;
+    r -= d;
+  }
+  rem = r;
+  return q1;
+}
+
+// q[0..n) = x[0..n) div d in limbs, from the top down; returns x mod d.
+// d != 0; q may be x. The limbs are divided a word at a time by d shifted
+// to a set top bit (the dividend shifted with it on the fly, so the
+// quotient is the same and the remainder comes out shifted), with the
+// divisor's reciprocal: the quotient of an odd count's top limb is stored
+// alone.
+inline Limb divLW(Limb* q, const Limb* x, std::size_t n, Limb d) {
+  if (n == 0) return 0;
+  auto s = static_cast<unsigned>(std::countl_zero(Word{d}));  // 32 to 63
+  Word dn = Word{d} << s, v = reciprocalW(dn);
+  std::size_t words = (n + 1) / 2;
+  Word high = detail::wordAt(x, n, words - 1);
+  Word r = high >> (64 - s);  // below 2^s <= dn
+  for (std::size_t i = words; i-- > 0;) {
+    Word low = i > 0 ? loadPair(x + 2 * (i - 1)) : 0;
+    Word digit = divPreinvWW(r, (high << s) | (low >> (64 - s)), dn, v, r);
+    if (2 * i + 1 < n) {
+      storePair(q + 2 * i, digit);
+    } else {
+      q[2 * i] = detail::lowLimb(digit);  // the top half of an odd count's top word is 0
+    }
+    high = low;
+  }
+  return detail::lowLimb(r >> s);
 }
 
 // The order of two n-limb magnitudes, from the top: the difference of the
