@@ -2,7 +2,8 @@
 //
 // powMod reduces the base into [0, |m|) and, for an odd modulus, runs the
 // sliding-window power on Montgomery residues (montgomery.h); an even
-// modulus takes the same window over products reduced with mod. A negative
+// modulus, and an odd one too long for Montgomery's reduction by rows,
+// takes the same window over products reduced with mod. A negative
 // exponent first replaces the base by its inverse, from the extended
 // Euclidean algorithm.
 //
@@ -20,7 +21,9 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
+#include "bigints/internal/thresholds.h"
 #include "bigints/montgomery.h"
 #include "bigints/operators.h"
 
@@ -65,13 +68,41 @@ BigInt pow(const BigInt& base, uint64_t exponent) {
 
 namespace {
 
-// base^exponent mod m for 0 <= base < m, m > 1 even, exponent > 0:
-// left-to-right square and multiply with mod after every product.
+// The window of the sliding-window power for an exponent of `bits` bits:
+// 2^(w-1) odd powers kept, about bits/(w+1) products beside the squares.
+int windowBits(int64_t bits) { return bits <= 64 ? 3 : bits <= 512 ? 4 : bits <= 4096 ? 5 : 6; }
+
+// base^exponent mod m for 0 <= base < m, m > 1, exponent > 0: the sliding
+// window from the top bit, every product reduced with mod.
 BigInt powerByDivision(const BigInt& base, const BigInt& exponent, const BigInt& m) {
+  int64_t top = bitLength(exponent) - 1;
+  int w = windowBits(top + 1);
+  // odd[i] = base^(2i+1) mod m.
+  std::vector<BigInt> odd(std::size_t{1} << (w - 1));
+  odd[0] = base;
+  BigInt square = reduced(base * base, m);
+  for (std::size_t i = 1; i < odd.size(); ++i) odd[i] = reduced(odd[i - 1] * square, m);
   BigInt result = one;
-  for (int64_t i = bitLength(exponent) - 1; i >= 0; --i) {
-    result = reduced(result * result, m);
-    if (testBit(exponent, i)) result = reduced(result * base, m);
+  bool started = false;
+  for (int64_t i = top; i >= 0;) {
+    if (!testBit(exponent, i)) {
+      result = reduced(result * result, m);
+      --i;
+      continue;
+    }
+    // The longest window of at most w bits from bit i down that ends in a 1.
+    int64_t low = std::max<int64_t>(i - w + 1, 0);
+    while (!testBit(exponent, low)) ++low;
+    std::size_t value = 0;
+    for (int64_t j = i; j >= low; --j) value = 2 * value + (testBit(exponent, j) ? 1 : 0);
+    if (started) {
+      for (int64_t j = i; j >= low; --j) result = reduced(result * result, m);
+      result = reduced(result * odd[value / 2], m);
+    } else {
+      result = odd[value / 2];
+      started = true;
+    }
+    i = low - 1;
   }
   return result;
 }
@@ -90,7 +121,9 @@ BigInt powMod(const BigInt& base, const BigInt& exponent, const BigInt& modulus)
     b = std::move(*inverse);
   }
   if (isZero(e)) return one;
-  if (!isOdd(m)) return powerByDivision(b, e, m);
+  if (!isOdd(m) || significantSize(m) >= thresholds::kPowModDivisionLimbs) {
+    return powerByDivision(b, e, m);
+  }
   montgomery::Modulus residues(m);
   return montgomery::power(b, e, residues);
 }

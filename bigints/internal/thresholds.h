@@ -247,6 +247,16 @@ inline constexpr std::size_t kNewtonLimbs = kSmall ? 2 : 100;
 inline constexpr std::size_t kWordRootLimbs = kSmall ? 20 : 1000;
 inline constexpr std::size_t kSqrtNewtonLimbs = kSmall ? 40 : 36000;
 
+// ----- Modular powers (numeric.cpp) -----------------------------------------------
+
+// From this many limbs in an odd modulus on, powMod reduces its products by
+// the long division (whose recursive method runs on the fast products)
+// instead of Montgomery's reduction by rows, which is quadratic. Measured
+// with bench/workloads (a 1024-bit exponent, alternating with GMP, pinned):
+// the rows take 0.6 of the division's time at 256 limbs, 1.2 at 1000 and
+// 3 at 3000.
+inline constexpr std::size_t kPowModDivisionLimbs = kSmall ? 8 : 600;
+
 // ----- Scratch blocks on the stack (internal/scratch.h) --------------------------
 // Not tuned for speed: sized so that the common operands never reach the
 // heap while the deepest call chain stays far from any stack limit.
