@@ -346,6 +346,35 @@ the operation's working memory and its result.
 $memory_rows
 EOF
 
+# ----- workloads of real programs ---------------------------------------------------
+log "pidigits and the workloads of real programs, side by side"
+cmake --build "$build_dir" -j --target pidigits workloads >&2
+pidigits_row=$("$build_dir/bench/pidigits" 10000 "$((rounds < 7 ? rounds : 7))")
+workload_rows=$("$build_dir/bench/workloads" "$((rounds < 5 ? rounds : 5))" --max-limbs="$max_limbs")
+faults() {
+  [[ -x /usr/bin/time ]] || { echo "(not measured: no /usr/bin/time)"; return; }
+  (/usr/bin/time -f '%R' "$build_dir/bench/pidigits" 10000 --only="$1" >/dev/null) 2>&1
+}
+cat >>"$report" <<EOF
+
+## Workloads of real programs
+
+\`pidigits 10000\`: the digits of pi by the unbounded spigot on bigints (its
+operators and compound forms) and on GMP's mpz functions, alternating, the
+outputs compared byte for byte; the medians and their ratio. A whole run of
+10,000 digits on its own makes $(faults bigints) minor page faults on
+bigints, $(faults gmp) on GMP (\`/usr/bin/time\`).
+
+| workload | bigints | GMP | ratio |
+|---|---:|---:|---:|
+$pidigits_row
+
+\`workloads\`: other loops of real programs, alternating with GMP, the
+results compared.
+
+$workload_rows
+EOF
+
 cat "$report"
 if $write_docs; then
   mkdir -p docs

@@ -8,7 +8,8 @@
 // (bigints over GMP). The results of the two sides are compared, so a row
 // fails the program rather than time a wrong answer.
 //
-// Usage: workloads [ROUNDS] [--filter=SUBSTRING] [--max-limbs=N]
+// Usage: workloads [ROUNDS] [--filter=SUBSTRING] [--max-limbs=N] [--only=bigints|gmp]
+// --only runs one side, untimed, for strace, time -v or callgrind.
 #include <gmp.h>
 #include <time.h>
 
@@ -76,9 +77,16 @@ std::string hexOf(const mpz_t v) {
   return text.data();
 }
 
+// The side --only asks for: 0 both, 1 bigints, 2 GMP.
+int onlySide = 0;
+
 // One row: each side runs its task and returns its result as hex text.
 void row(const std::string& name, int rounds, const std::function<std::string()>& ours,
          const std::function<std::string()>& theirs) {
+  if (onlySide != 0) {
+    static_cast<void>(onlySide == 1 ? ours() : theirs());
+    return;
+  }
   std::vector<double> a, b;
   for (int round = 0; round < rounds; ++round) {
     double t0 = threadCpuSeconds();
@@ -246,6 +254,8 @@ int main(int argc, char** argv) {
     std::string_view arg = argv[i];
     if (arg.starts_with("--filter=")) {
       filter = arg.substr(9);
+    } else if (arg == "--only=bigints" || arg == "--only=gmp") {
+      onlySide = arg == "--only=bigints" ? 1 : 2;
     } else if (arg.starts_with("--max-limbs=")) {
       maxLimbs = std::strtoul(argv[i] + 12, nullptr, 10);
     } else {
