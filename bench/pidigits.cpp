@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
     }
   }
   if (digits < 1 || rounds < 1 || (!only.empty() && only != "bigints" && only != "gmp")) {
-    std::fprintf(stderr, "usage: pidigits [DIGITS] [ROUNDS] | pidigits DIGITS --only=bigints|gmp\n");
+    std::fprintf(stderr,
+                 "usage: pidigits [DIGITS] [ROUNDS] | pidigits DIGITS --only=bigints|gmp\n");
     return 2;
   }
   if (!only.empty()) {

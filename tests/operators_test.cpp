@@ -85,9 +85,9 @@ TEST(Operators, OneWordQuotientsAtTheEdgesOfTheTopBitsEstimate) {
   for (int64_t lowBits : {1, 31, 32, 33, 64, 100, 200}) {
     BigInt allOnes = shl(1_big, lowBits) - 1_big;
     BigInt d = shl(top, lowBits) + allOnes;
-    for (BigInt q : {0xFFFFFFFFFFFFFFFF_big, 0x8000000000000000_big, 0xDEADBEEF12345678_big,
-                     3_big}) {
-      for (BigInt n : {shl(top * q, lowBits), d * q, d * q - 1_big, d * q + d - 1_big}) {
+    for (const BigInt& q :
+         {0xFFFFFFFFFFFFFFFF_big, 0x8000000000000000_big, 0xDEADBEEF12345678_big, 3_big}) {
+      for (const BigInt& n : {shl(top * q, lowBits), d * q, d * q - 1_big, d * q + d - 1_big}) {
         Mpz expected;
         mpz_tdiv_q(expected.get(), Mpz(n).get(), Mpz(d).get());
         expectSame(n / d, expected, dump(n) + " / " + dump(d));

@@ -144,8 +144,7 @@ uint32_t* takeLargeBlock(std::size_t& capacity) noexcept {
   int best = -1;
   for (int i = 0; i < kLargeBlocks; ++i) {
     std::size_t c = blockCache.largeCapacity[i];
-    if (c >= capacity && c / 2 < capacity &&
-        (best < 0 || c < blockCache.largeCapacity[best])) {
+    if (c >= capacity && c / 2 < capacity && (best < 0 || c < blockCache.largeCapacity[best])) {
       best = i;
     }
   }
