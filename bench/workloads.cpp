@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
   for (std::size_t n : {100, 1000, 10000, 100000}) {
     tasks.push_back({"bylimb", n, [rounds, n] { byLimb(rounds, n); }});
   }
-  for (std::size_t n : {10, 100, 1000, 10000}) {
+  for (std::size_t n : {10, 20, 40, 100, 1000, 10000}) {
     tasks.push_back({"quotient", n, [rounds, n] { smallQuotient(rounds, n); }});
   }
   for (std::size_t n : {16, 32, 64, 256, 1000, 3000, 10000, 30000}) {

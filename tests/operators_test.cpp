@@ -76,8 +76,8 @@ TEST(Operators, TruncatingDivisionAndRemainderMatchGmp) {
   }
 }
 
-// Quotients of one word decided by the operands' top bits, at the edges of
-// that test: a quotient one below the top bits' estimate (the low bits of the
+// Quotients of one word decided by the operands' top bits, and their
+// remainders, at the edges of that test: a quotient one below the top bits' estimate (the low bits of the
 // divisor all ones, the dividend's all zeros, so that the estimate leaves no
 // room), quotients at the top of a word, and exact multiples.
 TEST(Operators, OneWordQuotientsAtTheEdgesOfTheTopBitsEstimate) {
@@ -88,9 +88,17 @@ TEST(Operators, OneWordQuotientsAtTheEdgesOfTheTopBitsEstimate) {
     for (const BigInt& q :
          {0xFFFFFFFFFFFFFFFF_big, 0x8000000000000000_big, 0xDEADBEEF12345678_big, 3_big}) {
       for (const BigInt& n : {shl(top * q, lowBits), d * q, d * q - 1_big, d * q + d - 1_big}) {
-        Mpz expected;
-        mpz_tdiv_q(expected.get(), Mpz(n).get(), Mpz(d).get());
-        expectSame(n / d, expected, dump(n) + " / " + dump(d));
+        Mpz q0, r0;
+        mpz_tdiv_qr(q0.get(), r0.get(), Mpz(n).get(), Mpz(d).get());
+        std::string what = dump(n) + " / " + dump(d);
+        expectSame(n / d, q0, what);
+        expectSame(n % d, r0, what);
+        // The remainder over the dividend's own storage, the quotient over
+        // the divisor's.
+        BigInt quotient = d, remainder = n;
+        division(quotient, remainder, remainder, quotient);
+        expectSame(quotient, q0, what);
+        expectSame(remainder, r0, what);
       }
     }
   }

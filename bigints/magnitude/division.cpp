@@ -178,6 +178,92 @@ void magnitude::divideSmall(LimbVector* quot, LimbVector& rem, const Limb* n, st
   rem.resize(detail::storeDoubleWord(rem.data(), r));
 }
 
+namespace {
+
+// ----- Quotients of one word, from the top bits ------------------------------------
+// A quotient below 2^64 is decided by the operands' top bits nearly always.
+// With L the bit length of d and e = L - 128, write d = D·2^e + dl and n =
+// N·2^e + nl (dl, nl < 2^e): D is d's top 128 bits, top bit set, and N is
+// n's bits from e up. When N < D·2^64 the quotient q = n div d is below
+// 2^64, and the digit estimate of the long division ("The digit estimate")
+// on N's three words and D's two gives q' = N div D >= q. Then n - q'·d >
+// (N - q'·D - q')·2^e, so N - q'·D >= q' proves n - q'·d >= 0, which with
+// q' >= q makes q' the quotient. The test fails only when N - q'·D, spread
+// over [0, D), falls below q' < 2^64: about once in 2^64 divisions, which
+// then go the long way. So `/` costs a few word operations, whatever the
+// length of its operands.
+
+// Bits [p, p + 64) of the nl limbs at x, zero above them.
+Word bitsAt(const Limb* x, std::size_t nl, std::size_t p) {
+  std::size_t i = p / 32;
+  auto limb = [&](std::size_t j) -> Limb { return j < nl ? x[j] : 0; };
+  DoubleWord w = detail::joinWords(limb(i + 2), detail::joinLimbs(limb(i + 1), limb(i)));
+  return detail::lowWord(w >> static_cast<int>(p % 32));
+}
+
+// The quotient n div d as digit when the top bits decide it and it is below
+// 2^64; false when they do not. n and d are significant, d of 128 bits or
+// more.
+bool oneWordQuotient(Magnitude n, Magnitude d, Word& digit) {
+  auto bitLength = [](Magnitude x) {
+    return 32 * x.size - static_cast<std::size_t>(std::countl_zero(x.limbs[x.size - 1]));
+  };
+  std::size_t dBits = bitLength(d);
+  if (bitLength(n) > dBits + 64) return false;  // N would not fit three words
+  std::size_t e = dBits - 128;
+  Word wm1 = bitsAt(d.limbs, d.size, e + 64), wm2 = bitsAt(d.limbs, d.size, e);
+  Word vtop = bitsAt(n.limbs, n.size, e + 128), next = bitsAt(n.limbs, n.size, e + 64);
+  Word third = bitsAt(n.limbs, n.size, e);
+  if (detail::joinWords(vtop, next) >= detail::joinWords(wm1, wm2)) {
+    return false;  // a quotient of 2^64 or more
+  }
+  digit = detail::estimateDigit(vtop, next, third, wm1, wm2);
+  // N - digit·D, which is not negative: digit <= N div D.
+  DoubleWord low = DoubleWord{digit} * wm2, high = DoubleWord{digit} * wm1;
+  DoubleWord middle = DoubleWord{detail::highWord(low)} + detail::lowWord(high);
+  DoubleWord product = detail::joinWords(detail::lowWord(middle), detail::lowWord(low));
+  Word productTop = detail::highWord(high) + detail::highWord(middle);
+  DoubleWord window = detail::joinWords(next, third);
+  DoubleWord restLow = window - product;
+  Word restTop = vtop - productTop - (window < product ? 1 : 0);
+  return restTop != 0 || detail::highWord(restLow) != 0 || detail::lowWord(restLow) >= digit;
+}
+
+// From this many divisor limbs on, a remainder of a one-word quotient takes
+// subtractDigitTimes instead of the long division's normalised copies, which
+// are faster on short operands (bench/workloads: 1.3 times the copies' time
+// at 10 limbs, 0.9 at 100, 0.5 from 1000 on).
+constexpr std::size_t kOneWordRemainderLimbs = 32;
+
+// rem := n - digit·d, dn limbs, not normalised, for the exact one-word
+// quotient digit: a copy of n and one multiply-subtract row over d's words,
+// with an odd count's top limb and the row's last borrow taken from the few
+// limbs of n above. rem may be n's storage but not d's.
+void subtractDigitTimes(LimbVector& rem, Magnitude n, Magnitude d, Word digit) {
+  if (rem.data() != n.limbs) {
+    // Word by word, so that the row's loads take the words just stored.
+    rem.resizeForOverwrite(2 * wordsOfLimbs(n.size));
+    kernels::copyToWords(rem.data(), n.limbs, n.size);
+  }
+  Limb* r = rem.data();
+  std::size_t words = d.size / 2;
+  // What is still to be taken from the limbs from `low` up: below 2^96.
+  DoubleWord owed = kernels::subMulVVW(r, d.limbs, words, digit);
+  std::size_t low = 2 * words;
+  if (d.size % 2 != 0) owed += DoubleWord{digit} * d.limbs[d.size - 1];
+  // The limbs of n from `low` up, at most four: n has at most dn + 2 limbs.
+  DoubleWord top = 0;
+  for (std::size_t i = n.size; i-- > low;) top = (top << 32) | r[i];
+  top -= owed;  // the remainder's limbs from `low` up: one limb at most
+  for (std::size_t i = low; i < n.size; ++i) {
+    r[i] = detail::lowLimb(detail::lowWord(top));
+    top >>= 32;
+  }
+  rem.resize(d.size);
+}
+
+}  // namespace
+
 // Kept out of line, so that its stack block never weighs on the frames of
 // the small divisions.
 [[gnu::noinline]] void magnitude::divRemLong(LimbVector* quot, LimbVector& rem, Magnitude n,
@@ -185,6 +271,16 @@ void magnitude::divideSmall(LimbVector* quot, LimbVector& rem, const Limb* n, st
   auto nn = static_cast<int64_t>(n.size);
   auto dn = static_cast<int64_t>(d.size);
   BIGINTS_ASSERT(nn >= dn and dn >= 2);
+  // A quotient of one word that the top bits decide: one row.
+  Word digit = 0;
+  if (d.size >= kOneWordRemainderLimbs && rem.data() != d.limbs && oneWordQuotient(n, d, digit)) {
+    subtractDigitTimes(rem, n, d, digit);
+    if (quot != nullptr) {
+      quot->resizeForOverwrite(2);
+      storePair(quot->data(), digit);
+    }
+    return;
+  }
   // >>> Large operands: divide and conquer (division_large.cpp).
   if (magnitude::prefersRecursiveDivision(n.size, d.size)) {
     magnitude::divideRecursively(quot, rem, n.limbs, n.size, d.limbs, d.size);
@@ -233,69 +329,16 @@ void magnitude::divideSmall(LimbVector* quot, LimbVector& rem, const Limb* n, st
 
 Limb magnitude::divRemLimb(LimbVector& q, Magnitude n, Limb d) { return divideByLimb(q, n, d); }
 
-namespace {
-
-// ----- Quotients of one word, from the top bits ------------------------------------
-// A quotient below 2^64 is decided by the operands' top bits nearly always.
-// With L the bit length of d and e = L - 128, write d = D·2^e + dl and n =
-// N·2^e + nl (dl, nl < 2^e): D is d's top 128 bits, top bit set, and N is
-// n's bits from e up. When N < D·2^64 the quotient q = n div d is below
-// 2^64, and the digit estimate of the long division ("The digit estimate")
-// on N's three words and D's two gives q' = N div D >= q. Then n - q'·d >
-// (N - q'·D - q')·2^e, so N - q'·D >= q' proves n - q'·d >= 0, which with
-// q' >= q makes q' the quotient. The test fails only when N - q'·D, spread
-// over [0, D), falls below q' < 2^64: about once in 2^64 divisions, which
-// then go the long way. So `/` costs a few word operations, whatever the
-// length of its operands.
-
-// Bits [p, p + 64) of the nl limbs at x, zero above them.
-Word bitsAt(const Limb* x, std::size_t nl, std::size_t p) {
-  std::size_t i = p / 32;
-  auto limb = [&](std::size_t j) -> Limb { return j < nl ? x[j] : 0; };
-  DoubleWord w = detail::joinWords(limb(i + 2), detail::joinLimbs(limb(i + 1), limb(i)));
-  return detail::lowWord(w >> static_cast<int>(p % 32));
-}
-
-// q := n div d when the top bits decide a quotient below 2^64; false, with q
-// untouched, when they do not. n and d are significant, d of 128 bits or
-// more.
-bool quotientFromTopBits(LimbVector& q, Magnitude n, Magnitude d) {
-  auto bitLength = [](Magnitude x) {
-    return 32 * x.size - static_cast<std::size_t>(std::countl_zero(x.limbs[x.size - 1]));
-  };
-  std::size_t dBits = bitLength(d);
-  if (bitLength(n) > dBits + 64) return false;  // N would not fit three words
-  std::size_t e = dBits - 128;
-  Word wm1 = bitsAt(d.limbs, d.size, e + 64), wm2 = bitsAt(d.limbs, d.size, e);
-  Word vtop = bitsAt(n.limbs, n.size, e + 128), next = bitsAt(n.limbs, n.size, e + 64);
-  Word third = bitsAt(n.limbs, n.size, e);
-  if (detail::joinWords(vtop, next) >= detail::joinWords(wm1, wm2)) {
-    return false;  // a quotient of 2^64 or more
-  }
-  Word digit = detail::estimateDigit(vtop, next, third, wm1, wm2);
-  // N - digit·D, which is not negative: digit <= N div D.
-  DoubleWord low = DoubleWord{digit} * wm2, high = DoubleWord{digit} * wm1;
-  DoubleWord middle = DoubleWord{detail::highWord(low)} + detail::lowWord(high);
-  DoubleWord product = detail::joinWords(detail::lowWord(middle), detail::lowWord(low));
-  Word productTop = detail::highWord(high) + detail::highWord(middle);
-  DoubleWord window = detail::joinWords(next, third);
-  DoubleWord restLow = window - product;
-  Word restTop = vtop - productTop - (window < product ? 1 : 0);
-  if (restTop == 0 && detail::highWord(restLow) == 0 && detail::lowWord(restLow) < digit) {
-    return false;
-  }
-  q.resizeForOverwrite(2);
-  storePair(q.data(), digit);
-  magnitude::normalize(q);
-  return true;
-}
-
-}  // namespace
-
 void magnitude::divide(LimbVector& q, Magnitude n, Magnitude d) {
   Magnitude sn{n.limbs, kernels::significantLimbs(n.limbs, n.size)};
   Magnitude sd{d.limbs, kernels::significantLimbs(d.limbs, d.size)};
-  if (sd.size >= 5 && sn.size >= sd.size && quotientFromTopBits(q, sn, sd)) return;
+  Word digit = 0;
+  if (sd.size >= 5 && sn.size >= sd.size && oneWordQuotient(sn, sd, digit)) {
+    q.resizeForOverwrite(2);
+    storePair(q.data(), digit);
+    normalize(q);
+    return;
+  }
   LimbVector r;
   divRemBySize(&q, r, n, d);
 }
