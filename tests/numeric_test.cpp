@@ -76,6 +76,29 @@ TEST(PowMod, MatchesGmpForOddAndEvenModuli) {
   }
 }
 
+// Even moduli odd·2^k, whose powers are joined from the odd part's and
+// 2^k's: k across limb boundaries, a power of two alone, even bases (whose
+// power modulo 2^k vanishes) and odd ones.
+TEST(PowMod, EvenModuliOfEveryPowerOfTwo) {
+  oracle::ValueGenerator gen(0xA3, 128);
+  for (int64_t k : {1, 2, 31, 32, 33, 64, 65, 200, 700}) {
+    for (std::size_t oddLimbs : {0, 1, 3, 16, 40}) {
+      BigInt odd = oddLimbs == 0 ? one : gen.magnitude(oddLimbs);
+      odd.limbs.data()[0] |= 1;
+      BigInt modulus = shl(odd, k);
+      for (int i = 0; i < 4; ++i) {
+        BigInt base = gen.magnitude(oddLimbs + 2);
+        if (i % 2 == 0) base = shl(base, 1);
+        BigInt exponent = gen.magnitude(1 + gen.below(3));
+        Mpz expected;
+        mpz_powm(expected.get(), Mpz(base).get(), Mpz(exponent).get(), Mpz(modulus).get());
+        std::string what = dump(base) + " ^ " + dump(exponent) + " mod " + dump(modulus);
+        expectSame(powMod(base, exponent, modulus), expected, what);
+      }
+    }
+  }
+}
+
 TEST(PowMod, EdgeCases) {
   BigInt m = bigOf("1000000007");
   EXPECT_TRUE(powMod(initBigInt(5), zero, m) == 1);

@@ -2,8 +2,10 @@
 //
 // powMod reduces the base into [0, |m|) and, for an odd modulus, runs the
 // sliding-window power on Montgomery residues (magnitude/montgomery.h); an
-// even modulus, and an odd one too long for Montgomery's reduction by rows,
-// takes the same window over products reduced with mod. A negative
+// even modulus runs it on its odd part, the power modulo its factor 2^k
+// beside it, and joins the two by the Chinese remainder theorem. A modulus
+// too long for Montgomery's reduction by rows takes the same window over
+// products reduced with mod. A negative
 // exponent first replaces the base by its inverse, from the extended
 // Euclidean algorithm.
 //
@@ -109,6 +111,28 @@ BigInt powerByDivision(const BigInt& base, const BigInt& exponent, const BigInt&
 
 }  // namespace
 
+namespace {
+
+// base^exponent mod m for 0 <= base < m, m = odd·2^k even and shorter than
+// kPowModDivisionLimbs, exponent > 0: the power modulo the odd part on
+// Montgomery residues, the power modulo 2^k by division (a short modulus
+// when k is small), joined by the Chinese remainder theorem: x = h + odd·t
+// with t = (l - h)·odd^-1 mod 2^k is h modulo odd and l modulo 2^k, and
+// below odd·2^k.
+BigInt powerOfEvenModulus(const BigInt& base, const BigInt& exponent, const BigInt& m) {
+  int64_t k = countTrailingZeroBits(m);
+  BigInt powerOfTwo = shl(one, k);
+  BigInt low = powerByDivision(reduced(base, powerOfTwo), exponent, powerOfTwo);
+  BigInt odd = shr(m, k);
+  if (odd == 1) return low;
+  magnitude::Modulus residues(odd);
+  BigInt high = magnitude::power(reduced(base, odd), exponent, residues);
+  BigInt t = reduced((low - high) * *invMod(odd, powerOfTwo), powerOfTwo);
+  return high + odd * t;
+}
+
+}  // namespace
+
 BigInt powMod(const BigInt& base, const BigInt& exponent, const BigInt& modulus) {
   if (isZero(modulus)) raiseDivByZeroDefect();
   BigInt m = abs(modulus);
@@ -121,9 +145,8 @@ BigInt powMod(const BigInt& base, const BigInt& exponent, const BigInt& modulus)
     b = std::move(*inverse);
   }
   if (isZero(e)) return one;
-  if (!isOdd(m) || significantSize(m) >= magnitude::kPowModDivisionLimbs) {
-    return powerByDivision(b, e, m);
-  }
+  if (significantSize(m) >= magnitude::kPowModDivisionLimbs) return powerByDivision(b, e, m);
+  if (!isOdd(m)) return powerOfEvenModulus(b, e, m);
   magnitude::Modulus residues(m);
   return magnitude::power(b, e, residues);
 }
