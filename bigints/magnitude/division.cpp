@@ -20,7 +20,9 @@
 //    is under wm1, a digit that would be 0.
 // 3. The digit estimate, from the top window words vtop, next and third and the top
 //    divisor words wm1, wm2. q1 = (vtop·B + next) div wm1, with r1 the
-//    remainder, by the hardware divide; when vtop = wm1 that quotient is B
+//    remainder, by wm1's reciprocal, computed once per division (two
+//    products and at most two corrections, kernels::divPreinvWW, in place
+//    of a hardware division per digit); when vtop = wm1 that quotient is B
 //    or more, and q1 starts at B - 1 with r1 = next + wm1 instead. Then,
 //    while q1·wm2 > r1·B + third, q1 drops by 1 and r1 grows by wm1, until
 //    r1 reaches B. The test says q1·(wm1·B + wm2) > vtop·B^2 + next·B +
@@ -45,11 +47,11 @@
 //
 // One-word divisors. A divisor of one word (dn = 2) has no second word to correct against and
 // needs none: the window's top word is the running remainder, below wm1,
-// and the hardware divide gives the exact digit, leaving the new remainder
-// in the window's low word.
+// and the division by wm1's reciprocal gives the exact digit, leaving the
+// new remainder in the window's low word.
 //
-// Costs and storage. Every digit step costs one hardware division and t
-// word products. A
+// Costs and storage. Every digit step costs one division by the reciprocal
+// (two word products) and t word products. A
 // digit is a word by construction, as the estimate starts at B - 1 at most
 // and only falls. work and dnorm share one scratch block (on the stack up
 // to kDivisionStackLimbs, magnitude/thresholds.h); the digits are written straight into the
@@ -89,16 +91,38 @@ constexpr std::size_t wordsOfLimbs(std::size_t limbs) { return (limbs + 1) / 2; 
 // division and the base case of the recursion (schoolbookDivision); as a
 // call they would cost the small divisions a few per cent.
 
+// estimateDigit with the top divisor word's reciprocal v (kernels::
+// reciprocalW) in place of the hardware division: the same digit.
+[[gnu::always_inline]] inline Word estimateDigitByReciprocal(Word vtop, Word next, Word third,
+                                                             Word wm1, Word wm2, Word v) {
+  Word q1, r1;
+  bool r1Fits = true;  // r1 < 2^64; once it is not, the test below is false
+  if (vtop < wm1) [[likely]] {
+    q1 = kernels::divPreinvWW(vtop, next, wm1, v, r1);
+  } else {  // vtop == wm1: the quotient 2^64 or more starts at the largest word
+    q1 = ~Word{0};
+    r1 = next + wm1;
+    r1Fits = r1 >= wm1;
+  }
+  while (r1Fits && DoubleWord{q1} * wm2 > detail::joinWords(r1, third)) {
+    --q1;
+    r1 += wm1;
+    r1Fits = r1 >= wm1;
+  }
+  return q1;
+}
+
 // The digit steps of a divisor of one word ("One-word divisors" above): the
 // window's top word is the running remainder, below the divisor, and the
-// hardware division gives the exact digit.
+// division by the divisor's reciprocal gives the exact digit.
 [[gnu::always_inline]] inline void divideBySingleWord(Limb* digits, Limb* work, std::size_t k,
                                                       Word wm1) {
+  Word v = kernels::reciprocalW(wm1);
   for (std::size_t j = k; j-- > 0;) {
     Word vtop = loadPair(work + 2 * (j + 1));
-    BIGINTS_ASSERT(vtop <= wm1);
+    BIGINTS_ASSERT(vtop < wm1);
     Word r;
-    Word q1 = detail::divWW(vtop, loadPair(work + 2 * j), wm1, r);
+    Word q1 = kernels::divPreinvWW(vtop, loadPair(work + 2 * j), wm1, v, r);
     storePair(work + 2 * j, r);
     if (digits != nullptr) storePair(digits + 2 * j, q1);
   }
@@ -109,12 +133,13 @@ constexpr std::size_t wordsOfLimbs(std::size_t limbs) { return (limbs + 1) / 2; 
 [[gnu::always_inline]] inline void divideByWords(Limb* digits, Limb* work, std::size_t k,
                                                  const Limb* dnorm, std::size_t t) {
   Word wm1 = loadPair(dnorm + 2 * (t - 1)), wm2 = loadPair(dnorm + 2 * (t - 2));
+  Word v = kernels::reciprocalW(wm1);
   for (std::size_t j = k; j-- > 0;) {
     Limb* window = work + 2 * j;
     Word vtop = loadPair(window + 2 * t);
     BIGINTS_ASSERT(vtop <= wm1);
-    Word q1 = detail::estimateDigit(vtop, loadPair(window + 2 * (t - 1)),
-                                    loadPair(window + 2 * (t - 2)), wm1, wm2);
+    Word q1 = estimateDigitByReciprocal(vtop, loadPair(window + 2 * (t - 1)),
+                                        loadPair(window + 2 * (t - 2)), wm1, wm2, v);
     if (kernels::subMulVVW(window, dnorm, t, q1) > vtop) [[unlikely]] {
       kernels::addVV(window, window, dnorm, t, 0);  // the carry out cancels the borrow
       --q1;
