@@ -244,6 +244,38 @@ void powerMod(int rounds, std::size_t limbs, bool odd) {
       });
 }
 
+// isProbablePrime on `count` random odd candidates of `bits` bits (most of
+// them composite, as a key search meets them), and on primes of that size,
+// against mpz_probab_prime_p(n, 24); the verdicts must agree.
+void primality(int rounds, int bits, bool primes) {
+  auto candidates = std::make_shared<std::vector<std::unique_ptr<Operand>>>();
+  std::size_t limbs = static_cast<std::size_t>(bits) / 32;
+  for (int i = 0; i < (primes ? 20 : 2000); ++i) {
+    auto c = std::make_unique<Operand>(randomHex(limbs, true));
+    if (primes) {
+      mpz_nextprime(c->gmp, c->gmp);
+      c->big = bigints::initBigInt(hexOf(c->gmp), 16);
+    }
+    candidates->push_back(std::move(c));
+  }
+  row(
+      std::string("`isProbablePrime`, ") + std::to_string(candidates->size()) +
+          (primes ? " primes" : " random odd candidates") + " of " + std::to_string(bits) +
+          " bits (`mpz_probab_prime_p(n, 24)`)",
+      rounds,
+      [candidates] {
+        std::string verdicts;
+        for (const auto& c : *candidates) verdicts += bigints::isProbablePrime(c->big) ? '1' : '0';
+        return verdicts;
+      },
+      [candidates] {
+        std::string verdicts;
+        for (const auto& c : *candidates)
+          verdicts += mpz_probab_prime_p(c->gmp, 24) > 0 ? '1' : '0';
+        return verdicts;
+      });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,6 +314,10 @@ int main(int argc, char** argv) {
   for (std::size_t n : {16, 32, 64, 256, 1000, 3000, 10000, 30000}) {
     tasks.push_back({"powmod", n, [rounds, n] { powerMod(rounds, n, true); }});
     tasks.push_back({"powmod", n, [rounds, n] { powerMod(rounds, n, false); }});
+  }
+  for (int bits : {1024, 2048}) {
+    tasks.push_back({"primality", 1, [rounds, bits] { primality(rounds, bits, false); }});
+    tasks.push_back({"primality", 1, [rounds, bits] { primality(rounds, bits, true); }});
   }
   std::printf("| workload | bigints | GMP | ratio |\n|---|---:|---:|---:|\n");
   for (const Task& task : tasks) {

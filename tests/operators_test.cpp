@@ -77,9 +77,10 @@ TEST(Operators, TruncatingDivisionAndRemainderMatchGmp) {
 }
 
 // Quotients of one word decided by the operands' top bits, and their
-// remainders, at the edges of that test: a quotient one below the top bits' estimate (the low bits of the
-// divisor all ones, the dividend's all zeros, so that the estimate leaves no
-// room), quotients at the top of a word, and exact multiples.
+// remainders, at the edges of that test: a quotient one below the top bits'
+// estimate (the low bits of the divisor all ones, the dividend's all zeros,
+// so that the estimate leaves no room), quotients at the top of a word, and
+// exact multiples.
 TEST(Operators, OneWordQuotientsAtTheEdgesOfTheTopBitsEstimate) {
   const BigInt top = shl(1_big, 127) + 0x1234567_big;  // a divisor's top 128 bits
   for (int64_t lowBits : {1, 31, 32, 33, 64, 100, 200}) {

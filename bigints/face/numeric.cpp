@@ -21,10 +21,12 @@
 #include "bigints/numeric.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <stdexcept>
 #include <vector>
 
+#include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/montgomery.h"
 #include "bigints/magnitude/thresholds.h"
 #include "bigints/operators.h"
@@ -212,7 +214,28 @@ constexpr uint32_t kSmallPrimes[] = {
     227, 229, 233, 239, 241, 251, 257, 263, 269, 271, 277, 281, 283, 293};
 constexpr uint32_t kTrialLimit = 293;
 
-// Whether one of the small primes divides |a|: one pass over the limbs per
+// |a| mod d for a 64-bit d > 0: a word at a time from the top, by d shifted
+// to a set top bit and its reciprocal (the dividend shifted with it on the
+// fly), the remainder shifted back at the end.
+uint64_t remainderByWord64(const BigInt& a, uint64_t d) {
+  std::size_t n = significantSize(a);
+  if (n == 0) return 0;
+  auto s = static_cast<unsigned>(std::countl_zero(d));
+  uint64_t dn = d << s, v = kernels::reciprocalW(dn);
+  const uint32_t* x = a.limbs.data();
+  std::size_t words = (n + 1) / 2;
+  uint64_t high = detail::wordAt(x, n, words - 1);
+  uint64_t r = s == 0 ? 0 : high >> (64 - s);  // below 2^s <= dn
+  for (std::size_t i = words; i-- > 0;) {
+    uint64_t low = i > 0 ? detail::loadPair(x + 2 * (i - 1)) : 0;
+    uint64_t shifted = s == 0 ? high : (high << s) | (low >> (64 - s));
+    static_cast<void>(kernels::divPreinvWW(r, shifted, dn, v, r));
+    high = low;
+  }
+  return r >> s;
+}
+
+// Whether one of the small primes divides |a|: one pass over the words per
 // product of primes that fits a word, then a remainder of that remainder
 // per prime.
 bool hasSmallPrimeFactor(const BigInt& a) {
@@ -221,9 +244,10 @@ bool hasSmallPrimeFactor(const BigInt& a) {
   while (i < kCount) {
     uint64_t product = 1;
     std::size_t end = i;
-    while (end < kCount && product * kSmallPrimes[end] <= 0xFFFFFFFFu)
+    while (end < kCount && product <= UINT64_MAX / kSmallPrimes[end]) {
       product *= kSmallPrimes[end++];
-    uint32_t r = remainderByWord(a, static_cast<uint32_t>(product));
+    }
+    uint64_t r = remainderByWord64(a, product);
     for (; i < end; ++i) {
       if (r % kSmallPrimes[i] == 0) return true;
     }
