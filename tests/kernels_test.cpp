@@ -422,13 +422,16 @@ TEST(SharedKernels, LimbKernelsMatchTheLimbReference) {
                   EXPECT_EQ(z, want) << what;
                   EXPECT_EQ(subLW(z.data(), x.data(), n, k), refSub(want, x, ks, 0)) << what;
                   EXPECT_EQ(z, want) << what;
-                  if (k != 0) {
-                    Limbs q(n), check(n);
-                    Limb r = divLW(q.data(), x.data(), n, k);
-                    EXPECT_LT(r, k);
-                    EXPECT_EQ(mulAddLWW(check.data(), q.data(), n, k, r), 0u) << what;
-                    EXPECT_EQ(check, x) << what;
-                  }
+                }
+                // Divisors across every normalising shift of the word division.
+                for (Limb k : {Limb{1}, Limb{3}, Limb{10}, Limb{0x10001}, Limb{0x7FFFFFFF},
+                               Limb{0x80000000u}, Limb{0xFFFFFFFFu}}) {
+                  Limbs q(n), check(n);
+                  Limb r = divLW(q.data(), x.data(), n, k);
+                  EXPECT_LT(r, k);
+                  EXPECT_EQ(mulAddLWW(check.data(), q.data(), n, k, r), 0u) << what;
+                  EXPECT_EQ(check, x) << what;
+                  EXPECT_EQ(divLW(nullptr, x.data(), n, k), r) << what << " (remainder alone)";
                 }
                 int64_t order = cmpLL(x.data(), y.data(), n);
                 std::size_t i = n;

@@ -208,11 +208,10 @@ inline Word divPreinvWW(Word u1, Word u0, Word d, Word v, Word& rem) {
 }
 
 // q[0..n) = x[0..n) div d in limbs, from the top down; returns x mod d.
-// d != 0; q may be x. The limbs are divided a word at a time by d shifted
-// to a set top bit (the dividend shifted with it on the fly, so the
-// quotient is the same and the remainder comes out shifted), with the
-// divisor's reciprocal: the quotient of an odd count's top limb is stored
-// alone.
+// d != 0; q may be x, or null for the remainder alone. The limbs are divided a word at a time by d
+// shifted to a set top bit (the dividend shifted with it on the fly, so the quotient is the same
+// and the remainder comes out shifted), with the divisor's reciprocal: the quotient of an odd
+// count's top limb is stored alone.
 inline Limb divLW(Limb* q, const Limb* x, std::size_t n, Limb d) {
   if (n == 0) return 0;
   auto s = static_cast<unsigned>(std::countl_zero(Word{d}));  // 32 to 63
@@ -223,7 +222,9 @@ inline Limb divLW(Limb* q, const Limb* x, std::size_t n, Limb d) {
   for (std::size_t i = words; i-- > 0;) {
     Word low = i > 0 ? loadPair(x + 2 * (i - 1)) : 0;
     Word digit = divPreinvWW(r, (high << s) | (low >> (64 - s)), dn, v, r);
-    if (2 * i + 1 < n) {
+    if (q == nullptr) {
+      // the remainder alone
+    } else if (2 * i + 1 < n) {
       storePair(q + 2 * i, digit);
     } else {
       q[2 * i] = detail::lowLimb(digit);  // the top half of an odd count's top word is 0

@@ -50,9 +50,11 @@ inline bool fitsWordPath(std::size_t nn, std::size_t dn) {
     if (quot != nullptr) *quot = LimbVector(0);
   } else if (dn == 1) {
     Limb divisor = d.limbs[0];
-    LimbVector scratch;
-    LimbVector& q = quot != nullptr ? *quot : scratch;
-    rem = LimbVector(divideByLimb(q, {n.limbs, nn}, divisor));
+    if (quot == nullptr) {
+      rem = LimbVector(kernels::divLW(nullptr, n.limbs, nn, divisor));
+    } else {
+      rem = LimbVector(divideByLimb(*quot, {n.limbs, nn}, divisor));
+    }
   } else if (fitsWordPath(nn, dn)) {
     divideSmall(quot, rem, n.limbs, nn, d.limbs, dn);
   } else {
