@@ -66,9 +66,9 @@ std::size_t maxLimbs() {
 // the system and ask for it again on every iteration of a loop whose values
 // have a few thousand limbs: a system call and fresh zeroed pages each time.
 // A request that no kept block fits frees the kept blocks smaller than it
-// first, so that the allocator can join them for it: what is kept never
-// adds to a program's peak when its values grow. A thread's blocks are
-// freed when the thread ends.
+// first, so that the allocator can join them for it, and a thread keeps at
+// most 256 KiB of large blocks, small beside the values that need them. A
+// thread's blocks are freed when the thread ends.
 //
 // Under the address sanitizer every block goes straight back, so that a use
 // of freed limbs is still caught.
@@ -91,7 +91,7 @@ constexpr int kCachedSizes = 8;  // 32, 64, ..., 4096 limbs
 constexpr std::size_t kLargestCachedLimbs = kSmallestCachedLimbs << (kCachedSizes - 1);
 constexpr int kBlocksPerSize = 4;
 constexpr int kLargeBlocks = 4;
-constexpr std::size_t kLargestKeptLimbs = std::size_t{1} << 20;  // 4 MiB
+constexpr std::size_t kLargestKeptLimbs = std::size_t{1} << 14;  // 64 KiB
 
 // Every heap block of up to kLargestCachedLimbs limbs has one of the cached
 // sizes (grow rounds them so); this is its index among them.
