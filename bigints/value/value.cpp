@@ -67,8 +67,11 @@ std::size_t maxLimbs() {
 // have a few thousand limbs: a system call and fresh zeroed pages each time.
 // A request that no kept block fits frees the kept blocks smaller than it
 // first, so that the allocator can join them for it, and a thread keeps at
-// most 256 KiB of large blocks, small beside the values that need them. A
-// thread's blocks are freed when the thread ends.
+// most 1 MiB of large blocks. Kept blocks still fragment the heap a little:
+// bench/peak_memory's operations at 10^6 limbs peak 1 to 4 per cent higher
+// with blocks of up to 256 KiB kept, and up to 8 per cent with 1 MiB, so
+// loops over values longer than 65,536 limbs still hand their blocks back.
+// A thread's blocks are freed when the thread ends.
 //
 // Under the address sanitizer every block goes straight back, so that a use
 // of freed limbs is still caught.
@@ -91,7 +94,7 @@ constexpr int kCachedSizes = 8;  // 32, 64, ..., 4096 limbs
 constexpr std::size_t kLargestCachedLimbs = kSmallestCachedLimbs << (kCachedSizes - 1);
 constexpr int kBlocksPerSize = 4;
 constexpr int kLargeBlocks = 4;
-constexpr std::size_t kLargestKeptLimbs = std::size_t{1} << 14;  // 64 KiB
+constexpr std::size_t kLargestKeptLimbs = std::size_t{1} << 16;  // 256 KiB
 
 // Every heap block of up to kLargestCachedLimbs limbs has one of the cached
 // sizes (grow rounds them so); this is its index among them.
