@@ -5,7 +5,7 @@
 // even modulus runs it on its odd part, the power modulo its factor 2^k
 // beside it, and joins the two by the Chinese remainder theorem. A modulus
 // too long for Montgomery's reduction by rows takes the same window over
-// products reduced with mod. A negative
+// products reduced by Barrett's method. A negative
 // exponent first replaces the base by its inverse, from the extended
 // Euclidean algorithm.
 //
@@ -78,21 +78,22 @@ namespace {
 // 2^(w-1) odd powers kept, about bits/(w+1) products beside the squares.
 int windowBits(int64_t bits) { return bits <= 64 ? 3 : bits <= 512 ? 4 : bits <= 4096 ? 5 : 6; }
 
-// base^exponent mod m for 0 <= base < m, m > 1, exponent > 0: the sliding
-// window from the top bit, every product reduced with mod.
-BigInt powerByDivision(const BigInt& base, const BigInt& exponent, const BigInt& m) {
+// base^exponent for 0 <= base < m, exponent > 0, with every product
+// reduced modulo m by reduce: the sliding window from the top bit.
+template <class Reduce>
+BigInt slidingWindowPower(const BigInt& base, const BigInt& exponent, const Reduce& reduce) {
   int64_t top = bitLength(exponent) - 1;
   int w = windowBits(top + 1);
   // odd[i] = base^(2i+1) mod m.
   std::vector<BigInt> odd(std::size_t{1} << (w - 1));
   odd[0] = base;
-  BigInt square = reduced(base * base, m);
-  for (std::size_t i = 1; i < odd.size(); ++i) odd[i] = reduced(odd[i - 1] * square, m);
+  BigInt square = reduce(base * base);
+  for (std::size_t i = 1; i < odd.size(); ++i) odd[i] = reduce(odd[i - 1] * square);
   BigInt result = one;
   bool started = false;
   for (int64_t i = top; i >= 0;) {
     if (!testBit(exponent, i)) {
-      result = reduced(result * result, m);
+      result = reduce(result * result);
       --i;
       continue;
     }
@@ -102,8 +103,8 @@ BigInt powerByDivision(const BigInt& base, const BigInt& exponent, const BigInt&
     std::size_t value = 0;
     for (int64_t j = i; j >= low; --j) value = 2 * value + (testBit(exponent, j) ? 1 : 0);
     if (started) {
-      for (int64_t j = i; j >= low; --j) result = reduced(result * result, m);
-      result = reduced(result * odd[value / 2], m);
+      for (int64_t j = i; j >= low; --j) result = reduce(result * result);
+      result = reduce(result * odd[value / 2]);
     } else {
       result = odd[value / 2];
       started = true;
@@ -113,12 +114,42 @@ BigInt powerByDivision(const BigInt& base, const BigInt& exponent, const BigInt&
   return result;
 }
 
+// base^exponent mod m for 0 <= base < m, m > 1, exponent > 0, every product
+// reduced with mod.
+BigInt powerByDivision(const BigInt& base, const BigInt& exponent, const BigInt& m) {
+  return slidingWindowPower(base, exponent, [&m](const BigInt& x) { return reduced(x, m); });
+}
+
+// Barrett's reduction modulo m of k bits: with mu = floor(2^(2k) / m),
+// computed once, q = floor(floor(x / 2^(k-1))·mu / 2^(k+1)) is at most two
+// below x div m for 0 <= x < 2^(2k), so x - q·m is below 3m: two products
+// and at most two subtractions in place of a division.
+class BarrettModulus {
+ public:
+  explicit BarrettModulus(const BigInt& m) : m_(m), k_(bitLength(m)), mu_(shl(one, 2 * k_) / m) {}
+  BigInt operator()(const BigInt& x) const {
+    BigInt r = x - shr(shr(x, k_ - 1) * mu_, k_ + 1) * m_;
+    while (!(r < m_)) r -= m_;
+    return r;
+  }
+
+ private:
+  const BigInt& m_;
+  int64_t k_;
+  BigInt mu_;
+};
+
+// The same with Barrett's reduction.
+BigInt powerByBarrett(const BigInt& base, const BigInt& exponent, const BigInt& m) {
+  return slidingWindowPower(base, exponent, BarrettModulus(m));
+}
+
 }  // namespace
 
 namespace {
 
 // base^exponent mod m for 0 <= base < m, m = odd·2^k even and shorter than
-// kPowModDivisionLimbs, exponent > 0: the power modulo the odd part on
+// kPowModBarrettLimbs, exponent > 0: the power modulo the odd part on
 // Montgomery residues, the power modulo 2^k by division (a short modulus
 // when k is small), joined by the Chinese remainder theorem: x = h + odd·t
 // with t = (l - h)·odd^-1 mod 2^k is h modulo odd and l modulo 2^k, and
@@ -149,7 +180,7 @@ BigInt powMod(const BigInt& base, const BigInt& exponent, const BigInt& modulus)
     b = std::move(*inverse);
   }
   if (isZero(e)) return one;
-  if (significantSize(m) >= magnitude::kPowModDivisionLimbs) return powerByDivision(b, e, m);
+  if (significantSize(m) >= magnitude::kPowModBarrettLimbs) return powerByBarrett(b, e, m);
   if (!isOdd(m)) return powerOfEvenModulus(b, e, m);
   magnitude::Modulus residues(m);
   return magnitude::power(b, e, residues);

@@ -249,13 +249,12 @@ inline constexpr std::size_t kSqrtNewtonLimbs = kSmall ? 40 : 36000;
 
 // ----- Modular powers (face/numeric.cpp) ------------------------------------------
 
-// From this many limbs in an odd modulus on, powMod reduces its products by
-// the long division (whose recursive method runs on the fast products)
+// From this many limbs in a modulus on, powMod reduces its products by
+// Barrett's method (two long products, which run on the fast methods)
 // instead of Montgomery's reduction by rows, which is quadratic. Measured
 // with bench/workloads (a 1024-bit exponent, alternating with GMP, pinned):
-// the rows take 0.6 of the division's time at 256 limbs, 1.2 at 1000 and
-// 3 at 3000.
-inline constexpr std::size_t kPowModDivisionLimbs = kSmall ? 8 : 600;
+// Barrett's takes 1.1 of the rows' time at 64 and 256 limbs, 0.6 at 1000.
+inline constexpr std::size_t kPowModBarrettLimbs = kSmall ? 8 : 600;
 
 // ----- Scratch blocks on the stack (scratch.h) -----------------------------------
 // Not tuned for speed: sized so that the common operands never reach the
