@@ -99,6 +99,23 @@ TEST(PowMod, EvenModuliOfEveryPowerOfTwo) {
   }
 }
 
+// Moduli long enough for Barrett's reduction, odd and even, one of them
+// 2^k - 1 and one 2^k + 1 (whose reciprocals are at the edges of its
+// estimate), against GMP.
+TEST(PowMod, LongModuliMatchGmp) {
+  oracle::ValueGenerator gen(0xA4, 128);
+  BigInt random = gen.magnitude(700);
+  for (const BigInt& modulus :
+       {random, random + one, shl(one, 700 * 32) - one, shl(one, 650 * 32) + one}) {
+    BigInt base = gen.magnitude(690);
+    BigInt exponent = gen.magnitude(2);
+    Mpz expected;
+    mpz_powm(expected.get(), Mpz(base).get(), Mpz(exponent).get(), Mpz(modulus).get());
+    expectSame(powMod(base, exponent, modulus), expected,
+               "mod " + std::to_string(modulus.limbs.size()) + " limbs");
+  }
+}
+
 TEST(PowMod, EdgeCases) {
   BigInt m = bigOf("1000000007");
   EXPECT_TRUE(powMod(initBigInt(5), zero, m) == 1);
