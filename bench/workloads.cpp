@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -129,20 +130,23 @@ void factorial(int rounds, int n) {
       });
 }
 
+// The one-limb divisor of the quotients by one limb.
+constexpr uint32_t kDivisorLimb = 0xC0FFEE17u;
+
 void byLimb(int rounds, std::size_t limbs) {
   auto a = std::make_shared<Operand>(randomHex(limbs, false));
-  const uint32_t k = 0xC0FFEE17u;
+  constexpr uint32_t k = kDivisorLimb;
   int reps = repsFor(static_cast<double>(limbs));
   row(
       "quotient by one limb, " + std::to_string(limbs) + " limbs, in place (`mpz_tdiv_q_ui`)",
       rounds,
-      [a, k, reps] {
+      [a, reps] {
         BigInt q;
         uint32_t r = 0;
         for (int i = 0; i < reps; ++i) bigints::unsignedDivRem(q, r, a->big, k);
         return bigints::toString(q, 16);
       },
-      [a, k, reps] {
+      [a, reps] {
         mpz_t q;
         mpz_init(q);
         for (int i = 0; i < reps; ++i) mpz_tdiv_q_ui(q, a->gmp, k);
@@ -153,12 +157,12 @@ void byLimb(int rounds, std::size_t limbs) {
   row(
       "`a / k` by one limb, " + std::to_string(limbs) + " limbs, value form (`mpz_tdiv_q_ui`)",
       rounds,
-      [a, k, reps] {
+      [a, reps] {
         BigInt q;
         for (int i = 0; i < reps; ++i) q = a->big / k;
         return bigints::toString(q, 16);
       },
-      [a, k, reps] {
+      [a, reps] {
         mpz_t q;
         mpz_init(q);
         for (int i = 0; i < reps; ++i) mpz_tdiv_q_ui(q, a->gmp, k);
@@ -305,13 +309,14 @@ int main(int argc, char** argv) {
   };
   std::vector<Task> tasks;
   tasks.push_back({"factorial", 1, [rounds] { factorial(rounds, 100000); }});
-  for (std::size_t n : {100, 1000, 10000, 100000}) {
+  for (std::size_t n : std::initializer_list<std::size_t>{100, 1000, 10000, 100000}) {
     tasks.push_back({"bylimb", n, [rounds, n] { byLimb(rounds, n); }});
   }
-  for (std::size_t n : {10, 20, 40, 100, 1000, 10000}) {
+  for (std::size_t n : std::initializer_list<std::size_t>{10, 20, 40, 100, 1000, 10000}) {
     tasks.push_back({"quotient", n, [rounds, n] { smallQuotient(rounds, n); }});
   }
-  for (std::size_t n : {16, 32, 64, 256, 1000, 3000, 10000, 30000}) {
+  for (std::size_t n :
+       std::initializer_list<std::size_t>{16, 32, 64, 256, 1000, 3000, 10000, 30000}) {
     tasks.push_back({"powmod", n, [rounds, n] { powerMod(rounds, n, true); }});
     tasks.push_back({"powmod", n, [rounds, n] { powerMod(rounds, n, false); }});
   }
