@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
     theirs.push_back(t2 - t1);
   }
   double mine = median(ours), gmp = median(theirs);
-  std::printf("| pidigits %d digits, median of %d rounds | bigints %.3f s | GMP %.3f s | %.2f |\n",
-              digits, rounds, mine, gmp, mine / gmp);
+  std::printf("| pidigits, %d digits (median of %d) | %.3f s | %.3f s | %.2f |\n", digits, rounds,
+              mine, gmp, mine / gmp);
   return 0;
 }
