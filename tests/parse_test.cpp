@@ -209,10 +209,10 @@ TEST(ParseErrors, MessagesNameBaseCharacterAndPosition) {
        "2"sv,
        10, "invalid character '\\x00' at position 1 for base 10"},
       {"7\xc3\xa9", 10, "invalid character '\\xc3' at position 1 for base 10"},
-      {"10", 1, "invalid base 1, not in 2 .. 36"},
-      {"10", 37, "invalid base 37, not in 2 .. 36"},
-      {"", 0, "invalid base 0, not in 2 .. 36"},
-      {"10", -10, "invalid base -10, not in 2 .. 36"},
+      {"10", 1, "invalid base 1, neither 0 nor in 2 .. 36"},
+      {"10", 37, "invalid base 37, neither 0 nor in 2 .. 36"},
+      {"", 0, "empty text for base 0"},
+      {"10", -10, "invalid base -10, neither 0 nor in 2 .. 36"},
   };
   for (const Rejected& c : cases) {
     try {
