@@ -122,9 +122,12 @@ struct ConstantLimb {
 __extension__ using Int128 = __int128;
 __extension__ using Uint128 = unsigned __int128;
 template <typename T>
-concept WideInteger = std::same_as<std::remove_cv_t<T>, Int128> ||
-                      std::same_as<std::remove_cv_t<T>, Uint128>;
+concept WideUnsignedInteger = std::same_as<std::remove_cv_t<T>, Uint128>;
+template <typename T>
+concept WideInteger = std::same_as<std::remove_cv_t<T>, Int128> || WideUnsignedInteger<T>;
 #else
+template <typename T>
+concept WideUnsignedInteger = false;
 template <typename T>
 concept WideInteger = false;
 #endif
@@ -240,16 +243,24 @@ bool operator<(int32_t a, const BigInt& b) noexcept;
 // Every other built-in integer type compares by its exact value: a value
 // that fits in int32 goes to the int32 forms above, and so gets their
 // result; a wider one is compared whole. None is ever narrowed. (An int32
-// argument takes the forms above directly; bool and the character types
-// convert to int32 as usual; a 128-bit one becomes a BigInt.) Floating-point
-// operands do not compile:
+// argument takes the forms above directly; bool, char, char8_t and char16_t
+// convert to int32 as usual.) Floating-point operands do not compile:
 // converting them would drop their fraction.
 namespace detail {
 template <typename T>
 concept OtherInteger =
-    std::integral<T> && !std::same_as<T, int32_t> && !std::same_as<T, bool> &&
+    (std::integral<T> && !std::same_as<T, int32_t> && !std::same_as<T, bool> &&
     !std::same_as<T, char> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
-    !std::same_as<T, char32_t> && !std::same_as<T, wchar_t> && (sizeof(T) <= sizeof(uint64_t));
+    (sizeof(T) <= sizeof(uint64_t))) ||
+    WideInteger<T>;
+// The character types that do not always fit in int32.
+template <typename T>
+concept WideCharacter = std::same_as<T, char32_t> || std::same_as<T, wchar_t>;
+// The unsigned types wider than a limb.
+template <typename T>
+concept WideUnsigned =
+    (std::unsigned_integral<T> && sizeof(T) > sizeof(uint32_t) && sizeof(T) <= sizeof(uint64_t)) ||
+    WideUnsignedInteger<T>;
 }  // namespace detail
 template <detail::OtherInteger T>
 int64_t cmp(const BigInt& a, T b) noexcept;
@@ -271,13 +282,11 @@ template <std::floating_point T>
 bool operator<(const BigInt&, T) = delete;
 template <std::floating_point T>
 bool operator<(T, const BigInt&) = delete;
-// The magnitude against an unsigned word wider than 32 bits, exactly.
-template <std::unsigned_integral T>
-requires(sizeof(T) > sizeof(uint32_t)) int64_t unsignedCmp(const BigInt& a, T b)
-noexcept;
-template <std::unsigned_integral T>
-requires(sizeof(T) > sizeof(uint32_t)) int64_t unsignedCmp(T a, const BigInt& b)
-noexcept;
+// The magnitude against an unsigned integer wider than 32 bits, exactly.
+template <detail::WideUnsigned T>
+int64_t unsignedCmp(const BigInt& a, T b) noexcept;
+template <detail::WideUnsigned T>
+int64_t unsignedCmp(T a, const BigInt& b) noexcept;
 
 // ---------------------------------------------------------------------------
 // Addition and subtraction

@@ -324,11 +324,17 @@ int64_t unsignedCmpWide(const BigInt& a, uint64_t b) noexcept;
 
 template <detail::OtherInteger T>
 int64_t cmp(const BigInt& a, T b) noexcept {
-  if (std::in_range<int32_t>(b)) return cmp(a, static_cast<int32_t>(b));
-  if constexpr (std::is_signed_v<T>) {
-    if (b < 0) return detail::cmpWide(a, true, ~static_cast<uint64_t>(b) + 1);
+  if constexpr (detail::WideInteger<T>) {
+    return cmp(a, BigInt(b));
+  } else if constexpr (detail::WideCharacter<T>) {
+    return cmp(a, static_cast<int64_t>(b));
+  } else {
+    if (std::in_range<int32_t>(b)) return cmp(a, static_cast<int32_t>(b));
+    if constexpr (std::is_signed_v<T>) {
+      if (b < 0) return detail::cmpWide(a, true, ~static_cast<uint64_t>(b) + 1);
+    }
+    return detail::cmpWide(a, false, static_cast<uint64_t>(b));
   }
-  return detail::cmpWide(a, false, static_cast<uint64_t>(b));
 }
 template <detail::OtherInteger T>
 int64_t cmp(T a, const BigInt& b) noexcept {
@@ -346,12 +352,18 @@ template <detail::OtherInteger T>
 bool operator<(T a, const BigInt& b) noexcept {
   return cmp(a, b) < 0;
 }
-template <std::unsigned_integral T>
-requires(sizeof(T) > sizeof(uint32_t)) int64_t unsignedCmp(const BigInt& a, T b)
-noexcept { return detail::unsignedCmpWide(a, static_cast<uint64_t>(b)); }
-template <std::unsigned_integral T>
-requires(sizeof(T) > sizeof(uint32_t)) int64_t unsignedCmp(T a, const BigInt& b)
-noexcept { return -detail::unsignedCmpWide(b, static_cast<uint64_t>(a)); }
+template <detail::WideUnsigned T>
+int64_t unsignedCmp(const BigInt& a, T b) noexcept {
+  if constexpr (detail::WideUnsignedInteger<T>) {
+    return unsignedCmp(a, BigInt(b));
+  } else {
+    return detail::unsignedCmpWide(a, static_cast<uint64_t>(b));
+  }
+}
+template <detail::WideUnsigned T>
+int64_t unsignedCmp(T a, const BigInt& b) noexcept {
+  return -unsignedCmp(b, a);
+}
 
 // ---------------------------------------------------------------------------
 // Small operands in machine words
