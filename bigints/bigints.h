@@ -248,19 +248,18 @@ bool operator<(int32_t a, const BigInt& b) noexcept;
 // converting them would drop their fraction.
 namespace detail {
 template <typename T>
-concept OtherInteger =
-    (std::integral<T> && !std::same_as<T, int32_t> && !std::same_as<T, bool> &&
-    !std::same_as<T, char> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
-    (sizeof(T) <= sizeof(uint64_t))) ||
-    WideInteger<T>;
+concept OtherInteger = (std::integral<T> && !std::same_as<T, int32_t> && !std::same_as<T, bool> &&
+                        !std::same_as<T, char> && !std::same_as<T, char8_t> &&
+                        !std::same_as<T, char16_t> && (sizeof(T) <= sizeof(uint64_t))) ||
+                       WideInteger<T>;
 // The character types that do not always fit in int32.
 template <typename T>
 concept WideCharacter = std::same_as<T, char32_t> || std::same_as<T, wchar_t>;
 // The unsigned types wider than a limb.
 template <typename T>
-concept WideUnsigned =
-    (std::unsigned_integral<T> && sizeof(T) > sizeof(uint32_t) && sizeof(T) <= sizeof(uint64_t)) ||
-    WideUnsignedInteger<T>;
+concept WideUnsigned = (std::unsigned_integral<T> && sizeof(T) > sizeof(uint32_t) &&
+                        sizeof(T) <= sizeof(uint64_t)) ||
+                       WideUnsignedInteger<T>;
 }  // namespace detail
 template <detail::OtherInteger T>
 int64_t cmp(const BigInt& a, T b) noexcept;

@@ -97,13 +97,9 @@ constexpr Iterator parseFormatSpec(Iterator it, Iterator end, FormatSpec& spec) 
     case 'X':
     case 'o':
     case 'b':
-    case 'B':
-      spec.type = *it++;
-      break;
-    case '}':
-      break;
-    default:
-      throw Error("BigInt format: the type must be one of d, x, X, o, b, B");
+    case 'B': spec.type = *it++; break;
+    case '}': break;
+    default: throw Error("BigInt format: the type must be one of d, x, X, o, b, B");
   }
   if (at(0) != '}') throw Error("BigInt format: unexpected character in the specification");
   return it;
@@ -112,15 +108,11 @@ constexpr Iterator parseFormatSpec(Iterator it, Iterator end, FormatSpec& spec) 
 constexpr int64_t formatBase(char type) {
   switch (type) {
     case 'x':
-    case 'X':
-      return 16;
-    case 'o':
-      return 8;
+    case 'X': return 16;
+    case 'o': return 8;
     case 'b':
-    case 'B':
-      return 2;
-    default:
-      return 10;
+    case 'B': return 2;
+    default: return 10;
   }
 }
 
@@ -166,7 +158,7 @@ struct fmt::formatter<bigints::BigInt> {
 
   constexpr auto parse(fmt::format_parse_context& context) -> fmt::format_parse_context::iterator {
     return bigints::detail::parseFormatSpec<fmt::format_error>(context.begin(), context.end(),
-                                                                spec);
+                                                               spec);
   }
   template <class FormatContext>
   auto format(const bigints::BigInt& a, FormatContext& context) const -> decltype(context.out()) {
@@ -185,7 +177,7 @@ struct std::formatter<bigints::BigInt, char> {
 
   constexpr auto parse(std::format_parse_context& context) {
     return bigints::detail::parseFormatSpec<std::format_error>(context.begin(), context.end(),
-                                                                spec);
+                                                               spec);
   }
   template <class FormatContext>
   auto format(const bigints::BigInt& a, FormatContext& context) const {

@@ -129,8 +129,7 @@ std::vector<std::byte> toSignedBytes(const BigInt& a, std::size_t length,
 BigInt fromBytes(std::span<const std::byte> bytes, std::endian order = std::endian::big);
 BigInt fromBytes(std::span<const unsigned char> bytes, std::endian order = std::endian::big);
 BigInt fromSignedBytes(std::span<const std::byte> bytes, std::endian order = std::endian::big);
-BigInt fromSignedBytes(std::span<const unsigned char> bytes,
-                       std::endian order = std::endian::big);
+BigInt fromSignedBytes(std::span<const unsigned char> bytes, std::endian order = std::endian::big);
 
 // ----- Digits ----------------------------------------------------------------
 

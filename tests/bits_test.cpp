@@ -25,7 +25,7 @@ constexpr int64_t kNone = -1;
 // GMP's scans answer ULONG_MAX where there is no such bit.
 int64_t gmpScan(unsigned long position) {
   return position == std::numeric_limits<unsigned long>::max() ? kNone
-                                                                 : static_cast<int64_t>(position);
+                                                               : static_cast<int64_t>(position);
 }
 
 // Bits worth looking at for a: both ends of the magnitude, the lowest one
@@ -33,17 +33,25 @@ int64_t gmpScan(unsigned long position) {
 std::vector<int64_t> interestingBits(const BigInt& a, oracle::ValueGenerator& gen) {
   int64_t length = bitLength(a);
   int64_t lowest = lowestSetBit(a);
-  std::vector<int64_t> bits = {0,          1,          31,          32,          lowest - 1,
-                               lowest,     lowest + 1, length - 1,  length,      length + 1,
-                               length + 70};
+  std::vector<int64_t> bits = {0,          1,          31,     32,         lowest - 1, lowest,
+                               lowest + 1, length - 1, length, length + 1, length + 70};
   bits.push_back(static_cast<int64_t>(gen.below(static_cast<uint64_t>(length) + 2)));
   std::erase_if(bits, [](int64_t bit) { return bit < 0; });
   return bits;
 }
 
 std::vector<BigInt> edgeValues() {
-  std::vector<BigInt> values = {0, 1, -1, 2, -2, 3, -3, 0x80000000u, -int64_t{0x80000000},
-                                BigInt(0xFFFFFFFFu), -BigInt(0xFFFFFFFFu)};
+  std::vector<BigInt> values = {0,
+                                1,
+                                -1,
+                                2,
+                                -2,
+                                3,
+                                -3,
+                                0x80000000u,
+                                -int64_t{0x80000000},
+                                BigInt(0xFFFFFFFFu),
+                                -BigInt(0xFFFFFFFFu)};
   for (int64_t k : {31, 32, 33, 63, 64, 100}) {
     values.push_back(shl(1, k));
     values.push_back(-shl(1, k));

@@ -47,8 +47,8 @@ std::size_t gmpSignedSize(const Mpz& v) {
 }
 
 std::vector<BigInt> testValues() {
-  std::vector<BigInt> values = {0,    1,    -1,   127,   128,    -128,  -129, 255,
-                                256,  -255, -256, 32767, -32768, 32768, -zero};
+  std::vector<BigInt> values = {0,   1,    -1,   127,   128,    -128,  -129, 255,
+                                256, -255, -256, 32767, -32768, 32768, -zero};
   for (int64_t k : {31, 32, 63, 64, 127, 128}) {
     for (int64_t d : {-1, 0, 1}) {
       values.push_back(shl(1, k) + d);

@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -259,30 +260,34 @@ void expectConversionBounds(const char* type) {
   EXPECT_TRUE(static_cast<T>(-bigints::zero) == T(0)) << type;
 }
 
-#define FOR_EACH_INTEGER_TYPE(CHECK)                                                        \
-  CHECK(signed char) CHECK(unsigned char) CHECK(char) CHECK(short) CHECK(unsigned short) \
-  CHECK(int) CHECK(unsigned) CHECK(long) CHECK(unsigned long) CHECK(long long)              \
-  CHECK(unsigned long long) CHECK(char8_t) CHECK(char16_t) CHECK(char32_t) CHECK(wchar_t)   \
-  CHECK(std::size_t) CHECK(std::ptrdiff_t) CHECK(int64_t) CHECK(uint64_t) CHECK(int32_t)     \
-  CHECK(uint32_t)
+template <class... T>
+struct Types {};
+using IntegerTypes =
+    Types<signed char, unsigned char, char, short, unsigned short, int, unsigned, long,
+          unsigned long, long long, unsigned long long, char8_t, char16_t, char32_t, wchar_t,
+          std::size_t, std::ptrdiff_t, int64_t, uint64_t, int32_t, uint32_t
+#ifdef __SIZEOF_INT128__
+          ,
+          Int128, Uint128
+#endif
+          >;
+
+template <class... T>
+void expectEdgesOfEach(Types<T...>) {
+  (expectEdgesExact<T>(typeid(T).name()), ...);
+}
+template <class... T>
+void expectConversionBoundsOfEach(Types<T...>) {
+  (expectConversionBounds<T>(typeid(T).name()), ...);
+}
 
 TEST(BuiltinTypes, EveryTypeAtItsEdgesIsExact) {
-#define CHECK(T) expectEdgesExact<T>(#T);
-  FOR_EACH_INTEGER_TYPE(CHECK)
-  CHECK(bool)
-#ifdef __SIZEOF_INT128__
-  CHECK(Int128) CHECK(Uint128)
-#endif
-#undef CHECK
+  expectEdgesOfEach(IntegerTypes{});
+  expectEdgesExact<bool>("bool");
 }
 
 TEST(BuiltinTypes, ConversionBackRaisesOutsideTheRange) {
-#define CHECK(T) expectConversionBounds<T>(#T);
-  FOR_EACH_INTEGER_TYPE(CHECK)
-#ifdef __SIZEOF_INT128__
-  CHECK(Int128) CHECK(Uint128)
-#endif
-#undef CHECK
+  expectConversionBoundsOfEach(IntegerTypes{});
   EXPECT_TRUE(static_cast<bool>(BigInt(1) << 200));
   EXPECT_FALSE(static_cast<bool>(BigInt(0)));
 }

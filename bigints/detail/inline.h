@@ -237,8 +237,8 @@ inline bool toInteger(const BigInt& a, T& out) noexcept {
   if constexpr (sizeof(T) <= sizeof(uint64_t)) {
     if (high != 0) return false;
     // The largest magnitude of each sign: max(T), and max(T) + 1 below zero.
-    constexpr auto kMax = static_cast<uint64_t>(std::numeric_limits<std::make_unsigned_t<T>>::max() >>
-                                                (kSigned ? 1 : 0));
+    constexpr auto kMax = static_cast<uint64_t>(
+        std::numeric_limits<std::make_unsigned_t<T>>::max() >> (kSigned ? 1 : 0));
     if (negative ? !kSigned || low > kMax + 1 : low > kMax) return false;
     out = static_cast<T>(negative ? ~low + 1 : low);
   } else {

@@ -97,7 +97,8 @@ BigInt fromBytes(std::span<const unsigned char> bytes, std::endian order) {
 BigInt fromSignedBytes(std::span<const std::byte> bytes, std::endian order) {
   BigInt value = fromBytes(bytes, order);
   std::size_t count = bytes.size();
-  bool negative = count != 0 && (bytes[at(count - 1, count, order)] & std::byte{0x80}) != std::byte{0};
+  bool negative =
+      count != 0 && (bytes[at(count - 1, count, order)] & std::byte{0x80}) != std::byte{0};
   if (negative) value -= shl(BigInt(1), 8 * static_cast<int64_t>(count));
   return value;
 }

@@ -61,7 +61,8 @@ std::size_t skipSign(std::string_view text, int64_t base) {
 // the first digit.
 std::size_t checkSyntax(std::string_view text, int64_t base) {
   if (base < 2 || base > 36) {
-    throw std::invalid_argument("invalid base " + std::to_string(base) + ", neither 0 nor in 2 .. 36");
+    throw std::invalid_argument("invalid base " + std::to_string(base) +
+                                ", neither 0 nor in 2 .. 36");
   }
   std::size_t first = skipSign(text, base);
   for (std::size_t i = first; i < text.size(); ++i) {
@@ -79,16 +80,12 @@ int64_t prefixBase(std::string_view text, std::size_t at) {
   if (at + 1 >= text.size() || text[at] != '0') return 0;
   switch (text[at + 1]) {
     case 'x':
-    case 'X':
-      return 16;
+    case 'X': return 16;
     case 'o':
-    case 'O':
-      return 8;
+    case 'O': return 8;
     case 'b':
-    case 'B':
-      return 2;
-    default:
-      return 0;
+    case 'B': return 2;
+    default: return 0;
   }
 }
 
