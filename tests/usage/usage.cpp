@@ -37,6 +37,6 @@ int main() {
 
   std::mt19937_64 generator(42);
   BigInt r = randomBelow(generator, p);
-  std::cout << (0 <= r && r < p) << ' ' << static_cast<int64_t>(b >> 40) << ' '
-            << testBit(-a, 1000) << '\n';  // bits of the two's complement, as & reads them
+  std::cout << (0 <= r && r < p) << ' ' << static_cast<int64_t>(b >> 40) << '\n';
+  std::cout << testBit(-a, 1000) << '\n';  // bits of the two's complement, as & reads them
 }
