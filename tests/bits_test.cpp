@@ -2,17 +2,42 @@
 // the infinite two's-complement form as they do: testBit, setBit,
 // clearBit, flipBit, lowestSetBit, scanOne and scanZero on values of both
 // signs, at the bits around each value's lowest one bit and its top, and
-// far above it; bitLength and popCount of the magnitude.
+// far above it; bitLength and popCount of the magnitude; and failed
+// allocations during a change.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
 #include "gmp_oracle.h"
+
+// Allocation failures on request: while armed, the allocation that brings
+// the count to zero throws std::bad_alloc.
+namespace {
+std::atomic<long> allocationsBeforeFailure{-1};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (allocationsBeforeFailure.load() >= 0 && allocationsBeforeFailure.fetch_sub(1) == 0) {
+    throw std::bad_alloc();
+  }
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+// g++ takes the free of a block from operator new for a mismatch; here the
+// replaced new took it from malloc.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace bigints {
 namespace {
@@ -144,6 +169,36 @@ TEST(Bits, LengthAndCountAreOfTheMagnitude) {
     EXPECT_EQ(popCount(a), static_cast<int64_t>(mpz_popcount(m.get()))) << dump(a);
   }
   EXPECT_EQ(popCount(-5), 2);  // as Python's int.bit_count
+}
+
+// Every allocation a change makes fails in turn: each failure throws
+// std::bad_alloc and leaves the value as it was. Values past the inline
+// limbs, so that the results need the heap.
+TEST(Bits, FailedAllocationsLeaveTheValueUnchanged) {
+  using Change = void (*)(BigInt&, int64_t);
+  const Change changes[] = {setBit, clearBit, flipBit};
+  BigInt big = shl(1, 2000) + 12345;
+  int failures = 0;
+  for (const BigInt& a : {big, -big, -shl(1, 2000)}) {
+    for (int64_t bit : {int64_t{0}, int64_t{700}, int64_t{2000}, int64_t{5000}}) {
+      for (Change change : changes) {
+        for (long failing = 0;; ++failing) {
+          BigInt value = a;
+          allocationsBeforeFailure = failing;
+          try {
+            change(value, bit);
+            allocationsBeforeFailure = -1;
+            break;
+          } catch (const std::bad_alloc&) {
+            allocationsBeforeFailure = -1;
+            ++failures;
+            EXPECT_TRUE(value == a) << dump(a) << " bit " << bit << ", allocation " << failing;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(failures, 0);
 }
 
 TEST(Bits, NegativeIndexRaisesRangeDefect) {

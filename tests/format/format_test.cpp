@@ -52,15 +52,13 @@ TEST(Format, LongValuesMatchGmpsText) {
     BigInt a = gen.value();
     oracle::Mpz m(a);
     EXPECT_EQ(formatted("{}", a), m.str()) << oracle::dump(a);
-    std::string hex = mpz_get_str(nullptr, 16, m.get()), magnitudeHex = hex;
+    std::string hex = m.str(16);
     bool negative = hex[0] == '-';
-    if (negative) magnitudeHex.erase(0, 1);
-    char* octal = mpz_get_str(nullptr, 8, m.get());
+    std::string magnitudeHex = negative ? hex.substr(1) : hex;
     EXPECT_EQ(formatted("{:#x}", a), (negative ? "-0x" : "0x") + magnitudeHex);
-    EXPECT_EQ(formatted("{:o}", a), octal);
+    EXPECT_EQ(formatted("{:o}", a), m.str(8));
     std::string padded = formatted("{:>300}", a);
     EXPECT_EQ(padded.size(), std::max<std::size_t>(300, m.str().size()));
-    free(octal);
   }
   EXPECT_EQ(fmt::format("{:x}", (1_big << 100) + 1), "10000000000000000000000001");
   EXPECT_EQ(fmt::format("{:#X} {}", -(1_big << 64), 18446744073709551616_big),
