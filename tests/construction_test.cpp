@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "bigints/all.h"
@@ -67,6 +68,14 @@ TEST(Constructs, ConstructionAndAssignmentFromIntegers) {
   EXPECT_SAME(fromSize, mpz_class(static_cast<unsigned long>(size)));
   EXPECT_SAME(BigInt('a'), mpz_class('a'));
   EXPECT_SAME(BigInt(true), mpz_class(true));
+  // Assignment into a value on the heap writes the limbs in place.
+  BigInt large = BigInt(1) << 2000;
+  large = -5;
+  EXPECT_TRUE(large == -5 && large.limbs.size() == 1 && large.negative);
+  // The fields stay public, and a value is still built from them.
+  bigints::LimbVector limbs(5u, 1u);
+  BigInt fromFields(std::move(limbs), true);
+  EXPECT_SAME(fromFields, mpz_class("-4294967301"));
 }
 
 TEST(Constructs, ConstructionFromText) {
