@@ -269,8 +269,7 @@ std::size_t hashValue(const BigInt& a) noexcept;
 // An unbounded, signed, exact integer type. min() and max() are zero, as
 // for every type without bounds.
 template <>
-class std::numeric_limits<bigints::BigInt> {
- public:
+struct std::numeric_limits<bigints::BigInt> {
   static constexpr bool is_specialized = true;
   static constexpr bool is_signed = true;
   static constexpr bool is_integer = true;

@@ -293,6 +293,24 @@ TEST(ParseAutoBase, RoundTripsThroughEveryPrefix) {
   }
 }
 
+// Texts long enough for the divide-and-conquer reading of decimal digits
+// and for every power-of-two base, separators removed first.
+TEST(ParseAutoBase, LongTextsReadAsTheirExplicitBase) {
+  std::mt19937 rng(0xA0C);
+  for (std::size_t length : {std::size_t{200}, std::size_t{5000}}) {
+    std::string decimal(length, '0');
+    for (char& c : decimal) c = static_cast<char>('0' + rng() % 10);
+    decimal[0] = '7';
+    std::string separated;
+    for (std::size_t k = 0; k < decimal.size(); ++k) {
+      if (k != 0 && k % 4 == 0) separated += '_';
+      separated += decimal[k];
+    }
+    expectSameValue(initBigInt(separated, 0), initBigInt(decimal, 10), "decimal");
+    expectSameValue(initBigInt("-0x" + decimal, 0), initBigInt("-" + decimal, 16), "hex");
+  }
+}
+
 TEST(ParseAutoBase, RejectsWhatIsNotANumberAndKeepsExplicitBasesStrict) {
   const Rejected cases[] = {
       {"", 0, "empty text for base 0"},
