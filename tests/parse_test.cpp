@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -190,6 +191,20 @@ struct Rejected {
   std::string_view message;
 };
 
+// Each text is rejected with its message, by initBigInt and by the
+// constructor alike.
+void expectRejected(std::span<const Rejected> cases) {
+  for (const Rejected& c : cases) {
+    try {
+      initBigInt(c.text, c.base);
+      ADD_FAILURE() << "accepted \"" << c.text << "\" in base " << c.base;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+    EXPECT_THROW(BigInt(c.text, static_cast<int>(c.base)), std::invalid_argument) << c.text;
+  }
+}
+
 TEST(ParseErrors, MessagesNameBaseCharacterAndPosition) {
   using namespace std::string_view_literals;
   const Rejected cases[] = {
@@ -216,17 +231,21 @@ TEST(ParseErrors, MessagesNameBaseCharacterAndPosition) {
       {"", 0, "empty text for base 0"},
       {"10", -10, "invalid base -10, neither 0 nor in 2 .. 36"},
   };
-  for (const Rejected& c : cases) {
-    try {
-      initBigInt(c.text, c.base);
-      ADD_FAILURE() << "accepted \"" << c.text << "\" in base " << c.base;
-    } catch (const std::invalid_argument& e) {
-      EXPECT_EQ(e.what(), c.message);
-    }
-  }
+  expectRejected(cases);
 }
 
 // ----- Base 0: the base from the prefix, separators between digits -----------
+
+// digitText with a separator before every group of digits after the
+// first, ' and _ in turn.
+std::string withSeparators(std::string_view digitText, std::size_t group) {
+  std::string separated;
+  for (std::size_t k = 0; k < digitText.size(); ++k) {
+    if (k != 0 && k % group == 0) separated += (k / group) % 2 == 0 ? '\'' : '_';
+    separated += digitText[k];
+  }
+  return separated;
+}
 
 TEST(ParseAutoBase, PrefixesSeparatorsAndSignsAgreeWithGmp) {
   // GMP's base 0 reads 0x, 0b and a leading 0 for octal, without
@@ -281,13 +300,7 @@ TEST(ParseAutoBase, RoundTripsThroughEveryPrefix) {
     BigInt magnitude = abs(value);
     for (auto [prefix, base] :
          {std::pair{"0x", 16}, std::pair{"0o", 8}, std::pair{"0b", 2}, std::pair{"", 10}}) {
-      std::string digitText = toString(magnitude, base);
-      // A separator after every third digit.
-      std::string separated;
-      for (std::size_t k = 0; k < digitText.size(); ++k) {
-        if (k != 0 && k % 3 == 0) separated += k % 2 == 0 ? '\'' : '_';
-        separated += digitText[k];
-      }
+      std::string separated = withSeparators(toString(magnitude, base), 3);
       expectSameValue(initBigInt(sign + prefix + separated, 0), value, prefix);
     }
   }
@@ -301,11 +314,7 @@ TEST(ParseAutoBase, LongTextsReadAsTheirExplicitBase) {
     std::string decimal(length, '0');
     for (char& c : decimal) c = static_cast<char>('0' + rng() % 10);
     decimal[0] = '7';
-    std::string separated;
-    for (std::size_t k = 0; k < decimal.size(); ++k) {
-      if (k != 0 && k % 4 == 0) separated += '_';
-      separated += decimal[k];
-    }
+    std::string separated = withSeparators(decimal, 4);
     expectSameValue(initBigInt(separated, 0), initBigInt(decimal, 10), "decimal");
     expectSameValue(initBigInt("-0x" + decimal, 0), initBigInt("-" + decimal, 16), "hex");
   }
@@ -336,15 +345,7 @@ TEST(ParseAutoBase, RejectsWhatIsNotANumberAndKeepsExplicitBasesStrict) {
       {"1_000", 10, "invalid character '_' at position 1 for base 10"},
       {"1'000", 10, "invalid character '\'' at position 1 for base 10"},
   };
-  for (const Rejected& c : cases) {
-    try {
-      initBigInt(c.text, c.base);
-      ADD_FAILURE() << "accepted \"" << c.text << "\" in base " << c.base;
-    } catch (const std::invalid_argument& e) {
-      EXPECT_EQ(e.what(), c.message);
-    }
-    EXPECT_THROW(BigInt(c.text, static_cast<int>(c.base)), std::invalid_argument) << c.text;
-  }
+  expectRejected(cases);
 }
 
 }  // namespace
