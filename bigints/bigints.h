@@ -242,10 +242,11 @@ bool operator<(const BigInt& a, int32_t b) noexcept;
 bool operator<(int32_t a, const BigInt& b) noexcept;
 // Every other built-in integer type compares by its exact value: a value
 // that fits in int32 goes to the int32 forms above, and so gets their
-// result; a wider one is compared whole. None is ever narrowed. (An int32
-// argument takes the forms above directly; bool, char, char8_t and char16_t
-// convert to int32 as usual.) Floating-point operands do not compile:
-// converting them would drop their fraction.
+// result; a wider one is compared whole (a 128-bit one as the BigInt it
+// converts to). None is ever narrowed. (An int32 argument takes the forms
+// above directly; bool, char, char8_t and char16_t convert to int32 as
+// usual.) Floating-point operands do not compile: converting them would
+// drop their fraction.
 namespace detail {
 template <typename T>
 concept OtherInteger = (std::integral<T> && !std::same_as<T, int32_t> && !std::same_as<T, bool> &&
