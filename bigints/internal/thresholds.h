@@ -182,6 +182,16 @@ inline constexpr std::size_t kBaseLimbs = kSmall ? 6 : 800;
 // eleven sums of that length.
 inline constexpr std::size_t kWinogradLimbs = kSmall ? 4 : 100;
 
+// ----- Exact division (magnitude/exact_division.cpp) ----------------------------
+
+// divideExact takes Hensel's schoolbook method, a word of the quotient per
+// pass from the bottom, while the quotient or the divisor is shorter than
+// kExactDivisionLimbs limbs (the passes use only the low limbs of both);
+// beyond, the general division's divide-and-conquer methods are faster.
+// Set where the schoolbook passes, at about half the time of the long
+// division's, reach the time of divRem of balanced operands.
+inline constexpr std::size_t kExactDivisionLimbs = kSmall ? 8 : 600;
+
 // ----- Text of long values (text_large.cpp) ------------------------------------
 
 // Thresholds, in the limbs of the value or the digits of the text.

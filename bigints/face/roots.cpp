@@ -1,0 +1,176 @@
+// Integer roots and the tests for perfect squares and powers.
+//
+// root(x, n) for n >= 3 halves the problem: the root of x has about
+// b = ceil(bits(x) / n) bits; with k = floor(b / 2), the root rh of
+// floor(x / 2^(n·k)) gives the overestimate r = (rh + 1)·2^k (as x <
+// (floor(x / 2^(nk)) + 1)·2^(nk) <= ((rh + 1)·2^k)^n), right in its top
+// half. Newton's step r := ((n - 1)·r + floor(x / r^(n-1))) / n falls
+// from any r above the floor of the root to at least that floor, so the
+// steps stop, at the first that does not fall, on the floor; from half the
+// bits, one or two steps do. Roots of up to 40 bits come from a double
+// estimate and a correction of at most a few units. n = 2 is isqrt's
+// Karatsuba square root.
+//
+// isPerfectSquare rejects most non-squares by their residues modulo 256,
+// 63, 65 and 11 (a square has one of 44, 16, 21 and 6 residues there)
+// before it takes the square root; isPerfectPower tries each prime
+// exponent p below the bit length that divides the count of trailing zero
+// bits (when there are any), as a perfect power is a perfect p-th power for
+// some prime p.
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+#include "bigints/numeric.h"
+#include "bigints/operators.h"
+
+namespace bigints {
+
+namespace {
+
+bool isBelowZero(const BigInt& a) { return a.negative && !isZero(a); }
+
+BigInt magnitudeOf(const BigInt& a) {
+  BigInt m = abs(a);
+  normalize(m);
+  return m;
+}
+
+// log2(x) for x > 0, from its top 64 bits.
+double log2Of(const BigInt& x) {
+  int64_t bits = bitLength(x);
+  int64_t shift = bits > 64 ? bits - 64 : 0;
+  BigInt top = shr(x, shift);
+  uint64_t w = top.limbs.data()[0];
+  if (top.limbs.size() > 1) w |= uint64_t{top.limbs.data()[1]} << 32;
+  return std::log2(static_cast<double>(w)) + static_cast<double>(shift);
+}
+
+BigInt fromWord(uint64_t w) {
+  BigInt x(LimbVector(static_cast<uint32_t>(w), static_cast<uint32_t>(w >> 32)), false);
+  normalize(x);
+  return x;
+}
+
+// floor(x^(1/n)) for x >= 2 and 3 <= n < bits(x).
+BigInt rootOfMagnitude(const BigInt& x, uint64_t n) {
+  auto bits = static_cast<uint64_t>(bitLength(x));
+  uint64_t rootBits = (bits + n - 1) / n;
+  if (rootBits <= 40) {
+    BigInt r = fromWord(static_cast<uint64_t>(std::exp2(log2Of(x) / static_cast<double>(n))));
+    while (pow(r + 1, n) <= x) r += 1;
+    while (pow(r, n) > x) r -= 1;
+    return r;
+  }
+  uint64_t k = rootBits / 2;
+  BigInt r = shl(rootOfMagnitude(shr(x, static_cast<int64_t>(n * k)), n) + 1,
+                 static_cast<int64_t>(k));
+  BigInt degree = fromWord(n), lower = fromWord(n - 1);
+  for (;;) {
+    BigInt next = (lower * r + x / pow(r, n - 1)) / degree;
+    if (next >= r) return r;
+    r = std::move(next);
+  }
+}
+
+// floor(|x|^(1/n)) for n >= 1.
+BigInt rootOfAbsolute(const BigInt& x, uint64_t n) {
+  BigInt m = magnitudeOf(x);
+  if (n == 1 || m < 2) return m;
+  if (n >= static_cast<uint64_t>(bitLength(m))) return one;
+  if (n == 2) return isqrt(m);
+  return rootOfMagnitude(m, n);
+}
+
+void checkRoot(const BigInt& x, uint64_t n) {
+  if (n == 0) throw std::domain_error("root: the degree must be at least 1");
+  if (isBelowZero(x) && n % 2 == 0)
+    throw std::domain_error("root: an even root of a negative value");
+}
+
+// Bit r of the table is set when r is a square modulo m.
+template <uint32_t m>
+constexpr std::array<bool, m> squaresModulo() {
+  std::array<bool, m> table{};
+  for (uint32_t r = 0; r < m; ++r) table[r * r % m] = true;
+  return table;
+}
+
+constexpr auto kSquares256 = squaresModulo<256>();
+constexpr auto kSquares63 = squaresModulo<63>();
+constexpr auto kSquares65 = squaresModulo<65>();
+constexpr auto kSquares11 = squaresModulo<11>();
+
+uint32_t remainderByWord(const BigInt& a, uint32_t d) {
+  uint64_t r = 0;
+  for (std::size_t i = a.limbs.size(); i-- > 0;) r = ((r << 32) | a.limbs.data()[i]) % d;
+  return static_cast<uint32_t>(r);
+}
+
+bool mayBeSquare(const BigInt& m) {
+  if (!kSquares256[m.limbs.data()[0] % 256]) return false;
+  uint32_t r = remainderByWord(m, 63 * 65 * 11);
+  return kSquares63[r % 63] && kSquares65[r % 65] && kSquares11[r % 11];
+}
+
+bool isPrimeExponent(uint64_t p) {
+  for (uint64_t d = 2; d * d <= p; ++d) {
+    if (p % d == 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+RootRemainder sqrtRem(const BigInt& a) {
+  BigInt s = isqrt(a);
+  BigInt r = a - s * s;
+  return {std::move(s), std::move(r)};
+}
+
+BigInt root(const BigInt& x, uint64_t n) {
+  checkRoot(x, n);
+  BigInt r = rootOfAbsolute(x, n);
+  if (!isBelowZero(x)) return r;
+  // The floor of a negative root: -r when r^n = |x|, else -(r + 1).
+  if (pow(r, n) != -x) r += 1;
+  return -r;
+}
+
+RootRemainder rootRem(const BigInt& x, uint64_t n) {
+  BigInt r = root(x, n);
+  BigInt remainder = x - pow(r, n);
+  normalize(remainder);
+  if (isZero(remainder)) remainder.negative = false;
+  return {std::move(r), std::move(remainder)};
+}
+
+bool isPerfectSquare(const BigInt& a) {
+  if (isBelowZero(a)) return false;
+  BigInt m = magnitudeOf(a);
+  if (isZero(m)) return true;
+  if (!mayBeSquare(m)) return false;
+  BigInt s = isqrt(m);
+  return s * s == m;
+}
+
+bool isPerfectPower(const BigInt& a) {
+  BigInt m = magnitudeOf(a);
+  if (m < 2) return true;  // 0, 1 and -1
+  bool negative = isBelowZero(a);
+  auto bits = static_cast<uint64_t>(bitLength(m));
+  auto twos = static_cast<uint64_t>(countTrailingZeroBits(m));
+  for (uint64_t p = negative ? 3 : 2; p < bits; p += p == 2 ? 1 : 2) {
+    if (twos != 0 && twos % p != 0) continue;
+    if (!isPrimeExponent(p)) continue;
+    if (p == 2) {
+      if (isPerfectSquare(m)) return true;
+      continue;
+    }
+    if (pow(rootOfAbsolute(m, p), p) == m) return true;
+  }
+  return false;
+}
+
+}  // namespace bigints

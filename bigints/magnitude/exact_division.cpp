@@ -1,0 +1,87 @@
+// Division of a known multiple, by Hensel's method: the quotient's words
+// come from the bottom, each the one that clears the lowest word left,
+// q_i = r_i·d⁻¹ mod 2^64, with d's inverse modulo 2^64 found once by
+// Newton's iteration. There is no quotient to estimate and correct, as the
+// long division has, and as q·d = x exactly, the words of x above the
+// quotient's length are never read: a pass touches only the low min(dn, qn)
+// words of d, so a short quotient costs qn² word products whatever d's
+// length.
+//
+// d must be odd for its inverse to exist: the trailing zero bits that d has
+// (and x, as a multiple, has as many) are shifted out of both first.
+// Quotients and divisors both longer than kExactDivisionLimbs go to divRem,
+// whose divide-and-conquer methods are faster there.
+#include <algorithm>
+#include <bit>
+
+#include "bigints/internal/kernels.h"
+#include "bigints/magnitude/number_theory.h"
+
+namespace bigints::magnitude {
+
+namespace {
+
+// d⁻¹ modulo 2^64 for an odd d: each Newton step doubles the correct bits,
+// from the five of 3d XOR 2.
+Word inverseModWord(Word d) {
+  Word inverse = (3 * d) ^ 2;
+  for (int i = 0; i < 4; ++i) inverse *= 2 - d * inverse;
+  return inverse;
+}
+
+// The limbs of x from bit `shift` up, padded with zero limbs to a whole
+// number of words (at least `words`).
+LimbVector shiftedToWords(Magnitude x, uint64_t shift) {
+  LimbVector out;
+  shiftRight(out, x, shift, false);
+  out.resize(out.size() + out.size() % 2);
+  return out;
+}
+
+// q[0..qn) := the Hensel quotient of x by the odd d, in words; r holds the
+// low qn words of x and is consumed.
+void henselWords(Limb* q, Limb* r, std::size_t qn, const Limb* d, std::size_t dn) {
+  Word inverse = inverseModWord(kernels::loadPair(d));
+  for (std::size_t i = 0; i < qn; ++i) {
+    Word qi = kernels::loadPair(r + 2 * i) * inverse;
+    kernels::storePair(q + 2 * i, qi);
+    std::size_t m = std::min(dn, qn - i);
+    Word borrow = kernels::subMulVVW(r + 2 * i, d, m, qi);
+    if (i + m < qn) kernels::subVW(r + 2 * (i + m), r + 2 * (i + m), qn - i - m, borrow);
+  }
+}
+
+}  // namespace
+
+void divideExact(LimbVector& out, Magnitude x, Magnitude d) {
+  x.size = kernels::significantLimbs(x.limbs, x.size);
+  d.size = kernels::significantLimbs(d.limbs, d.size);
+  if (x.size < d.size) {
+    out.resize(1);
+    out.data()[0] = 0;
+    return;
+  }
+  if (d.size == 1) {
+    divRemLimb(out, x, d.limbs[0]);
+    return;
+  }
+  std::size_t limbQuotient = x.size - d.size + 1;
+  if (std::min(limbQuotient, d.size) >= thresholds::kExactDivisionLimbs) {
+    LimbVector remainder;
+    divRem(&out, remainder, x, d);
+    return;
+  }
+  std::size_t zeros = 0;
+  while (d.limbs[zeros] == 0) ++zeros;
+  uint64_t shift = 32 * uint64_t{zeros} + static_cast<uint64_t>(std::countr_zero(d.limbs[zeros]));
+  LimbVector oddD = shiftedToWords(d, shift);
+  LimbVector r = shiftedToWords(x, shift);
+  std::size_t dn = oddD.size() / 2, xn = r.size() / 2;
+  std::size_t qn = xn >= dn ? xn - dn + 1 : 1;
+  qn = std::min(qn, xn);
+  out.resizeForOverwrite(2 * qn);
+  henselWords(out.data(), r.data(), qn, oddD.data(), dn);
+  normalize(out);
+}
+
+}  // namespace bigints::magnitude
