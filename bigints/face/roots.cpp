@@ -16,9 +16,17 @@
 // before it takes the square root; isPerfectPower tries each prime
 // exponent p below the bit length that divides the count of trailing zero
 // bits (when there are any), as a perfect power is a perfect p-th power for
-// some prime p.
+// some prime p, and each small prime factor's multiplicity must be a
+// multiple of p: one that divides once settles it. A root of the odd part of up to 40 bits comes from its
+// logarithm and is checked on the low word first; a longer one must be the
+// 2-adic root (the r < 2^k with r^p = y mod 2^k, k a bit more than the
+// root's length, by Newton's iteration on the low bits), which its
+// logarithm rules out unless it is the root.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <numeric>
 #include <stdexcept>
 #include <utility>
 
@@ -114,11 +122,88 @@ bool mayBeSquare(const BigInt& m) {
   return kSquares63[r % 63] && kSquares65[r % 65] && kSquares11[r % 11];
 }
 
+// The trial divisors of isPerfectPower: the primes below 2^7.
+constexpr uint32_t kTrialLimit = 128;
+
 bool isPrimeExponent(uint64_t p) {
   for (uint64_t d = 2; d * d <= p; ++d) {
     if (p % d == 0) return false;
   }
   return true;
+}
+
+// x mod 2^k, also for a negative x (two's complement).
+BigInt lowBits(const BigInt& x, int64_t k) { return x & (shl(one, k) - 1); }
+
+// x^e mod 2^k.
+BigInt powerLowBits(const BigInt& x, uint64_t e, int64_t k) {
+  BigInt result = one;
+  for (int bit = 63 - std::countl_zero(e | 1); bit >= 0; --bit) {
+    result = lowBits(result * result, k);
+    if (((e >> bit) & 1) != 0) result = lowBits(result * x, k);
+  }
+  return result;
+}
+
+// The r < 2^k with r^p = y mod 2^k, for an odd y and an odd p: w = y^(-1/p)
+// by Newton's iteration w := w + w·(1 - y·w^p)/p, doubling the correct low
+// bits each step from w = 1, then r = y·w^(p-1).
+BigInt twoAdicRoot(const BigInt& y, uint64_t p, int64_t k) {
+  BigInt degree = fromWord(p), inverse = one;  // 1/p mod 2^k
+  for (int64_t j = 1; j < k;) {
+    j = std::min(2 * j, k);
+    inverse = lowBits(inverse * (2 - degree * inverse), j);
+  }
+  BigInt w = one;
+  for (int64_t j = 1; j < k;) {
+    j = std::min(2 * j, k);
+    BigInt error = lowBits(1 - lowBits(y, j) * powerLowBits(w, p, j), j);
+    w = lowBits(w + lowBits(w * error, j) * inverse, j);
+  }
+  return lowBits(y * powerLowBits(w, p - 1, k), k);
+}
+
+// r^p mod 2^64.
+uint64_t powerOfWord(uint64_t r, uint64_t p) {
+  uint64_t result = 1;
+  for (; p != 0; p >>= 1, r *= r) {
+    if ((p & 1) != 0) result *= r;
+  }
+  return result;
+}
+
+// Whether the odd y > 1 is a p-th power, for a prime p. A short root (up to
+// 40 bits) comes from the logarithm, a candidate or two checked on the low
+// word first; a longer one is the 2-adic root of y, which the root must
+// equal, checked by its logarithm first.
+struct OddPart {
+  explicit OddPart(BigInt odd)
+      : y(std::move(odd)),
+        bits(static_cast<uint64_t>(bitLength(y))),
+        logY(log2Of(y)),
+        low(y.limbs.data()[0] | (y.limbs.size() > 1 ? uint64_t{y.limbs.data()[1]} << 32 : 0)) {}
+  BigInt y;
+  uint64_t bits;
+  double logY;
+  uint64_t low;  // y mod 2^64
+};
+
+bool isPowerOfOdd(const OddPart& odd, uint64_t p) {
+  const BigInt& y = odd.y;
+  if (p == 2) return isPerfectSquare(y);
+  uint64_t rootBits = (odd.bits + p - 1) / p;
+  double logY = odd.logY;
+  uint64_t low = odd.low;
+  if (rootBits <= 40) {
+    auto estimate = static_cast<uint64_t>(std::exp2(logY / static_cast<double>(p)));
+    for (uint64_t r = estimate > 0 ? estimate - 1 : 0; r <= estimate + 1; ++r) {
+      if (powerOfWord(r, p) == low && pow(fromWord(r), p) == y) return true;
+    }
+    return false;
+  }
+  BigInt r = twoAdicRoot(y, p, static_cast<int64_t>(rootBits) + 1);
+  if (std::abs(log2Of(r) * static_cast<double>(p) - logY) > 1e-6 * logY) return false;
+  return pow(r, p) == y;
 }
 
 }  // namespace
@@ -156,19 +241,36 @@ bool isPerfectSquare(const BigInt& a) {
 }
 
 bool isPerfectPower(const BigInt& a) {
-  BigInt m = magnitudeOf(a);
-  if (m < 2) return true;  // 0, 1 and -1
+  if (bitLength(a) <= 1) return true;  // 0, 1 and -1
   bool negative = isBelowZero(a);
-  auto bits = static_cast<uint64_t>(bitLength(m));
-  auto twos = static_cast<uint64_t>(countTrailingZeroBits(m));
-  for (uint64_t p = negative ? 3 : 2; p < bits; p += p == 2 ? 1 : 2) {
-    if (twos != 0 && twos % p != 0) continue;
-    if (!isPrimeExponent(p)) continue;
-    if (p == 2) {
-      if (isPerfectSquare(m)) return true;
-      continue;
+  // |a| = q1^k1···qj^kj·y, with the primes q below kTrialLimit and y free of
+  // them, is a p-th power when p divides every k and y is a p-th power; a
+  // root of y > 1 is at least kTrialLimit, so p <= log(y) / log(kTrialLimit).
+  uint64_t common = static_cast<uint64_t>(countTrailingZeroBits(a));
+  if (common == 1) return false;
+  BigInt y = shr(magnitudeOf(a), static_cast<int64_t>(common));
+  // One remainder by a product of primes that fits a limb, then each prime.
+  for (uint32_t q = 3; q < kTrialLimit;) {
+    uint64_t product = 1;
+    uint32_t first = q;
+    for (; q < kTrialLimit && product * q <= 0xFFFFFFFFu; q += 2) {
+      if (isPrimeExponent(q)) product *= q;
     }
-    if (pow(rootOfAbsolute(m, p), p) == m) return true;
+    uint32_t r = remainderByWord(y, static_cast<uint32_t>(product));
+    for (uint32_t d = first; d < q; d += 2) {
+      if (!isPrimeExponent(d) || r % d != 0) continue;
+      FactorRemoval removed = removeFactor(y, initBigInt(d));
+      common = std::gcd(common, removed.multiplicity);
+      if (common == 1) return false;
+      y = std::move(removed.quotient);
+    }
+  }
+  OddPart odd(std::move(y));
+  uint64_t limit = common != 0 ? common : odd.bits / 7;
+  for (uint64_t p = negative ? 3 : 2; p <= limit; p += p == 2 ? 1 : 2) {
+    if (common != 0 && common % p != 0) continue;
+    if (!isPrimeExponent(p)) continue;
+    if (odd.y == 1 || isPowerOfOdd(odd, p)) return true;
   }
   return false;
 }
