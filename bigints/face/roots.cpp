@@ -5,9 +5,9 @@
 // floor(x / 2^(n·k)) gives the overestimate r = (rh + 1)·2^k (as x <
 // (floor(x / 2^(nk)) + 1)·2^(nk) <= ((rh + 1)·2^k)^n), right in its top
 // half. Newton's step r := ((n - 1)·r + floor(x / r^(n-1))) / n falls
-// from any r above the floor of the root to at least that floor, so the
-// steps stop, at the first that does not fall, on the floor; from half the
-// bits, one or two steps do. Roots of up to 40 bits come from a double
+// from any r above the floor of the root to at least that floor, and from
+// half the bits right (with a margin of log2(n) + 2 bits) one step leaves
+// an error below a unit; a check of r^n against x settles the last unit. Roots of up to 40 bits come from a double
 // estimate and a correction of at most a few units. n = 2 is isqrt's
 // Karatsuba square root.
 //
@@ -71,15 +71,16 @@ BigInt rootOfMagnitude(const BigInt& x, uint64_t n) {
     while (pow(r, n) > x) r -= 1;
     return r;
   }
-  uint64_t k = rootBits / 2;
+  // The top part's root is left a few bits longer than half, so that one
+  // step brings r within a unit of the root.
+  auto margin = static_cast<uint64_t>(std::bit_width(n)) + 2;
+  uint64_t k = rootBits / 2 > margin + 8 ? rootBits / 2 - margin : 0;
   BigInt r = shl(rootOfMagnitude(shr(x, static_cast<int64_t>(n * k)), n) + 1,
                  static_cast<int64_t>(k));
-  BigInt degree = fromWord(n), lower = fromWord(n - 1);
-  for (;;) {
-    BigInt next = (lower * r + x / pow(r, n - 1)) / degree;
-    if (next >= r) return r;
-    r = std::move(next);
-  }
+  BigInt next = (fromWord(n - 1) * r + x / pow(r, n - 1)) / fromWord(n);
+  if (next < r) r = std::move(next);
+  while (pow(r, n) > x) r -= 1;
+  return r;
 }
 
 // floor(|x|^(1/n)) for n >= 1.
