@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bigints/internal/thresholds.h"
+#include "bigints/magnitude/thresholds.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
 #include "gmp_oracle.h"
@@ -41,11 +41,11 @@ TEST(Sign, OfEachKindOfValue) {
 
 TEST(DivExact, ProductsOfEveryLengthAgainstGmp) {
   bigints::oracle::ValueGenerator gen(0xd17e);
-  std::size_t t = bigints::thresholds::kExactDivisionLimbs;
+  std::size_t t = bigints::magnitude::kExactDivisionLimbs;
   std::vector<std::size_t> sizes{1, 2, 3, 4, 7, 16, 33, t - 1, t, t + 1, 2 * t + 5};
   for (std::size_t qn : sizes) {
     for (std::size_t dn : sizes) {
-      if (qn * dn > 2'000'000 && !bigints::thresholds::kSmall) continue;
+      if (qn * dn > 2'000'000 && !bigints::magnitude::kSmall) continue;
       for (int i = 0; i < 3; ++i) {
         BigInt q = gen.magnitude(qn), d = gen.magnitude(dn);
         if (i == 1) d = d << 37;  // trailing zeros in the divisor

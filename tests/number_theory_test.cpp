@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bigints/internal/thresholds.h"
+#include "bigints/magnitude/thresholds.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
 #include "gmp_oracle.h"
@@ -39,10 +39,10 @@ std::vector<BigInt> edgeValues() {
 }
 
 std::vector<std::size_t> lengths() {
-  std::size_t g = bigints::thresholds::kGcdLimbs;
+  std::size_t g = bigints::magnitude::kGcdLimbs;
   std::vector<std::size_t> result{1, 2, 3, 4, 5, 8, 17, 40};
   for (std::size_t n : {g - 1, g, g + 1, 2 * g + 3, 5 * g}) {
-    if (n <= 3000 || bigints::thresholds::kSmall) result.push_back(n);
+    if (n <= 3000 || bigints::magnitude::kSmall) result.push_back(n);
   }
   return result;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bigints/internal/thresholds.h"
+#include "bigints/magnitude/thresholds.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
 #include "gmp_oracle.h"
@@ -59,7 +59,7 @@ TEST(Root, EveryDegreeOnEdgeValues) {
 
 TEST(Root, RandomValuesAndPowersOfEveryLength) {
   bigints::oracle::ValueGenerator gen(0x2007);
-  std::size_t t = bigints::thresholds::kSqrtNewtonLimbs;
+  std::size_t t = bigints::magnitude::kSqrtNewtonLimbs;
   for (std::size_t limbs : std::vector<std::size_t>{1, 2, 3, 5, 9, 20, 64, 130, t - 1, t + 1, 2 * t + 3}) {
     if (limbs > 20000) continue;
     for (uint64_t n : {2, 3, 4, 5, 6, 7, 13, 100}) {
@@ -83,7 +83,7 @@ TEST(Root, DomainErrors) {
 
 TEST(SqrtRem, AgainstGmp) {
   bigints::oracle::ValueGenerator gen(0x5194);
-  std::size_t t = bigints::thresholds::kSqrtNewtonLimbs;
+  std::size_t t = bigints::magnitude::kSqrtNewtonLimbs;
   for (std::size_t limbs : std::vector<std::size_t>{1, 2, 3, 4, 7, 16, 33, t - 1, t, t + 1, 2 * t}) {
     if (limbs > 40000) continue;
     BigInt x = gen.magnitude(limbs);

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "bigints/internal/kernels.h"
+#include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/number_theory.h"
 
 namespace bigints::magnitude {
@@ -66,7 +66,7 @@ void divideExact(LimbVector& out, Magnitude x, Magnitude d) {
     return;
   }
   std::size_t limbQuotient = x.size - d.size + 1;
-  if (std::min(limbQuotient, d.size) >= thresholds::kExactDivisionLimbs) {
+  if (std::min(limbQuotient, d.size) >= kExactDivisionLimbs) {
     LimbVector remainder;
     divRem(&out, remainder, x, d);
     return;

@@ -9,7 +9,7 @@
 // and 0 and have opposite signs ever after, |sx| = |su| + q·|sv| and the
 // signs stay opposite. So only the magnitudes cu, cv are kept, u's sign
 // fixed as positive, and they change as the row (cv, cu) times M: the
-// half-gcd's cofactor rows (halfgcd::CofactorRow) carry them through its
+// half-gcd's cofactor rows (CofactorRow) carry them through its
 // steps. The steps keep both values at least B = 2^32; the last few, on
 // values below that, run Euclid on words with a word matrix applied once.
 //
@@ -18,14 +18,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "bigints/gcd_large.h"
+#include "bigints/magnitude/gcd_large.h"
 #include "bigints/magnitude/number_theory.h"
 
 namespace bigints::magnitude {
 
 namespace {
 
-using halfgcd::CofactorRow;
 
 BigInt magnitudeOf(const BigInt& x) {
   BigInt m = x;
@@ -115,11 +114,11 @@ GcdCofactor gcdWithCofactor(const BigInt& a, const BigInt& b, std::size_t gcdLim
   while (isLong(u) && isLong(v)) {
     std::size_t un = u.limbs.size(), vn = v.limbs.size();
     if (std::min(un, vn) >= gcdLimbs) {
-      if (un == vn && halfgcd::halfGcdWithRow(u, v, row, baseLimbs)) continue;
+      if (un == vn && halfGcdWithRow(u, v, row, baseLimbs)) continue;
       divisionStep(u, v, row);
       continue;
     }
-    if (!halfgcd::singleStepWithRow(u, v, 1, row)) divisionStep(u, v, row);
+    if (!singleStepWithRow(u, v, 1, row)) divisionStep(u, v, row);
   }
   // One value is below 2^32: a Euclid step brings the other below it too.
   if (!isZero(u) && !isZero(v) && (isLong(u) || isLong(v))) divisionStep(u, v, row);

@@ -7,8 +7,8 @@
 #include <cstddef>
 
 #include "bigints/bigints.h"
-#include "bigints/internal/magnitude.h"
-#include "bigints/internal/thresholds.h"
+#include "bigints/magnitude/magnitude.h"
+#include "bigints/magnitude/thresholds.h"
 
 namespace bigints::magnitude {
 
@@ -22,8 +22,8 @@ struct GcdCofactor {
   BigInt cofactor;
 };
 GcdCofactor gcdWithCofactor(const BigInt& a, const BigInt& b,
-                            std::size_t gcdLimbs = thresholds::kGcdLimbs,
-                            std::size_t baseLimbs = thresholds::kBaseLimbs);
+                            std::size_t gcdLimbs = kGcdLimbs,
+                            std::size_t baseLimbs = kBaseLimbs);
 
 // out := x / d for a d != 0 that divides x: by Hensel's method from the
 // bottom, reading only as many low limbs as the quotient has, or by divRem
