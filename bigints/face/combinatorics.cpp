@@ -17,13 +17,14 @@
 // F(2k) = F(k)·(F(k) + 2F(k-1)) or F(2k+1) = (2F(k) + F(k-1))·(2F(k) -
 // F(k-1)) + 2(-1)^k. Lucas numbers from the same pair: L(k) = F(k) +
 // 2F(k-1), L(k+1) = 3F(k) + F(k-1), L(2k) = L(k)² - 2(-1)^k and L(2k+1) =
-// L(k)·L(k+1) - (-1)^k.
+// L(k)·L(k+1) - (-1)^k; an even n squares L(n/2).
 //
 // Arguments whose value no memory could hold (a factorial of 2^40 has 2^45
 // bits) raise std::bad_alloc before any work.
 #include <algorithm>
 #include <bit>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -43,7 +44,7 @@ void checkArgument(uint64_t n, uint64_t limit) {
 }
 
 // The primes up to n (n < 2^40), by a sieve of the odd numbers.
-std::vector<uint64_t> primesUpTo(uint64_t n) {
+std::vector<uint64_t> sievePrimes(uint64_t n) {
   std::vector<uint64_t> primes;
   if (n < 2) return primes;
   primes.push_back(2);
@@ -57,6 +58,36 @@ std::vector<uint64_t> primesUpTo(uint64_t n) {
   }
   return primes;
 }
+
+// The primes below 2^17 (12,251 of them, 98 KB), sieved once: the arguments
+// up to there take a prefix.
+constexpr uint64_t kTableLimit = uint64_t{1} << 17;
+
+const std::vector<uint64_t>& primeTable() {
+  static const std::vector<uint64_t> table = sievePrimes(kTableLimit);
+  return table;
+}
+
+// The primes up to n, from the table or a sieve of their own.
+class PrimesUpTo {
+ public:
+  explicit PrimesUpTo(uint64_t n) {
+    if (n < kTableLimit) {
+      const std::vector<uint64_t>& table = primeTable();
+      list_ = std::span(table.begin(), std::upper_bound(table.begin(), table.end(), n));
+    } else {
+      own_ = sievePrimes(n);
+      list_ = own_;
+    }
+  }
+  std::span<const uint64_t> all() const { return list_; }
+  // Without 2.
+  std::span<const uint64_t> odd() const { return list_.empty() ? list_ : list_.subspan(1); }
+
+ private:
+  std::vector<uint64_t> own_;
+  std::span<const uint64_t> list_;
+};
 
 BigInt fromWord(uint64_t w) {
   BigInt x(LimbVector(static_cast<uint32_t>(w), static_cast<uint32_t>(w >> 32)), false);
@@ -97,7 +128,7 @@ class WordPacker {
 };
 
 // ∏ primes[i]^exponents[i], by the squarings over the exponents' bits.
-BigInt productOfPowers(const std::vector<uint64_t>& primes, const std::vector<uint64_t>& exponents) {
+BigInt productOfPowers(std::span<const uint64_t> primes, const std::vector<uint64_t>& exponents) {
   uint64_t all = 0;
   for (uint64_t e : exponents) all |= e;
   BigInt result = one;
@@ -124,8 +155,8 @@ uint64_t legendre(uint64_t n, uint64_t p) {
 
 // The odd part of n!, and the exponent of 2 in it is n - popcount(n).
 BigInt oddFactorial(uint64_t n) {
-  std::vector<uint64_t> primes = primesUpTo(n);
-  if (!primes.empty()) primes.erase(primes.begin());
+  PrimesUpTo sieved(n);
+  std::span<const uint64_t> primes = sieved.odd();
   std::vector<uint64_t> exponents(primes.size());
   for (std::size_t i = 0; i < primes.size(); ++i) exponents[i] = legendre(n, primes[i]);
   return productOfPowers(primes, exponents);
@@ -182,8 +213,8 @@ BigInt doubleFactorial(uint64_t n) {
   // n!! = n! / (2^m·m!) with m = (n - 1) / 2: the odd primes' exponents
   // are those of n! less those of m!.
   uint64_t m = (n - 1) / 2;
-  std::vector<uint64_t> primes = primesUpTo(n);
-  primes.erase(primes.begin());
+  PrimesUpTo sieved(n);
+  std::span<const uint64_t> primes = sieved.odd();
   std::vector<uint64_t> exponents(primes.size());
   for (std::size_t i = 0; i < primes.size(); ++i)
     exponents[i] = legendre(n, primes[i]) - legendre(m, primes[i]);
@@ -193,7 +224,8 @@ BigInt doubleFactorial(uint64_t n) {
 BigInt primorial(uint64_t n) {
   checkArgument(n, kMaxFactorialArgument);
   WordPacker packer;
-  for (uint64_t p : primesUpTo(n)) packer.add(p);
+  PrimesUpTo sieved(n);
+  for (uint64_t p : sieved.all()) packer.add(p);
   return packer.product();
 }
 
@@ -210,11 +242,20 @@ BigInt binomial(uint64_t n, uint64_t k) {
     for (uint64_t i = n - k + 1; i <= n && i != 0; ++i) factors.push_back(i);
     return divExact(productOf(factors, 0, factors.size()), factorial(k));
   }
-  std::vector<uint64_t> primes = primesUpTo(n);
+  PrimesUpTo sieved(n);
+  std::span<const uint64_t> primes = sieved.all();
   std::vector<uint64_t> exponents(primes.size());
   for (std::size_t i = 0; i < primes.size(); ++i) {
+    // With k <= n/2: a p above n - k divides the numerator once and the
+    // denominator not at all; one in (n/2, n - k] divides both once.
     uint64_t p = primes[i];
-    exponents[i] = legendre(n, p) - legendre(k, p) - legendre(n - k, p);
+    if (p > n - k) {
+      exponents[i] = 1;
+    } else if (p > n / 2) {
+      exponents[i] = 0;
+    } else {
+      exponents[i] = legendre(n, p) - legendre(k, p) - legendre(n - k, p);
+    }
   }
   return productOfPowers(primes, exponents);
 }
@@ -233,6 +274,11 @@ BigInt lucas(uint64_t n) {
   checkArgument(n, kMaxFibonacciArgument);
   if (n == 0) return fromWord(2);
   if (n == 1) return one;
+  if (n % 2 == 0 && n > 2) {
+    // L(2k) = L(k)² - 2(-1)^k: one squaring for each trailing zero bit.
+    BigInt half = lucas(n / 2);
+    return (n / 2) % 2 == 1 ? half * half + 2 : half * half - 2;
+  }
   uint64_t k = n / 2;
   auto [f, previous] = fibonacciPair(k);
   BigInt lk = f + shl(previous, 1);

@@ -9,8 +9,10 @@
 //
 // d must be odd for its inverse to exist: the trailing zero bits that d has
 // (and x, as a multiple, has as many) are shifted out of both first.
-// Quotients and divisors both longer than kExactDivisionLimbs go to divRem,
-// whose divide-and-conquer methods are faster there.
+// A quotient of kExactDivisionLimbs limbs or more is found in halves, the
+// low half first, whose product with d, one long multiplication, takes its
+// share out of x before the high half. Quotients and divisors both longer
+// than kExactDivisionByDivRemLimbs go to divRem.
 #include <algorithm>
 #include <bit>
 
@@ -29,8 +31,8 @@ Word inverseModWord(Word d) {
   return inverse;
 }
 
-// The limbs of x from bit `shift` up, padded with zero limbs to a whole
-// number of words (at least `words`).
+// The limbs of x from bit `shift` up, padded with a zero limb to a whole
+// number of words.
 LimbVector shiftedToWords(Magnitude x, uint64_t shift) {
   LimbVector out;
   shiftRight(out, x, shift, false);
@@ -38,8 +40,8 @@ LimbVector shiftedToWords(Magnitude x, uint64_t shift) {
   return out;
 }
 
-// q[0..qn) := the Hensel quotient of x by the odd d, in words; r holds the
-// low qn words of x and is consumed.
+// q[0..qn) := the Hensel quotient of x by the odd d, in words, one word a
+// pass; r holds the low qn words of x and is consumed.
 void henselWords(Limb* q, Limb* r, std::size_t qn, const Limb* d, std::size_t dn) {
   Word inverse = inverseModWord(kernels::loadPair(d));
   for (std::size_t i = 0; i < qn; ++i) {
@@ -49,6 +51,26 @@ void henselWords(Limb* q, Limb* r, std::size_t qn, const Limb* d, std::size_t dn
     Word borrow = kernels::subMulVVW(r + 2 * i, d, m, qi);
     if (i + m < qn) kernels::subVW(r + 2 * (i + m), r + 2 * (i + m), qn - i - m, borrow);
   }
+}
+
+// The same in halves for long quotients: the low half's words, then r less
+// their product with d (the part below word qn), then the high half's.
+void henselHalves(Limb* q, Limb* r, std::size_t qn, const Limb* d, std::size_t dn) {
+  if (2 * qn < kExactDivisionLimbs) {
+    henselWords(q, r, qn, d, dn);
+    return;
+  }
+  std::size_t h = qn / 2;
+  henselHalves(q, r, h, d, std::min(dn, h));
+  std::size_t m = std::min(dn, qn);
+  LimbVector product;
+  multiply(product, Magnitude{q, kernels::significantLimbs(q, 2 * h)},
+           Magnitude{d, kernels::significantLimbs(d, 2 * m)});
+  std::size_t above = std::min(product.size(), 2 * qn);
+  if (above > 2 * h) {
+    kernels::subLL(r + 2 * h, r + 2 * h, 2 * (qn - h), product.data() + 2 * h, above - 2 * h);
+  }
+  henselHalves(q + 2 * h, r + 2 * h, qn - h, d, std::min(dn, qn - h));
 }
 
 }  // namespace
@@ -66,7 +88,7 @@ void divideExact(LimbVector& out, Magnitude x, Magnitude d) {
     return;
   }
   std::size_t limbQuotient = x.size - d.size + 1;
-  if (std::min(limbQuotient, d.size) >= kExactDivisionLimbs) {
+  if (std::min(limbQuotient, d.size) >= kExactDivisionByDivRemLimbs) {
     LimbVector remainder;
     divRem(&out, remainder, x, d);
     return;
@@ -80,7 +102,7 @@ void divideExact(LimbVector& out, Magnitude x, Magnitude d) {
   std::size_t qn = xn >= dn ? xn - dn + 1 : 1;
   qn = std::min(qn, xn);
   out.resizeForOverwrite(2 * qn);
-  henselWords(out.data(), r.data(), qn, oddD.data(), dn);
+  henselHalves(out.data(), r.data(), qn, oddD.data(), dn);
   normalize(out);
 }
 

@@ -185,12 +185,13 @@ inline constexpr std::size_t kWinogradLimbs = kSmall ? 4 : 100;
 // ----- Exact division (magnitude/exact_division.cpp) ----------------------------
 
 // divideExact takes Hensel's schoolbook method, a word of the quotient per
-// pass from the bottom, while the quotient or the divisor is shorter than
-// kExactDivisionLimbs limbs (the passes use only the low limbs of both);
-// beyond, the general division's divide-and-conquer methods are faster.
-// Set where the schoolbook passes, at about half the time of the long
-// division's, reach the time of divRem of balanced operands.
-inline constexpr std::size_t kExactDivisionLimbs = kSmall ? 8 : 600;
+// pass from the bottom, for quotients of fewer than kExactDivisionLimbs
+// limbs; longer ones are split in halves, whose products with the divisor
+// are long multiplications. Quotients and divisors both of
+// kExactDivisionByDivRemLimbs limbs or more go to divRem. Set from
+// numtheory_bench's divExact at 16 to 10^5 limbs.
+inline constexpr std::size_t kExactDivisionLimbs = kSmall ? 8 : 100;
+inline constexpr std::size_t kExactDivisionByDivRemLimbs = kSmall ? 24 : 4000;
 
 // ----- Text of long values (text_recursive.cpp) -------------------------------
 
