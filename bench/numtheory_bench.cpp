@@ -92,18 +92,21 @@ void binaryPair(const std::string& function, int64_t n, bool evenB, Binary ours,
 void registerGcdAndSymbols() {
   for (int64_t n : {4, 16, 128, 1000, 10000, 100000}) {
     binaryPair(
-        "gcdExt", n, false, [](const BigInt& a, const BigInt& b) { benchmark::DoNotOptimize(bigints::gcdExt(a, b)); },
+        "gcdExt", n, false,
+        [](const BigInt& a, const BigInt& b) { benchmark::DoNotOptimize(bigints::gcdExt(a, b)); },
         [](mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
           static Mpz s, t;
           mpz_gcdext(r, s.get(), t.get(), a, b);
         });
     binaryPair(
-        "invMod", n, false, [](const BigInt& a, const BigInt& b) { benchmark::DoNotOptimize(bigints::invMod(a, b)); },
+        "invMod", n, false,
+        [](const BigInt& a, const BigInt& b) { benchmark::DoNotOptimize(bigints::invMod(a, b)); },
         [](mpz_ptr r, mpz_srcptr a, mpz_srcptr b) { mpz_invert(r, a, b); });
   }
   for (int64_t n : {1, 4, 16, 128, 1000}) {
     binaryPair(
-        "jacobi", n, false, [](const BigInt& a, const BigInt& b) { benchmark::DoNotOptimize(bigints::jacobi(a, b)); },
+        "jacobi", n, false,
+        [](const BigInt& a, const BigInt& b) { benchmark::DoNotOptimize(bigints::jacobi(a, b)); },
         [](mpz_ptr r, mpz_srcptr a, mpz_srcptr b) { mpz_set_si(r, mpz_jacobi(a, b)); });
     binaryPair(
         "legendre", n, false,
@@ -111,7 +114,9 @@ void registerGcdAndSymbols() {
         [](mpz_ptr r, mpz_srcptr a, mpz_srcptr b) { mpz_set_si(r, mpz_legendre(a, b)); });
     binaryPair(
         "kronecker", n, true,
-        [](const BigInt& a, const BigInt& b) { benchmark::DoNotOptimize(bigints::kronecker(a, b)); },
+        [](const BigInt& a, const BigInt& b) {
+          benchmark::DoNotOptimize(bigints::kronecker(a, b));
+        },
         [](mpz_ptr r, mpz_srcptr a, mpz_srcptr b) { mpz_set_si(r, mpz_kronecker(a, b)); });
   }
   for (int64_t n : {4, 16, 128, 1000, 10000, 100000}) {
@@ -179,7 +184,8 @@ void registerRoots() {
         "root3", n, false, [](const BigInt& x) { benchmark::DoNotOptimize(bigints::root(x, 3)); },
         [](mpz_ptr r, mpz_srcptr x) { mpz_root(r, x, 3); });
     unaryPair(
-        "rootRem5", n, false, [](const BigInt& x) { benchmark::DoNotOptimize(bigints::rootRem(x, 5)); },
+        "rootRem5", n, false,
+        [](const BigInt& x) { benchmark::DoNotOptimize(bigints::rootRem(x, 5)); },
         [](mpz_ptr r, mpz_srcptr x) {
           static Mpz rest;
           mpz_rootrem(r, rest.get(), x, 5);

@@ -29,9 +29,9 @@ void expectSame(const char* name, uint64_t n, Ours ours, Theirs theirs) {
 }
 
 // Every small argument, then sizes up to where the long products take over.
-const uint64_t kArguments[] = {0,   1,   2,   3,   4,    5,    6,    7,     8,     9,    10,
-                               20,  31,  32,  33,  63,   64,   65,   100,   127,   128,  1000,
-                               999, 4096, 4097, 10007, 30000, 65535, 65536, 100001};
+const uint64_t kArguments[] = {0,   1,    2,   3,    4,    5,     6,     7,     8,     9,
+                               10,  20,   31,  32,   33,   63,    64,    65,    100,   127,
+                               128, 1000, 999, 4096, 4097, 10007, 30000, 65535, 65536, 100001};
 
 TEST(Combinatorics, FactorialsAndPrimorials) {
   for (uint64_t n : kArguments) {

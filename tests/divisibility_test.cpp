@@ -141,8 +141,9 @@ TEST(IsDivisibleAndIsCongruent, AgainstGmp) {
 }
 
 TEST(RemoveFactor, AgainstGmp) {
-  std::vector<BigInt> factors = {2_big, -2_big, 3_big, -3_big, 4_big, 6_big, 10_big, 1_big << 32,
-                                 (1_big << 64) + 1, -1000000007_big, 1_big, -1_big};
+  std::vector<BigInt> factors = {
+      2_big,           -2_big, 3_big, -3_big, 4_big, 6_big, 10_big, 1_big << 32, (1_big << 64) + 1,
+      -1000000007_big, 1_big,  -1_big};
   bigints::oracle::ValueGenerator gen(0x4e3);
   for (const BigInt& f : factors) {
     for (uint64_t k : {0, 1, 2, 3, 7, 31, 64, 100}) {

@@ -25,11 +25,26 @@ using namespace bigints::literals;
 // edges of the built-in integer types.
 std::vector<BigInt> edgeValues() {
   std::vector<BigInt> values;
-  for (const char* text : {"0", "1", "2", "3", "4", "6", "7", "8", "12", "2147483647", "2147483648",
-                           "4294967295", "4294967296", "9223372036854775807",
-                           "9223372036854775808", "18446744073709551615", "18446744073709551616",
+  for (const char* text : {"0",
+                           "1",
+                           "2",
+                           "3",
+                           "4",
+                           "6",
+                           "7",
+                           "8",
+                           "12",
+                           "2147483647",
+                           "2147483648",
+                           "4294967295",
+                           "4294967296",
+                           "9223372036854775807",
+                           "9223372036854775808",
+                           "18446744073709551615",
+                           "18446744073709551616",
                            "340282366920938463463374607431768211455",
-                           "340282366920938463463374607431768211456", "1000000007",
+                           "340282366920938463463374607431768211456",
+                           "1000000007",
                            "170141183460469231731687303715884105727"}) {
     BigInt v = bigints::oracle::big(text);
     values.push_back(v);
@@ -109,7 +124,7 @@ TEST(GcdExt, CommonFactorsAndMultiples) {
     BigInt g = gen.magnitude(n / 3 + 1);
     BigInt a = g * gen.magnitude(n), b = g * gen.magnitude(n);
     expectGcdExt(a, b);
-    expectGcdExt(a * b, b);             // b divides the first
+    expectGcdExt(a * b, b);              // b divides the first
     expectGcdExt(2 * g, 4 * g + 2 * g);  // |a| = 2g
     expectGcdExt(6 * g, 2 * g);          // |b| = 2g
   }
@@ -174,9 +189,19 @@ TEST(Jacobi, AgainstGmp) {
 
 TEST(ModSqrt, SquaresHaveRootsAndNonSquaresNone) {
   // Primes with 2^e || p - 1 for e = 1 (p = 3 mod 4) up to 2^32 | p - 1.
-  std::vector<BigInt> primes = {2_big, 3_big, 5_big, 13_big, 17_big, 97_big, 257_big, 65537_big,
-                                1000000007_big, 998244353_big, 18446744069414584321_big,
-                                (1_big << 127) - 1, (1_big << 255) - 19};
+  std::vector<BigInt> primes = {2_big,
+                                3_big,
+                                5_big,
+                                13_big,
+                                17_big,
+                                97_big,
+                                257_big,
+                                65537_big,
+                                1000000007_big,
+                                998244353_big,
+                                18446744069414584321_big,
+                                (1_big << 127) - 1,
+                                (1_big << 255) - 19};
   bigints::oracle::ValueGenerator gen(0x5a47);
   for (const BigInt& p : primes) {
     for (int i = 0; i < 12; ++i) {

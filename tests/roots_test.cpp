@@ -46,9 +46,19 @@ void expectRoot(const BigInt& x, uint64_t n) {
 }
 
 TEST(Root, EveryDegreeOnEdgeValues) {
-  std::vector<BigInt> values = {0_big, 1_big, 2_big, 3_big, 7_big, 8_big, 9_big, 1_big << 31,
-                                (1_big << 32) - 1, 1_big << 64, (1_big << 64) - 1,
-                                (1_big << 64) + 1, 1_big << 127};
+  std::vector<BigInt> values = {0_big,
+                                1_big,
+                                2_big,
+                                3_big,
+                                7_big,
+                                8_big,
+                                9_big,
+                                1_big << 31,
+                                (1_big << 32) - 1,
+                                1_big << 64,
+                                (1_big << 64) - 1,
+                                (1_big << 64) + 1,
+                                1_big << 127};
   for (uint64_t n : {1, 2, 3, 4, 5, 7, 31, 32, 63, 64, 65, 127, 128, 200}) {
     for (const BigInt& v : values) {
       expectRoot(v, n);
@@ -60,7 +70,8 @@ TEST(Root, EveryDegreeOnEdgeValues) {
 TEST(Root, RandomValuesAndPowersOfEveryLength) {
   bigints::oracle::ValueGenerator gen(0x2007);
   std::size_t t = bigints::magnitude::kSqrtNewtonLimbs;
-  for (std::size_t limbs : std::vector<std::size_t>{1, 2, 3, 5, 9, 20, 64, 130, t - 1, t + 1, 2 * t + 3}) {
+  for (std::size_t limbs :
+       std::vector<std::size_t>{1, 2, 3, 5, 9, 20, 64, 130, t - 1, t + 1, 2 * t + 3}) {
     if (limbs > 20000) continue;
     for (uint64_t n : {2, 3, 4, 5, 6, 7, 13, 100}) {
       BigInt x = gen.magnitude(limbs);
@@ -84,7 +95,8 @@ TEST(Root, DomainErrors) {
 TEST(SqrtRem, AgainstGmp) {
   bigints::oracle::ValueGenerator gen(0x5194);
   std::size_t t = bigints::magnitude::kSqrtNewtonLimbs;
-  for (std::size_t limbs : std::vector<std::size_t>{1, 2, 3, 4, 7, 16, 33, t - 1, t, t + 1, 2 * t}) {
+  for (std::size_t limbs :
+       std::vector<std::size_t>{1, 2, 3, 4, 7, 16, 33, t - 1, t, t + 1, 2 * t}) {
     if (limbs > 40000) continue;
     BigInt x = gen.magnitude(limbs);
     for (const BigInt& v : valuesNear(x, 2)) {

@@ -183,7 +183,7 @@ std::pair<BigInt, BigInt> fibonacciPair(uint64_t k) {
     } else {
       odd += 2;
     }
-    BigInt below = a + b;  // F(2m-1)
+    BigInt below = a + b;       // F(2m-1)
     BigInt even = odd - below;  // F(2m)
     if (((k >> bit) & 1) != 0) {
       fk = std::move(odd);

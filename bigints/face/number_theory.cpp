@@ -3,9 +3,9 @@
 // gcdExt takes g and the cofactor s of |a| from the magnitude layer
 // (gcd_cofactor.cpp), which bounds |s| by |b| / g. Every cofactor is s plus
 // a multiple of |b| / g, so at most one subtraction of that period brings s
-// to the least one, |s| < |b| / (2g), or to s = 1 where |b| = 2g; then t = (g - s·|a|) / |b| exactly,
-// and the signs of a and b go onto s and t. The cases where no cofactor is
-// that small (a zero operand, |a| = |b|) are settled first.
+// to the least one, |s| < |b| / (2g), or to s = 1 where |b| = 2g; then t = (g - s·|a|) / |b|
+// exactly, and the signs of a and b go onto s and t. The cases where no cofactor is that small (a
+// zero operand, |a| = |b|) are settled first.
 //
 // jacobi reduces a modulo n and then, while a is not zero, strips a's twos
 // (each flips the sign when n = ±3 mod 8), swaps a and n by reciprocity
@@ -16,6 +16,7 @@
 // Tonelli-Shanks with p - 1 = q·2^e, from the least non-residue z. A
 // non-residue a shows itself either way: by a root whose square is not a,
 // or by a t whose order is 2^e.
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 #include <utility>
@@ -43,7 +44,9 @@ BigInt withSign(BigInt x, bool negative) {
 
 BigInt unit(int sign) { return sign < 0 ? initBigInt(int32_t{-1}) : initBigInt(int32_t{sign}); }
 
-bool fitsWord(const BigInt& x) { return kernels::significantLimbs(x.limbs.data(), x.limbs.size()) <= 2; }
+bool fitsWord(const BigInt& x) {
+  return kernels::significantLimbs(x.limbs.data(), x.limbs.size()) <= 2;
+}
 
 uint64_t wordOf(const BigInt& x) {
   uint64_t w = x.limbs.data()[0];
@@ -53,36 +56,144 @@ uint64_t wordOf(const BigInt& x) {
 
 uint32_t lowLimb(const BigInt& x) { return x.limbs.data()[0]; }
 
-// (a/n) for odd n > 0, on words.
+// (a/n) for odd n > 0, on words, by the binary method: with both odd, the
+// smaller first by reciprocity, a := (a - n) / 2^t, each 2 counted by
+// (2/n).
 int jacobiOfWords(uint64_t a, uint64_t n) {
-  int result = 1;
-  a %= n;
-  while (a != 0) {
+  int sign = 1;
+  if (a >= n) a %= n;
+  if (a == 0) return n == 1 ? 1 : 0;
+  for (;;) {
     int twos = std::countr_zero(a);
     a >>= twos;
-    if ((twos & 1) != 0 && (n % 8 == 3 || n % 8 == 5)) result = -result;
-    if (a % 4 == 3 && n % 4 == 3) result = -result;
-    std::swap(a, n);
-    a %= n;
+    if ((twos & 1) != 0 && ((n + 2) & 4) != 0) sign = -sign;  // n = ±3 mod 8
+    if (a == n) return n == 1 ? sign : 0;
+    if (a < n) {
+      if ((a & n & 2) != 0) sign = -sign;  // both 3 mod 4
+      std::swap(a, n);
+    }
+    a -= n;
   }
-  return n == 1 ? result : 0;
+}
+
+// The Jacobi symbol along Euclid's remainders. Of two neighbours (x, y) of
+// the sequence, x > y, at least one is odd (their gcd is odd, as it divides
+// n); the symbol is tracked as sign·(y/x) while x is odd ("denominator
+// first"), else as sign·(x/y). A step to (y, z), z = x mod y, changes it by
+// rules that read only the low bits of x, y and z (below), so Lehmer's
+// rounds can take many steps on leading words and apply them at once,
+// following the low words of the remainders alongside: z = x - q·y mod
+// 2^64 exactly.
+class JacobiState {
+ public:
+  // (y/x) for the pair (x, y), x odd.
+  int sign = 1;
+  bool denominatorFirst = true;
+
+  // The step (x, y) -> (y, z), from the low words; false (nothing done)
+  // when y's low word holds too few of its bits to read its odd part.
+  bool step(uint64_t x, uint64_t y, uint64_t z) {
+    if (!denominatorFirst) {  // (x/y) = (z/y), y odd
+      denominatorFirst = true;
+      return true;
+    }
+    if ((y & 1) != 0) {  // (y/x) = ε(x, y)·(x/y) = ε(x, y)·(z/y)
+      if (x % 4 == 3 && y % 4 == 3) sign = -sign;
+      return true;
+    }
+    if (y == 0 || std::countr_zero(y) > 60) return false;
+    // y = 2^v·m, z odd: (y/x) = (2/x)^v·(2/z)^v·ε(m, x)·ε(m, z)·(y/z).
+    int v = std::countr_zero(y);
+    uint64_t m = y >> v;
+    if ((v & 1) != 0 && (isThreeOrFiveModEight(x) != isThreeOrFiveModEight(z))) sign = -sign;
+    if (m % 4 == 3 && (x % 4 == 3) != (z % 4 == 3)) sign = -sign;
+    denominatorFirst = false;
+    return true;
+  }
+
+ private:
+  static bool isThreeOrFiveModEight(uint64_t w) { return w % 8 == 3 || w % 8 == 5; }
+};
+
+uint64_t lowWordOf(const BigInt& x) { return wordOf(x); }
+
+// The symbol for the pair (x, y) of words, x odd or y odd as the state says.
+int jacobiOfWordPair(uint64_t x, uint64_t y, const JacobiState& state) {
+  return state.sign * (state.denominatorFirst ? jacobiOfWords(y, x) : jacobiOfWords(x, y));
+}
+
+// floor(x / 2^h) mod 2^64.
+uint64_t bitsFrom(const BigInt& x, int64_t h) {
+  auto k = static_cast<std::size_t>(h / 32);
+  int shift = static_cast<int>(h % 32);
+  auto limb = [&x](std::size_t i) -> uint64_t {
+    return i < x.limbs.size() ? x.limbs.data()[i] : 0;
+  };
+  uint64_t low = limb(k) | limb(k + 1) << 32;
+  return shift == 0 ? low : (low >> shift) | (limb(k + 2) << (64 - shift));
+}
+
+// One Lehmer round on (x, y), x > y > 0 of more than a word, with the
+// state: Euclid's steps on the leading 62 bits, each kept only when both
+// ends of the leading parts' interval give the same quotient (Knuth's
+// Algorithm L), so that it is the quotient of the whole values. Returns
+// false when not one step could be taken.
+bool lehmerRound(BigInt& x, BigInt& y, JacobiState& state) {
+  int64_t h = std::max<int64_t>(0, bitLength(x) - 62);
+  auto u = static_cast<int64_t>(bitsFrom(x, h)), v = static_cast<int64_t>(bitsFrom(y, h));
+  int64_t a = 1, b = 0, c = 0, d = 1;
+  uint64_t lowX = lowWordOf(x), lowY = lowWordOf(y);
+  bool stepped = false;
+  while (v + c > 0 && v + d > 0) {
+    // Most quotients are 1, which a subtraction finds; the other end is
+    // checked by products, not a second division.
+    int64_t num = u + a, den = v + c;
+    int64_t q = num >= den && num - den < den ? 1 : num / den;
+    int64_t otherNum = u + b, otherDen = v + d;
+    if (q * otherDen > otherNum || otherNum - q * otherDen >= otherDen) break;
+    uint64_t lowZ = lowX - static_cast<uint64_t>(q) * lowY;
+    if (!state.step(lowX, lowY, lowZ)) break;
+    lowX = lowY;
+    lowY = lowZ;
+    int64_t t = a - q * c;
+    a = c;
+    c = t;
+    t = b - q * d;
+    b = d;
+    d = t;
+    t = u - q * v;
+    u = v;
+    v = t;
+    stepped = true;
+  }
+  if (!stepped) return false;
+  BigInt nextX = x * a + y * b;
+  y = x * c + y * d;
+  x = std::move(nextX);
+  return true;
 }
 
 // (a/n) for 0 <= a and odd n > 0.
-int jacobiOfMagnitudes(BigInt a, BigInt n) {
-  int result = 1;
-  if (unsignedCmp(a, n) >= 0) a = mod(a, n);
-  while (!fitsWord(n)) {
-    if (isZero(a)) return 0;  // n > 1
-    int64_t twos = countTrailingZeroBits(a);
-    if (twos != 0) a = shr(a, twos);
-    uint32_t n8 = lowLimb(n) % 8;
-    if ((twos & 1) != 0 && (n8 == 3 || n8 == 5)) result = -result;
-    if (lowLimb(a) % 4 == 3 && n8 % 4 == 3) result = -result;
-    std::swap(a, n);
-    a = mod(a, n);
+int jacobiOfMagnitudes(const BigInt& a, const BigInt& n) {
+  BigInt x = n, y = unsignedCmp(a, n) >= 0 ? mod(a, n) : a;
+  JacobiState state;
+  while (!fitsWord(x)) {
+    if (isZero(y)) return 0;  // x > 1
+    if (y.limbs.size() + 1 >= x.limbs.size() && lehmerRound(x, y, state)) continue;
+    BigInt z = mod(x, y);
+    if (!state.step(lowWordOf(x), lowWordOf(y), lowWordOf(z))) {
+      // y's low word is zero: strip its twos on the whole value,
+      // (y/x) = (2/x)^v·(m/x), and go on from (x, m).
+      int64_t v = countTrailingZeroBits(y);
+      uint32_t x8 = lowLimb(x) % 8;
+      if ((v & 1) != 0 && (x8 == 3 || x8 == 5)) state.sign = -state.sign;
+      y = shr(y, v);
+      continue;
+    }
+    x = std::move(y);
+    y = std::move(z);
   }
-  return result * jacobiOfWords(wordOf(a), wordOf(n));
+  return jacobiOfWordPair(wordOf(x), wordOf(y), state);
 }
 
 void checkOddPositive(const BigInt& n, const char* message) {

@@ -7,9 +7,9 @@
 // half. Newton's step r := ((n - 1)·r + floor(x / r^(n-1))) / n falls
 // from any r above the floor of the root to at least that floor, and from
 // half the bits right (with a margin of log2(n) + 2 bits) one step leaves
-// an error below a unit; a check of r^n against x settles the last unit. Roots of up to 40 bits come from a double
-// estimate and a correction of at most a few units. n = 2 is isqrt's
-// Karatsuba square root.
+// an error below a unit; a check of r^n against x settles the last unit. Roots of up to 40 bits
+// come from a double estimate and a correction of at most a few units. n = 2 is isqrt's Karatsuba
+// square root.
 //
 // isPerfectSquare rejects most non-squares by their residues modulo 256,
 // 63, 65 and 11 (a square has one of 44, 16, 21 and 6 residues there)
@@ -17,11 +17,10 @@
 // exponent p below the bit length that divides the count of trailing zero
 // bits (when there are any), as a perfect power is a perfect p-th power for
 // some prime p, and each small prime factor's multiplicity must be a
-// multiple of p: one that divides once settles it. A root of the odd part of up to 40 bits comes from its
-// logarithm and is checked on the low word first; a longer one must be the
-// 2-adic root (the r < 2^k with r^p = y mod 2^k, k a bit more than the
-// root's length, by Newton's iteration on the low bits), which its
-// logarithm rules out unless it is the root.
+// multiple of p: one that divides once settles it. A root of the odd part of up to 40 bits comes
+// from its logarithm and is checked on the low word first; a longer one must be the 2-adic root
+// (the r < 2^k with r^p = y mod 2^k, k a bit more than the root's length, by Newton's iteration on
+// the low bits), which its logarithm rules out unless it is the root.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -75,8 +74,8 @@ BigInt rootOfMagnitude(const BigInt& x, uint64_t n) {
   // step brings r within a unit of the root.
   auto margin = static_cast<uint64_t>(std::bit_width(n)) + 2;
   uint64_t k = rootBits / 2 > margin + 8 ? rootBits / 2 - margin : 0;
-  BigInt r = shl(rootOfMagnitude(shr(x, static_cast<int64_t>(n * k)), n) + 1,
-                 static_cast<int64_t>(k));
+  BigInt r =
+      shl(rootOfMagnitude(shr(x, static_cast<int64_t>(n * k)), n) + 1, static_cast<int64_t>(k));
   BigInt next = (fromWord(n - 1) * r + x / pow(r, n - 1)) / fromWord(n);
   if (next < r) r = std::move(next);
   while (pow(r, n) > x) r -= 1;

@@ -25,7 +25,6 @@ namespace bigints::magnitude {
 
 namespace {
 
-
 BigInt magnitudeOf(const BigInt& x) {
   BigInt m = x;
   m.negative = false;

@@ -21,8 +21,7 @@ struct GcdCofactor {
   BigInt gcd;
   BigInt cofactor;
 };
-GcdCofactor gcdWithCofactor(const BigInt& a, const BigInt& b,
-                            std::size_t gcdLimbs = kGcdLimbs,
+GcdCofactor gcdWithCofactor(const BigInt& a, const BigInt& b, std::size_t gcdLimbs = kGcdLimbs,
                             std::size_t baseLimbs = kBaseLimbs);
 
 // out := x / d for a d != 0 that divides x: by Hensel's method from the
