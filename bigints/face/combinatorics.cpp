@@ -28,10 +28,13 @@
 #include <utility>
 #include <vector>
 
+#include "bigints/face/values.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
 
 namespace bigints {
+
+using face::fromWord;
 
 namespace {
 
@@ -88,12 +91,6 @@ class PrimesUpTo {
   std::vector<uint64_t> own_;
   std::span<const uint64_t> list_;
 };
-
-BigInt fromWord(uint64_t w) {
-  BigInt x(LimbVector(static_cast<uint32_t>(w), static_cast<uint32_t>(w >> 32)), false);
-  normalize(x);
-  return x;
-}
 
 // The product of words[lo, hi) by a balanced tree.
 BigInt productOf(const std::vector<uint64_t>& words, std::size_t lo, std::size_t hi) {

@@ -10,29 +10,18 @@
 #include <utility>
 #include <vector>
 
+#include "bigints/face/values.h"
 #include "bigints/magnitude/number_theory.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
 
 namespace bigints {
 
+using face::isBelowZero;
+using face::magnitudeOf;
+using face::withSign;
+
 namespace {
-
-bool isBelowZero(const BigInt& a) { return a.negative && !isZero(a); }
-
-// |a|, normalised, with a clear flag.
-BigInt magnitudeOf(const BigInt& a) {
-  BigInt m = abs(a);
-  normalize(m);
-  return m;
-}
-
-// x with the flag set when negative and x is not zero; zeros get a clear
-// flag.
-BigInt withSign(BigInt x, bool negative) {
-  x.negative = negative && !isZero(x);
-  return x;
-}
 
 // Whether d divides x, for magnitudes and d != 0.
 bool dividesMagnitude(const BigInt& x, const BigInt& d) {

@@ -21,37 +21,24 @@
 #include <stdexcept>
 #include <utility>
 
+#include "bigints/face/values.h"
 #include "bigints/magnitude/number_theory.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
 
 namespace bigints {
 
+using face::isBelowZero;
+using face::lowWord;
+using face::magnitudeOf;
+using face::withSign;
+
 namespace {
-
-bool isBelowZero(const BigInt& a) { return a.negative && !isZero(a); }
-
-BigInt magnitudeOf(const BigInt& a) {
-  BigInt m = abs(a);
-  normalize(m);
-  return m;
-}
-
-BigInt withSign(BigInt x, bool negative) {
-  x.negative = negative && !isZero(x);
-  return x;
-}
 
 BigInt unit(int sign) { return sign < 0 ? initBigInt(int32_t{-1}) : initBigInt(int32_t{sign}); }
 
 bool fitsWord(const BigInt& x) {
   return kernels::significantLimbs(x.limbs.data(), x.limbs.size()) <= 2;
-}
-
-uint64_t wordOf(const BigInt& x) {
-  uint64_t w = x.limbs.data()[0];
-  if (x.limbs.size() > 1) w |= uint64_t{x.limbs.data()[1]} << 32;
-  return w;
 }
 
 uint32_t lowLimb(const BigInt& x) { return x.limbs.data()[0]; }
@@ -115,8 +102,6 @@ class JacobiState {
   static bool isThreeOrFiveModEight(uint64_t w) { return w % 8 == 3 || w % 8 == 5; }
 };
 
-uint64_t lowWordOf(const BigInt& x) { return wordOf(x); }
-
 // The symbol for the pair (x, y) of words, x odd or y odd as the state says.
 int jacobiOfWordPair(uint64_t x, uint64_t y, const JacobiState& state) {
   return state.sign * (state.denominatorFirst ? jacobiOfWords(y, x) : jacobiOfWords(x, y));
@@ -142,7 +127,7 @@ bool lehmerRound(BigInt& x, BigInt& y, JacobiState& state) {
   int64_t h = std::max<int64_t>(0, bitLength(x) - 62);
   auto u = static_cast<int64_t>(bitsFrom(x, h)), v = static_cast<int64_t>(bitsFrom(y, h));
   int64_t a = 1, b = 0, c = 0, d = 1;
-  uint64_t lowX = lowWordOf(x), lowY = lowWordOf(y);
+  uint64_t lowX = lowWord(x), lowY = lowWord(y);
   bool stepped = false;
   while (v + c > 0 && v + d > 0) {
     // Most quotients are 1, which a subtraction finds; the other end is
@@ -181,7 +166,7 @@ int jacobiOfMagnitudes(const BigInt& a, const BigInt& n) {
     if (isZero(y)) return 0;  // x > 1
     if (y.limbs.size() + 1 >= x.limbs.size() && lehmerRound(x, y, state)) continue;
     BigInt z = mod(x, y);
-    if (!state.step(lowWordOf(x), lowWordOf(y), lowWordOf(z))) {
+    if (!state.step(lowWord(x), lowWord(y), lowWord(z))) {
       // y's low word is zero: strip its twos on the whole value,
       // (y/x) = (2/x)^v·(m/x), and go on from (x, m).
       int64_t v = countTrailingZeroBits(y);
@@ -193,7 +178,7 @@ int jacobiOfMagnitudes(const BigInt& a, const BigInt& n) {
     x = std::move(y);
     y = std::move(z);
   }
-  return jacobiOfWordPair(wordOf(x), wordOf(y), state);
+  return jacobiOfWordPair(lowWord(x), lowWord(y), state);
 }
 
 void checkOddPositive(const BigInt& n, const char* message) {

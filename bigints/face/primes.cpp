@@ -13,10 +13,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bigints/face/values.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
 
 namespace bigints {
+
+using face::remainderByLimb;
 
 namespace {
 
@@ -35,12 +38,6 @@ const std::vector<uint32_t>& sievingPrimes() {
     return result;
   }();
   return primes;
-}
-
-uint32_t remainderByLimb(const BigInt& a, uint32_t d) {
-  uint64_t r = 0;
-  for (std::size_t i = a.limbs.size(); i-- > 0;) r = ((r << 32) | a.limbs.data()[i]) % d;
-  return static_cast<uint32_t>(r);
 }
 
 // Candidates c + direction·2i for i < window, c odd, above 2. Marks those a

@@ -29,20 +29,18 @@
 #include <stdexcept>
 #include <utility>
 
+#include "bigints/face/values.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
 
 namespace bigints {
 
+using face::fromWord;
+using face::isBelowZero;
+using face::magnitudeOf;
+using face::remainderByLimb;
+
 namespace {
-
-bool isBelowZero(const BigInt& a) { return a.negative && !isZero(a); }
-
-BigInt magnitudeOf(const BigInt& a) {
-  BigInt m = abs(a);
-  normalize(m);
-  return m;
-}
 
 // log2(x) for x > 0, from its top 64 bits.
 double log2Of(const BigInt& x) {
@@ -52,12 +50,6 @@ double log2Of(const BigInt& x) {
   uint64_t w = top.limbs.data()[0];
   if (top.limbs.size() > 1) w |= uint64_t{top.limbs.data()[1]} << 32;
   return std::log2(static_cast<double>(w)) + static_cast<double>(shift);
-}
-
-BigInt fromWord(uint64_t w) {
-  BigInt x(LimbVector(static_cast<uint32_t>(w), static_cast<uint32_t>(w >> 32)), false);
-  normalize(x);
-  return x;
 }
 
 // floor(x^(1/n)) for x >= 2 and 3 <= n < bits(x).
@@ -110,15 +102,9 @@ constexpr auto kSquares63 = squaresModulo<63>();
 constexpr auto kSquares65 = squaresModulo<65>();
 constexpr auto kSquares11 = squaresModulo<11>();
 
-uint32_t remainderByWord(const BigInt& a, uint32_t d) {
-  uint64_t r = 0;
-  for (std::size_t i = a.limbs.size(); i-- > 0;) r = ((r << 32) | a.limbs.data()[i]) % d;
-  return static_cast<uint32_t>(r);
-}
-
 bool mayBeSquare(const BigInt& m) {
   if (!kSquares256[m.limbs.data()[0] % 256]) return false;
-  uint32_t r = remainderByWord(m, 63 * 65 * 11);
+  uint32_t r = remainderByLimb(m, 63 * 65 * 11);
   return kSquares63[r % 63] && kSquares65[r % 65] && kSquares11[r % 11];
 }
 
@@ -256,7 +242,7 @@ bool isPerfectPower(const BigInt& a) {
     for (; q < kTrialLimit && product * q <= 0xFFFFFFFFu; q += 2) {
       if (isPrimeExponent(q)) product *= q;
     }
-    uint32_t r = remainderByWord(y, static_cast<uint32_t>(product));
+    uint32_t r = remainderByLimb(y, static_cast<uint32_t>(product));
     for (uint32_t d = first; d < q; d += 2) {
       if (!isPrimeExponent(d) || r % d != 0) continue;
       FactorRemoval removed = removeFactor(y, initBigInt(d));
