@@ -3,11 +3,11 @@
 # factor search side by side with GMP, the heap allocations of the search and
 # of a whole factorbench run, the micro-benchmarks, and a callgrind profile of
 # the bigints search, the calibration of the method thresholds, the
-# operators and numeric functions, the number theory beside GMP's, and every operation on long operands from
-# 10 limbs up (bench/scale.sh). Prints the results as markdown; --write-docs
-# also writes them, with the machine's description, to docs/benchmarks.md,
-# and the log-log charts of the long operands to docs/scale_*.png (which
-# needs python3-matplotlib).
+# operators and numeric functions, the number theory beside GMP's, and
+# every operation on long operands from 10 limbs up (bench/scale.sh).
+# Prints the results as markdown; --write-docs also writes them, with the
+# machine's description, to docs/benchmarks.md, and the log-log charts of
+# the long operands to docs/scale_*.png (which needs python3-matplotlib).
 #
 # Usage: bench/run.sh [--write-docs] [--quick] [--rounds N] [--max-limbs N] [--build-dir DIR]
 #   --quick          fewer rounds and shorter micro-benchmarks, for a smoke run
