@@ -5,6 +5,7 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -90,6 +91,17 @@ TEST(Root, DomainErrors) {
   EXPECT_THROW((void)bigints::sqrtRem(-1_big), std::domain_error);
   EXPECT_EQ(bigints::root(-8_big, 3), -2);
   EXPECT_EQ(bigints::root(-9_big, 3), -3);  // the floor
+}
+
+TEST(Root, HugeDegrees) {
+  uint64_t huge = (uint64_t{1} << 63) + 1;  // odd
+  EXPECT_EQ(bigints::root(12345_big, huge), 1);
+  EXPECT_EQ(bigints::root(-12345_big, huge), -2);
+  EXPECT_EQ(bigints::root(-1_big, huge), -1);
+  EXPECT_EQ(bigints::rootRem(-1_big, huge).remainder, 0);
+  // 2^huge - 12345 would need more memory than there is.
+  EXPECT_THROW((void)bigints::rootRem(-12345_big, huge), std::bad_alloc);
+  EXPECT_EQ(bigints::rootRem(-12345_big, 65).remainder, (1_big << 65) - 12345);
 }
 
 TEST(SqrtRem, AgainstGmp) {

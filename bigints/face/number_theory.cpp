@@ -130,12 +130,13 @@ bool lehmerRound(BigInt& x, BigInt& y, JacobiState& state) {
   uint64_t lowX = lowWord(x), lowY = lowWord(y);
   bool stepped = false;
   while (v + c > 0 && v + d > 0) {
-    // Most quotients are 1, which a subtraction finds; the other end is
-    // checked by products, not a second division.
+    // Most quotients are 1, which subtractions find and check.
     int64_t num = u + a, den = v + c;
     int64_t q = num >= den && num - den < den ? 1 : num / den;
     int64_t otherNum = u + b, otherDen = v + d;
-    if (q * otherDen > otherNum || otherNum - q * otherDen >= otherDen) break;
+    bool same =
+        q == 1 ? otherNum >= otherDen && otherNum - otherDen < otherDen : q == otherNum / otherDen;
+    if (!same) break;
     uint64_t lowZ = lowX - static_cast<uint64_t>(q) * lowY;
     if (!state.step(lowX, lowY, lowZ)) break;
     lowX = lowY;

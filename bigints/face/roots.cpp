@@ -25,6 +25,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
+#include <new>
 #include <numeric>
 #include <stdexcept>
 #include <utility>
@@ -211,7 +213,16 @@ BigInt root(const BigInt& x, uint64_t n) {
 
 RootRemainder rootRem(const BigInt& x, uint64_t n) {
   BigInt r = root(x, n);
-  BigInt remainder = x - pow(r, n);
+  // A negative x of fewer than n bits has the root -1 or -2; (-2)^n is a
+  // shift, which raises std::bad_alloc at once for an n no memory holds.
+  BigInt power;
+  if (r == -2) {
+    if (n > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) throw std::bad_alloc();
+    power = -shl(one, static_cast<int64_t>(n));
+  } else {
+    power = pow(r, n);
+  }
+  BigInt remainder = x - power;
   normalize(remainder);
   if (isZero(remainder)) remainder.negative = false;
   return {std::move(r), std::move(remainder)};

@@ -63,12 +63,14 @@ void henselHalves(Limb* q, Limb* r, std::size_t qn, const Limb* d, std::size_t d
   std::size_t h = qn / 2;
   henselHalves(q, r, h, d, std::min(dn, h));
   std::size_t m = std::min(dn, qn);
-  LimbVector product;
-  multiply(product, Magnitude{q, kernels::significantLimbs(q, 2 * h)},
-           Magnitude{d, kernels::significantLimbs(d, 2 * m)});
-  std::size_t above = std::min(product.size(), 2 * qn);
-  if (above > 2 * h) {
-    kernels::subLL(r + 2 * h, r + 2 * h, 2 * (qn - h), product.data() + 2 * h, above - 2 * h);
+  Magnitude low{q, kernels::significantLimbs(q, 2 * h)};
+  if (low.size != 0) {  // d is odd, so it has a low limb that is not zero
+    LimbVector product;
+    multiply(product, low, Magnitude{d, kernels::significantLimbs(d, 2 * m)});
+    std::size_t above = std::min(product.size(), 2 * qn);
+    if (above > 2 * h) {
+      kernels::subLL(r + 2 * h, r + 2 * h, 2 * (qn - h), product.data() + 2 * h, above - 2 * h);
+    }
   }
   henselHalves(q + 2 * h, r + 2 * h, qn - h, d, std::min(dn, qn - h));
 }
