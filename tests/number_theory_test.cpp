@@ -230,3 +230,29 @@ TEST(ModSqrt, ModulusThatIsNotPrimeThrows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The functions take built-in integers where they take a BigInt, exactly,
+// at the edges of each type too.
+TEST(NumberTheory, BuiltInIntegerOperands) {
+  bigints::ExtendedGcd r = bigints::gcdExt(240, 46);
+  EXPECT_EQ(r.g, 2);
+  EXPECT_EQ(r.s, -9);
+  EXPECT_EQ(r.t, 47);
+  EXPECT_EQ(bigints::invMod(3, 7), 5);
+  EXPECT_EQ(bigints::jacobi(2, 7u), 1);
+  EXPECT_EQ(bigints::kronecker(-1, -7L), 1);  // (-1/-1)·(-1/7) = (-1)·(-1)
+  EXPECT_EQ(bigints::divExact(INT64_MIN, -2), BigInt(INT64_MAX) + 1 - (BigInt(INT64_MAX) + 1) / 2);
+  EXPECT_EQ(bigints::removeFactor(UINT64_MAX, 5u).multiplicity, 1u);  // 2^64 - 1 = 3·5·17·257·...
+  EXPECT_TRUE(bigints::isDivisible(INT64_MIN, 1LL << 62));
+  EXPECT_TRUE(bigints::isCongruent(UINT64_MAX, -1, 1ULL << 63));
+  EXPECT_EQ(bigints::sign(INT32_MIN), -1);
+  EXPECT_EQ(bigints::nextPrime(UINT32_MAX), 4294967311u);
+  EXPECT_EQ(bigints::prevPrime(INT64_MAX), 9223372036854775783);
+  EXPECT_EQ(bigints::root(UINT64_MAX, 2), UINT32_MAX);
+  EXPECT_TRUE(bigints::isPerfectPower(INT64_MIN));  // (-2)^63
+  EXPECT_EQ(bigints::modSqrt(2, 7), 3);
+}
+
+}  // namespace
