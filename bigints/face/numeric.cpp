@@ -5,20 +5,19 @@
 // even modulus runs it on its odd part, the power modulo its factor 2^k
 // beside it, and joins the two by the Chinese remainder theorem. A modulus
 // too long for Montgomery's reduction by rows takes the same window over
-// products reduced by Barrett's method. A negative
-// exponent first replaces the base by its inverse, from the extended
-// Euclidean algorithm.
+// products reduced by Barrett's method. A negative exponent first replaces
+// the base by its inverse, which invMod takes from the cofactor of the gcd
+// (magnitude/gcd_cofactor.cpp).
 //
 // isProbablePrime divides by the primes up to a bound that grows with the
 // candidate (300 to 16384), then runs a strong probable-prime test to base
-// 2 and a strong Lucas test with Selfridge's
-// parameters (D the first of 5, -7, 9, -11, ... with Jacobi symbol
-// (D/n) = -1, P = 1, Q = (1 - D)/4), both on Montgomery residues. The Lucas
-// sequence is climbed through V alone: V(2k) = V(k)² - 2Q^k and V(2k+1) =
-// V(k)·V(k+1) - P·Q^k, with U(d) = 0 exactly when 2V(d+1) = P·V(d), as D
-// is prime to n: three Montgomery products a bit, the products by the small
-// Q taken by doubling and adding. No composite below 2^64 passes both
-// tests.
+// 2 and a strong Lucas test with Selfridge's parameters (D the first of 5,
+// -7, 9, -11, ... with Jacobi symbol (D/n) = -1, P = 1, Q = (1 - D)/4),
+// both on Montgomery residues. The Lucas sequence is climbed through V
+// alone: V(2k) = V(k)² - 2Q^k and V(2k+1) = V(k)·V(k+1) - P·Q^k, with U(d)
+// = 0 exactly when 2V(d+1) = P·V(d), as D is prime to n: three Montgomery
+// products a bit, the products by the small Q taken by doubling and adding.
+// No composite below 2^64 passes both tests.
 #include "bigints/numeric.h"
 
 #include <algorithm>
@@ -30,6 +29,7 @@
 
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/montgomery.h"
+#include "bigints/magnitude/number_theory.h"
 #include "bigints/magnitude/thresholds.h"
 #include "bigints/operators.h"
 
@@ -189,21 +189,15 @@ BigInt powMod(const BigInt& base, const BigInt& exponent, const BigInt& modulus)
 std::optional<BigInt> invMod(const BigInt& a, const BigInt& m) {
   if (isZero(m)) raiseDivByZeroDefect();
   BigInt modulus = abs(m);
+  normalize(modulus);
   if (modulus == 1) return zero;
-  // Invariants: r0 = s0·a and r1 = s1·a modulo m.
-  BigInt r0 = modulus, r1 = reduced(a, modulus);
-  BigInt s0 = zero, s1 = one;
-  while (!isZero(r1)) {
-    BigInt q, r;
-    division(q, r, r0, r1);
-    r0 = std::move(r1);
-    r1 = std::move(r);
-    BigInt s = s0 - q * s1;
-    s0 = std::move(s1);
-    s1 = std::move(s);
-  }
-  if (!(r0 == 1)) return std::nullopt;
-  return reduced(s0, modulus);
+  BigInt r = reduced(a, modulus);
+  if (isZero(r)) return std::nullopt;
+  magnitude::GcdCofactor g = magnitude::gcdWithCofactor(r, modulus);
+  if (!(g.gcd == 1)) return std::nullopt;
+  // |s| <= m, and s is neither 0 nor ±m, which are not inverses modulo m > 1.
+  BigInt& s = g.cofactor;
+  return isBelowZero(s) ? s + modulus : std::move(s);
 }
 
 BigInt lcm(const BigInt& a, const BigInt& b) {
