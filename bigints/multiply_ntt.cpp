@@ -74,6 +74,7 @@
 
 #include "bigints/internal/kernels.h"
 #include "bigints/internal/magnitude.h"
+#include "bigints/magnitude/tasks.h"
 #include "bigints/multiply_large.h"
 #include "bigints/multiply_ntt_avx512.h"
 
@@ -115,8 +116,12 @@ constexpr int coefficientBitsFor(int primes) { return 62 * primes - 1; }
 // prime, as the reduction needs.
 constexpr int kMaxBits = 125;
 // From this length down, the transforms run layer by layer on data that
-// stays in the first-level cache.
-constexpr std::size_t kBlockWords = 1024;
+// stays in the first-level cache. The test build lowers it, so that the
+// passes above it, and their tasks, run on short operands too.
+constexpr std::size_t kBlockWords = thresholds::kSmall ? 32 : 1024;
+using thresholds::kParallelColumns;
+using thresholds::kParallelPoints;
+using thresholds::kParallelTransformWords;
 
 // Montgomery arithmetic modulo an odd p < 2^62, with R = 2^64.
 class Modulus {
@@ -245,16 +250,17 @@ class Transform {
 
   // a[i] = a[i]·b[i] with the scale that the inverse transform needs.
   void multiplyPoints(Word* a, const Word* b) const {
-#if BIGINTS_X86_64
-    if (avx512_ && n_ % kLanes == 0) {
-      avx512::multiplyPoints(a, b, n_, modulus_.p(), modulus_.inverse(), scale_);
+    if (tasks::worthCutting(n_, kParallelTransformWords)) {
+      tasks::forEach(n_ / kParallelPoints, [&](std::size_t i) {
+        multiplyPoints(a, b, i * kParallelPoints, (i + 1) * kParallelPoints);
+      });
       return;
     }
-#endif
-    for (std::size_t i = 0; i < n_; ++i) {
-      a[i] = modulus_.multiply(modulus_.multiply(a[i], b[i]), scale_);
-    }
+    multiplyPoints(a, b, 0, n_);
   }
+
+  // Whether the transform's steps are cut into tasks.
+  bool inTasks() const { return tasks::worthCutting(n_, kParallelTransformWords); }
 
  private:
   // twiddles_[m + j] = w^j for every layer m = 1, 2, 4, ..., N/2 and
@@ -363,12 +369,28 @@ class Transform {
     }
   };
 
+  // multiplyPoints on the points [from, to).
+  void multiplyPoints(Word* a, const Word* b, std::size_t from, std::size_t to) const {
+#if BIGINTS_X86_64
+    if (avx512_ && (to - from) % kLanes == 0) {
+      avx512::multiplyPoints(a + from, b + from, to - from, modulus_.p(), modulus_.inverse(),
+                             scale_);
+      return;
+    }
+#endif
+    for (std::size_t i = from; i < to; ++i) {
+      a[i] = modulus_.multiply(modulus_.multiply(a[i], b[i]), scale_);
+    }
+  }
+
   // Two forward layers in one pass: the layers of spans 2h and h on every
-  // block of 4h words, each group of four words loaded and stored once.
-  void forwardPass(Word* a, std::size_t n, std::size_t h) const {
+  // block of 4h words, each group of four words loaded and stored once;
+  // only the columns j in [from, to) of each block, from the whole (0, h)
+  // down to multiples of kParallelColumns.
+  void forwardPass(Word* a, std::size_t n, std::size_t h, std::size_t from, std::size_t to) const {
 #if BIGINTS_X86_64
     if (avx512_ && h % kLanes == 0) {
-      avx512::forwardPass(a, n, h, modulus_.p(), layer(2 * h), layer(h));
+      avx512::forwardPass(a, n, h, modulus_.p(), layer(2 * h), layer(h), from, to);
       return;
     }
     if (avx512_ && n % (4 * kLanes) == 0) {
@@ -382,7 +404,7 @@ class Transform {
     const Word* outerQ = quotients_ + 2 * h;
     const Word* innerQ = quotients_ + h;
     for (Word* b = a; b != a + n; b += 4 * h) {
-      {
+      if (from == 0) {
         Word u0 = b[0], u1 = b[h], u2 = b[2 * h], u3 = b[3 * h];
         f.forwardByOne(u0, u2);
         f.forward(u1, u3, outer[h], outerQ[h]);
@@ -393,7 +415,7 @@ class Transform {
         b[2 * h] = u2;
         b[3 * h] = u3;
       }
-      for (std::size_t j = 1; j < h; ++j) {
+      for (std::size_t j = std::max(from, std::size_t{1}); j < to; ++j) {
         Word u0 = b[j], u1 = b[j + h], u2 = b[j + 2 * h], u3 = b[j + 3 * h];
         f.forward(u0, u2, outer[j], outerQ[j]);
         f.forward(u1, u3, outer[j + h], outerQ[j + h]);
@@ -408,11 +430,11 @@ class Transform {
   }
 
   // The inverse of forwardPass: the layers of spans h and 2h.
-  void inversePass(Word* a, std::size_t n, std::size_t h) const {
+  void inversePass(Word* a, std::size_t n, std::size_t h, std::size_t from, std::size_t to) const {
 #if BIGINTS_X86_64
     Word p = modulus_.p();
     if (avx512_ && h % kLanes == 0) {
-      avx512::inversePass(a, n, h, p, layer(2 * h), layer(h), p - 1, minusOneQuotient_);
+      avx512::inversePass(a, n, h, p, layer(2 * h), layer(h), p - 1, minusOneQuotient_, from, to);
       return;
     }
     if (avx512_ && n % (4 * kLanes) == 0) {
@@ -426,7 +448,7 @@ class Transform {
     const Word* outerQ = quotients_ + 2 * h;
     const Word* innerQ = quotients_ + h;
     for (Word* b = a; b != a + n; b += 4 * h) {
-      {
+      if (from == 0) {
         Word u0 = b[0], u1 = b[h], u2 = b[2 * h], u3 = b[3 * h];
         f.forwardByOne(u0, u1);
         f.forwardByOne(u2, u3);
@@ -437,7 +459,7 @@ class Transform {
         b[2 * h] = u2;
         b[3 * h] = u3;
       }
-      for (std::size_t j = 1; j < h; ++j) {
+      for (std::size_t j = std::max(from, std::size_t{1}); j < to; ++j) {
         Word u0 = b[j], u1 = b[j + h], u2 = b[j + 2 * h], u3 = b[j + 3 * h];
         f.inverse(u0, u1, inner[h - j], innerQ[h - j]);
         f.inverse(u2, u3, inner[h - j], innerQ[h - j]);
@@ -459,16 +481,26 @@ class Transform {
 
   // The forward transform of a[0..n): from kBlockWords down pass by pass,
   // above it the top two layers over the whole and then each quarter alone.
+  // From kParallelTransformWords on, the top pass is cut into tasks by
+  // columns and the quarters are a task each: the columns of a pass and
+  // the quarters below it touch disjoint words.
   void forwardPart(Word* a, std::size_t n) const {
     if (n <= kBlockWords) {
       std::size_t m = n / 2;
-      for (; m >= 2; m /= 4) forwardPass(a, n, m / 2);
+      for (; m >= 2; m /= 4) forwardPass(a, n, m / 2, 0, m / 2);
       if (m == 1) pairs(a, n);
       return;
     }
     std::size_t q = n / 4;
-    forwardPass(a, n, q);
-    for (int i = 0; i < 4; ++i) forwardPart(a + i * q, q);
+    if (tasks::worthCutting(n, kParallelTransformWords)) {
+      tasks::forEach(q / kParallelColumns, [&](std::size_t i) {
+        forwardPass(a, n, q, i * kParallelColumns, (i + 1) * kParallelColumns);
+      });
+      tasks::forEach(4, [&](std::size_t i) { forwardPart(a + i * q, q); });
+      return;
+    }
+    forwardPass(a, n, q, 0, q);
+    for (std::size_t i = 0; i < 4; ++i) forwardPart(a + i * q, q);
   }
 
   void inversePart(Word* a, std::size_t n) const {
@@ -479,12 +511,19 @@ class Transform {
         pairs(a, n);
         h = 2;
       }
-      for (; 2 * h < n; h *= 4) inversePass(a, n, h);
+      for (; 2 * h < n; h *= 4) inversePass(a, n, h, 0, h);
       return;
     }
     std::size_t q = n / 4;
-    for (int i = 0; i < 4; ++i) inversePart(a + i * q, q);
-    inversePass(a, n, q);
+    if (tasks::worthCutting(n, kParallelTransformWords)) {
+      tasks::forEach(4, [&](std::size_t i) { inversePart(a + i * q, q); });
+      tasks::forEach(q / kParallelColumns, [&](std::size_t i) {
+        inversePass(a, n, q, i * kParallelColumns, (i + 1) * kParallelColumns);
+      });
+      return;
+    }
+    for (std::size_t i = 0; i < 4; ++i) inversePart(a + i * q, q);
+    inversePass(a, n, q, 0, q);
   }
 
 #if BIGINTS_X86_64
@@ -559,25 +598,43 @@ DoubleWord bitsAt(const Limb* x, std::size_t n, std::size_t bit, int bits) {
   return v;
 }
 
-// a[0..N) = the coefficients of x[0..n) as residues times R^-1, in [0, 2p),
-// zero past the last one.
-void readCoefficients(Word* a, const Transform& t, const Limb* x, std::size_t n, int bits) {
-  std::size_t count = coefficientsOf(n, bits);
+// a[from..to) of readCoefficients: the coefficients from..to - 1 of
+// x[0..n), count of them in all, zero past the last one.
+void readCoefficients(Word* a, const Transform& t, const Limb* x, std::size_t n, int bits,
+                      std::size_t count, std::size_t from, std::size_t to) {
   const Modulus& m = t.modulus();
-  std::size_t i = 0;
+  std::size_t i = from;
+  std::size_t last = std::min(count, to);
 #if BIGINTS_X86_64
   // The vector reading takes coefficients of a word or more; only a
   // short wrap-around product has narrower ones.
-  if (avx512::hasAvx512() && n >= 3 && bits >= 64) {
+  if (avx512::hasAvx512() && n >= 3 && bits >= 64 && from % 8 == 0) {
     // Eight at a time, as far as every coefficient's three words lie in x.
     auto b = static_cast<std::size_t>(bits);
-    std::size_t inside = std::min(count, (64 * (n - 2) + b - 1) / b);
-    i = inside - inside % 8;
-    avx512::readCoefficients(a, x, i, bits, m.p(), m.inverse());
+    std::size_t inside = std::min(last, (64 * (n - 2) + b - 1) / b);
+    inside -= inside % 8;
+    if (inside > from) {
+      avx512::readCoefficients(a, x, from, inside, bits, m.p(), m.inverse());
+      i = inside;
+    }
   }
 #endif
-  for (; i < count; ++i) a[i] = m.reduce(bitsAt(x, n, i * static_cast<std::size_t>(bits), bits));
-  std::fill(a + count, a + t.size(), Word{0});
+  for (; i < last; ++i) a[i] = m.reduce(bitsAt(x, n, i * static_cast<std::size_t>(bits), bits));
+  if (i < to) std::fill(a + i, a + to, Word{0});
+}
+
+// a[0..N) = the coefficients of x[0..n) as residues times R^-1, in [0, 2p),
+// zero past the last one; in tasks of kParallelPoints where the transform
+// is cut into tasks.
+void readCoefficients(Word* a, const Transform& t, const Limb* x, std::size_t n, int bits) {
+  std::size_t count = coefficientsOf(n, bits);
+  if (t.inTasks()) {
+    tasks::forEach(t.size() / kParallelPoints, [&](std::size_t i) {
+      readCoefficients(a, t, x, n, bits, count, i * kParallelPoints, (i + 1) * kParallelPoints);
+    });
+    return;
+  }
+  readCoefficients(a, t, x, n, bits, count, 0, t.size());
 }
 
 // Recombines the residues of one coefficient modulo the first P primes,
@@ -716,16 +773,23 @@ class Recombination {
 // A wrap-around product's coefficients may lie less than a word apart, and
 // its top ones reach past word rn: there the earlier coefficients leave
 // less than 2^(62P + 64) above the base, a new one adds less than that
-// too, and the window's 64(P + 1) bits still hold the sum. The words past
-// the top are kept aside, for finish to add in again from the bottom,
+// too, and the window's 64(P + 1) bits still hold the sum.
+//
+// The words from rn up are kept aside, and finish hands them to the
+// caller: a sum of some of the coefficients, which the words of r from rn
+// up belong to, ends there, and the caller adds them in at rn once those
+// are done; a wrap-around product adds them in again from the bottom,
 // since B^rn is 1 modulo B^rn - 1.
 static_assert((coefficientBitsFor(kMinPrimes) - kPrimeTwoPower) / 2 >= 64,
               "every plan's coefficients are at least a word apart");
 template <int P>
 class CoefficientSum {
  public:
-  CoefficientSum(Limb* r, std::size_t rn, std::size_t base, bool wrap)
-      : r_(r), rn_(rn), base_(base), wrap_(wrap) {}
+  // The window reaches at most P + 1 words past the top, and the last
+  // carry one more: the last coefficient starts at word rn or below.
+  static constexpr int kPastWords = P + 2;
+
+  CoefficientSum(Limb* r, std::size_t rn, std::size_t base) : r_(r), rn_(rn), base_(base) {}
 
   // Adds c[0..P)·2^bit, bit at or above the last one's and in the
   // window's first word or above it.
@@ -743,27 +807,20 @@ class CoefficientSum {
     for (int j = 0; j <= P; ++j) window_[j] = kernels::addWW(window_[j], shifted[j], carry);
   }
 
-  // Adds what the window holds, and the carry, into r; with wrap, the
-  // words past the top go in again from the bottom.
-  void finish() {
+  // Adds what the window holds, and the carry, into r below rn, and
+  // gives the words rn .. rn + P + 1 of the sum.
+  void finish(Limb past[2 * kPastWords]) {
     for (int j = 0; j < kWindow; ++j) moveOn();
     if (base_ < rn_) {
       carry_ = kernels::addVW(r_ + 2 * base_, r_ + 2 * base_, rn_ - base_, carry_);
       base_ = rn_;
     }
     keepPastTheTop(carry_);
-    if (!wrap_) return;
-    Limb past[2 * kPastWords];
     for (int j = 0; j < kPastWords; ++j) kernels::storePair(past + 2 * j, past_[j]);
-    addWrapped(r_, rn_, past, kPastWords);
   }
 
  private:
   static constexpr int kWindow = P + 1;
-
-  // The window reaches at most P + 1 words past the top, and the last
-  // carry one more: the last coefficient starts below word rn.
-  static constexpr int kPastWords = P + 2;
 
   // Adds the window's first word into r and moves the window up a word.
   // Words at rn and above are zero unless the sum wraps around.
@@ -782,7 +839,7 @@ class CoefficientSum {
   }
 
   // Keeps the word at base_, at or past the top: base_ stays below
-  // rn + kPastWords, as the last coefficient starts below word rn.
+  // rn + kPastWords, as the last coefficient starts at word rn or below.
   void keepPastTheTop(Word word) {
     std::size_t at = base_ - rn_;
     if (at < kPastWords) past_[at] = word;
@@ -791,27 +848,38 @@ class CoefficientSum {
   Limb* r_;
   std::size_t rn_;
   std::size_t base_;  // the window holds the words base_ .. base_ + P
-  bool wrap_;
   Word window_[kWindow] = {};
   Word carry_ = 0;              // into the word at base_, from the words below it
   Word past_[kPastWords] = {};  // the words rn .. rn + P + 1
 };
 
-// r[offset .. rn) += the coefficients c_i·2^(b·i), i < count, recombined
-// from their residues; the sum fits in rn words, or with wrap (offset 0)
-// is taken modulo B^rn - 1.
+// r[offset .. rn) += x[0..xn) · B^offset, offset <= rn: the sum fits in
+// rn words, or with wrap is taken modulo B^rn - 1.
+void addAt(Limb* r, std::size_t rn, std::size_t offset, const Limb* x, std::size_t xn, bool wrap) {
+  std::size_t inside = std::min(xn, rn - offset);
+  Word carry = 0;
+  if (inside > 0) carry = kernels::addVV(r + 2 * offset, r + 2 * offset, x, inside, 0);
+  carry = kernels::addVW(r + 2 * (offset + inside), r + 2 * (offset + inside),
+                         rn - offset - inside, carry);
+  if (!wrap) return;  // the sum fits: nothing is left over the top
+  // Each carry out of the top is B^rn, which is 1 modulo B^rn - 1.
+  while (carry != 0) carry = kernels::addVW(r, r, rn, carry);
+  if (inside < xn) addWrapped(r, rn, x + 2 * inside, xn - inside);
+}
+
+// The coefficients first .. last - 1 added at their offsets into r below
+// word top, from the word of the first one's first bit on; what reaches
+// top and above goes to past.
 template <int P>
-void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* const residues[],
-                     std::size_t count, int bits, bool wrap) {
+void sumCoefficients(Limb* r, std::size_t top, std::size_t offset, const Word* const residues[],
+                     std::size_t first, std::size_t last, std::size_t b,
+                     Limb past[2 * CoefficientSum<P>::kPastWords]) {
   static const Recombination<P> recombination;  // constants, made once
-  CoefficientSum<P> sum(r, rn, offset, wrap);
-  auto b = static_cast<std::size_t>(bits);
-  // The coefficients from the word rn on are zero.
-  std::size_t end = std::min(count, (64 * (rn - offset) + b - 1) / b);
-  std::size_t i = 0;
+  CoefficientSum<P> sum(r, top, offset + first * b / 64);
+  std::size_t i = first;
 #if BIGINTS_X86_64
   if (avx512::hasAvx512()) {
-    for (; i + 8 <= end; i += 8) {
+    for (; i + 8 <= last; i += 8) {
       Word eight[P][8];
       recombination.combineEight(residues, i, eight);
       for (std::size_t l = 0; l < 8; ++l) {
@@ -823,12 +891,48 @@ void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* co
     }
   }
 #endif
-  for (; i < end; ++i) {
+  for (; i < last; ++i) {
     Word c[P];
     recombination.combine(residues, i, c);
     sum.add(c, 64 * offset + i * b);
   }
-  sum.finish();
+  sum.finish(past);
+}
+
+// r[offset .. rn) += the coefficients c_i·2^(b·i), i < count, recombined
+// from their residues; the sum fits in rn words, or with wrap (offset 0)
+// is taken modulo B^rn - 1. From kParallelTransformWords coefficients on,
+// in tasks of kParallelPoints coefficients, each summed into the words
+// from its first coefficient's to the next task's; the words each leaves
+// above its own are added in at the end, in order. The sums are exact,
+// and the result the same: modulo B^rn - 1, zero only when every
+// coefficient is, and otherwise the one value in [1, B^rn - 1].
+template <int P>
+void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* const residues[],
+                     std::size_t count, int bits, bool wrap) {
+  constexpr std::size_t kPast = CoefficientSum<P>::kPastWords;
+  auto b = static_cast<std::size_t>(bits);
+  // The coefficients from the word rn on are zero.
+  std::size_t end = std::min(count, (64 * (rn - offset) + b - 1) / b);
+  if (!tasks::worthCutting(end, kParallelTransformWords)) {
+    Limb past[2 * kPast];
+    sumCoefficients<P>(r, rn, offset, residues, 0, end, b, past);
+    addAt(r, rn, rn, past, kPast, wrap);
+    return;
+  }
+  std::size_t parts = (end + kParallelPoints - 1) / kParallelPoints;
+  auto first = [&](std::size_t part) { return std::min(end, part * kParallelPoints); };
+  auto top = [&](std::size_t part) {
+    return part + 1 < parts ? offset + first(part + 1) * b / 64 : rn;
+  };
+  auto pasts = std::make_unique_for_overwrite<Limb[]>(2 * kPast * parts);
+  tasks::forEach(parts, [&](std::size_t part) {
+    sumCoefficients<P>(r, top(part), offset, residues, first(part), first(part + 1), b,
+                       pasts.get() + 2 * kPast * part);
+  });
+  for (std::size_t part = 0; part < parts; ++part) {
+    addAt(r, rn, top(part), pasts.get() + 2 * kPast * part, kPast, wrap);
+  }
 }
 
 void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* const residues[],

@@ -78,6 +78,23 @@ static_assert(kToom3Words >= kToom3MinWords && kToom3SquareWords >= kToom3MinWor
 // The dispatch looks above Karatsuba only from kToom3Words on.
 static_assert(kTransformUnbalancedWords >= kToom3Words);
 
+// ----- Tasks for the cores (multiply_ntt.cpp, magnitude/tasks.h) -------------
+
+// With the task engine and more than one thread allowed, a transform of
+// kParallelTransformWords points or more cuts its passes into tasks: the
+// two top layers by columns, kParallelColumns at a time, and the four
+// quarters below them each a task, down to the quarters shorter than the
+// threshold; the reading of the coefficients, the pointwise products and
+// the recombination go by blocks of kParallelPoints points. Below the
+// threshold every step runs in the calling thread as in a build without
+// the engine. The test build lowers it so that the tasks run on operands
+// of a few hundred limbs.
+inline constexpr std::size_t kParallelTransformWords = kSmall ? 64 : std::size_t{1} << 14;
+inline constexpr std::size_t kParallelColumns = kSmall ? 8 : 1024;
+inline constexpr std::size_t kParallelPoints = kSmall ? 16 : std::size_t{1} << 13;
+static_assert(kParallelTransformWords / 4 >= kParallelColumns && kParallelColumns % 8 == 0);
+static_assert(kParallelPoints % 8 == 0);
+
 // ----- Division of long operands (division_large.cpp) ------------------------
 
 // The base-case size of the recursion, in 64-bit words: a block whose
