@@ -70,7 +70,12 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "bigints/internal/kernels.h"
 #include "bigints/internal/magnitude.h"
@@ -184,17 +189,51 @@ std::unique_ptr<Word[]> newWords(std::size_t n) {
   return std::make_unique_for_overwrite<Word[]>(n);
 }
 
+// A block of kLargeBlockWords or more, aligned to the system's large
+// pages and, on Linux, marked for them. The C library maps a block of this
+// size afresh every time and returns it to the system when it is freed;
+// the kernel faults it in on first touch, and in pages of 4 KiB that costs
+// a third of the time of a product of 10^6 limbs, in pages of 2 MiB a
+// five-hundredth as many faults. A shorter block comes from the C
+// library's heap, mostly used before, as it was.
+constexpr std::size_t kLargePageBytes = std::size_t{1} << 21;
+constexpr std::size_t kLargeBlockWords = (std::size_t{32} << 20) / sizeof(Word);
+struct BlockRelease {
+  bool large = false;
+  void operator()(Word* block) const {
+    if (large) {
+      ::operator delete[](block, std::align_val_t{kLargePageBytes});
+    } else {
+      delete[] block;
+    }
+  }
+};
+using Block = std::unique_ptr<Word[], BlockRelease>;
+
+Block newBlock(std::size_t words) {
+  if (words < kLargeBlockWords) return Block(new Word[words], BlockRelease{false});
+  std::size_t pages = (words * sizeof(Word) + kLargePageBytes - 1) / kLargePageBytes;
+  std::size_t bytes = pages * kLargePageBytes;
+  Block block(new (std::align_val_t{kLargePageBytes}) Word[bytes / sizeof(Word)],
+              BlockRelease{true});
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Only advice: a system without large pages to give gives small ones.
+  (void)madvise(block.get(), bytes, MADV_HUGEPAGE);
+#endif
+  return block;
+}
+
 // The working memory of one product. A block of up to kKeptWords words is
 // kept by the thread for its next product and released when the thread
 // ends: handed back after every product, a block of this size often goes
 // back to the system and has to be faulted in page by page the next time,
 // which costs as much as the transforms of products of a few thousand
-// limbs. Larger blocks are the product's own.
+// limbs. Larger blocks are the product's own, in large pages.
 class WorkingMemory {
  public:
   explicit WorkingMemory(std::size_t words) {
     if (words > kKeptWords) {
-      owned_ = newWords(words);
+      owned_ = newBlock(words);
       data_ = owned_.get();
       return;
     }
@@ -211,7 +250,7 @@ class WorkingMemory {
   static constexpr std::size_t kKeptWords = std::size_t{1} << 17;  // 1 MiB
   static thread_local std::unique_ptr<Word[]> kept;
   static thread_local std::size_t keptWords;
-  std::unique_ptr<Word[]> owned_;
+  Block owned_;
   Word* data_;
 };
 thread_local std::unique_ptr<Word[]> WorkingMemory::kept;
@@ -269,15 +308,27 @@ class Transform {
   // layer's are powers of one root, made kChains at a time from the
   // first kChains so that their multiplications overlap; every lower
   // layer takes every second one of the layer above it.
+  //
+  // In tasks, each block of the top layer starts from its own power of
+  // the root, and every lower layer's entries come straight from the top
+  // layer's: the same residues in [0, p), whichever way they are made.
   void fillTwiddles(const PrimeField& field, int k) {
     if (n_ < 2) return;
     std::size_t half = n_ / 2;
     Word p = field.p;
     Word rootForm = modulus_.power(modulus_.toMontgomery(field.generator), (p - 1) >> k);
     Word root = modulus_.normalize(modulus_.reduce(rootForm));
+    if (inTasks()) {
+      tasks::forEach(half / kParallelPoints, [&](std::size_t i) {
+        fillTopLayer(i * kParallelPoints, (i + 1) * kParallelPoints, root);
+      });
+      tasks::forEach(half / kParallelPoints, [&](std::size_t i) {
+        fillLowerLayers(i * kParallelPoints, (i + 1) * kParallelPoints);
+      });
+      return;
+    }
     Word* top = twiddles_ + half;
     Word* topQuotients = quotients_ + half;
-    constexpr std::size_t kChains = 8;
     Word rootQuotient = quotientOf(root);
     Word power = 1;  // root^j
     std::size_t first = std::min(half, kChains);
@@ -296,6 +347,43 @@ class Transform {
       for (std::size_t j = 0; j < m; ++j) {
         twiddles_[m + j] = twiddles_[2 * m + 2 * j];
         quotients_[m + j] = quotients_[2 * m + 2 * j];
+      }
+    }
+  }
+  static constexpr std::size_t kChains = 8;
+
+  // The entries j in [from, to) of the top layer, root^j and their
+  // quotients, from root^from; from and to are multiples of kChains.
+  void fillTopLayer(std::size_t from, std::size_t to, Word root) const {
+    std::size_t half = n_ / 2;
+    Word* top = twiddles_ + half;
+    Word* topQuotients = quotients_ + half;
+    Word p = modulus_.p();
+    Word rootQuotient = quotientOf(root);
+    Word power = powerMod(root, from, p);
+    for (std::size_t j = from; j < from + kChains; ++j) {
+      top[j] = power;
+      power = modulus_.normalize(shoupMultiply(power, root, rootQuotient, p));
+    }
+    Word step = powerMod(root, kChains, p), stepQuotient = quotientOf(step);
+    if (!vectorPowers(top + from, topQuotients + from, to - from, step, stepQuotient)) {
+      for (std::size_t j = from + kChains; j < to; ++j) {
+        top[j] = modulus_.normalize(shoupMultiply(top[j - kChains], step, stepQuotient, p));
+      }
+      for (std::size_t j = from; j < to; ++j) topQuotients[j] = quotientOf(top[j]);
+    }
+  }
+
+  // The entries [from, to) of the table below the top layer (layer m at
+  // m .. 2m - 1), from the top layer once it is made: w^j of layer m is
+  // the top layer's entry j·(N/2)/m.
+  void fillLowerLayers(std::size_t from, std::size_t to) const {
+    std::size_t half = n_ / 2;
+    for (std::size_t m = std::bit_floor(std::max(from, std::size_t{1})); m < to; m *= 2) {
+      std::size_t stride = half / m;
+      for (std::size_t t = std::max(from, m); t < std::min(to, 2 * m); ++t) {
+        twiddles_[t] = twiddles_[half + (t - m) * stride];
+        quotients_[t] = quotients_[half + (t - m) * stride];
       }
     }
   }
@@ -853,6 +941,19 @@ class CoefficientSum {
   Word past_[kPastWords] = {};  // the words rn .. rn + P + 1
 };
 
+// r[0..n) = 0: a product's result, often new memory whose pages are
+// first touched here, so in tasks from kParallelTransformWords on.
+void clearWords(Limb* r, std::size_t n) {
+  if (!tasks::worthCutting(n, kParallelTransformWords)) {
+    std::memset(r, 0, n * sizeof(Word));
+    return;
+  }
+  tasks::forEach((n + kParallelPoints - 1) / kParallelPoints, [&](std::size_t i) {
+    std::size_t from = i * kParallelPoints;
+    std::memset(r + 2 * from, 0, std::min(kParallelPoints, n - from) * sizeof(Word));
+  });
+}
+
 // r[offset .. rn) += x[0..xn) · B^offset, offset <= rn: the sum fits in
 // rn words, or with wrap is taken modulo B^rn - 1.
 void addAt(Limb* r, std::size_t rn, std::size_t offset, const Limb* x, std::size_t xn, bool wrap) {
@@ -1008,7 +1109,7 @@ void multiplyInPieces(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std
 
 void multiplyByPlan(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                     const Plan& plan, bool square) {
-  std::memset(r, 0, (xn + yn) * sizeof(Word));
+  clearWords(r, xn + yn);
   if (plan.pieceWords >= xn) {
     multiplyInOnePiece(r, x, xn, y, yn, plan, square);
   } else {
@@ -1129,7 +1230,7 @@ void WrapProduct::product(Limb* r, const Limb* x, std::size_t xn, const Limb* y,
     }
     t.inverse(residues[i]);
   }
-  std::memset(r, 0, words_ * sizeof(Word));
+  clearWords(r, words_);
   addCoefficients(r, words_, 0, residues, primes_, n, bits_, true);
 }
 
