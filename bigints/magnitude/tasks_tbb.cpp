@@ -1,21 +1,22 @@
-// The task engine on oneTBB. The library's tasks run in an arena of its
-// own, whose concurrency is the cap of setMaxThreads, so that a program's
-// own use of oneTBB keeps its settings and the library's tasks keep the
-// cap. Every caller thread enters the same arena: when several threads of
-// a program multiply at once, their tasks share the arena's threads
-// instead of each bringing as many again, and a caller that finds every
-// slot of the arena taken waits while the arena's threads run its work.
+// The task engine on oneTBB. Each thread that calls into the library runs
+// the library's tasks in an arena of its own, whose concurrency is the cap
+// of setMaxThreads: so a caller never waits for a place in another's
+// arena, a program's own use of oneTBB keeps its settings, and the
+// library's tasks keep the cap. The arenas share oneTBB's one pool of
+// worker threads, one fewer than the cores the process may run on: when
+// several threads of a program multiply at once, the pool is divided
+// among them instead of each bringing as many threads again.
 //
-// The arena is made when first needed and made again when the cap
-// changes; a thread that is inside the old one keeps it until its call
-// returns (a shared pointer holds it).
+// A thread's arena is made when it is first needed and made again when
+// the cap changes; it ends with the thread.
 #include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
 
-#include <memory>
-#include <mutex>
+#include <algorithm>
+#include <optional>
 
 #include "bigints/magnitude/tasks.h"
 
@@ -23,22 +24,18 @@ namespace bigints::tasks {
 
 namespace {
 
-struct Arena {
-  unsigned threads = 0;
-  std::shared_ptr<oneapi::tbb::task_arena> arena;
-};
-
-std::mutex arenaMutex;
-Arena current;  // guarded by arenaMutex
-
-// The arena for n threads.
-std::shared_ptr<oneapi::tbb::task_arena> arenaFor(unsigned n) {
-  std::lock_guard<std::mutex> lock(arenaMutex);
-  if (current.threads != n || !current.arena) {
-    current.arena = std::make_shared<oneapi::tbb::task_arena>(static_cast<int>(n));
-    current.threads = n;
+// The calling thread's arena for the cap n.
+oneapi::tbb::task_arena& arenaFor(unsigned n) {
+  thread_local std::optional<oneapi::tbb::task_arena> arena;
+  thread_local unsigned arenaThreads = 0;
+  if (!arena || arenaThreads != n) {
+    // More than the cores the process may run on would only make oneTBB
+    // warn that it cannot have them.
+    int cores = std::max(1, oneapi::tbb::info::default_concurrency());
+    arena.emplace(std::min(static_cast<int>(n), cores));
+    arenaThreads = n;
   }
-  return current.arena;
+  return *arena;
 }
 
 }  // namespace
@@ -54,9 +51,14 @@ void runRanges(std::size_t count, std::size_t grain, RangeBody body, void* conte
         },
         oneapi::tbb::simple_partitioner());
   };
-  // A task that cuts its own work is in the arena already, and execute
-  // then runs the loop where it is.
-  arenaFor(threads())->execute(loop);
+  // A task that cuts its own work is in an arena already: it goes on
+  // there.
+  if (oneapi::tbb::this_task_arena::current_thread_index() !=
+      oneapi::tbb::task_arena::not_initialized) {
+    loop();
+    return;
+  }
+  arenaFor(threads()).execute(loop);
 }
 
 }  // namespace bigints::tasks

@@ -1,0 +1,80 @@
+// The task engine under load: the time of one long product with a given
+// cap on the library's threads, and of several caller threads multiplying
+// at once, with the most threads the process had meanwhile. bench/engines.sh
+// builds it against the library on each engine and runs them side by side.
+//
+// Usage: engine_bench <limbs> <threads> <callers> <rounds>
+//   prints one line per round: seconds of wall time for every caller to
+//   make one product of two <limbs>-limb values, and the most threads the
+//   process had during the round (callers and the engine's pool), sampled
+//   every millisecond.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "bigints/bigints.h"
+
+namespace {
+
+bigints::BigInt randomValue(std::size_t limbs, uint64_t seed) {
+  bigints::BigInt x;
+  x.limbs.resize(limbs);
+  for (std::size_t i = 0; i < limbs; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    x.limbs[i] = static_cast<uint32_t>(seed >> 32) | (i + 1 == limbs ? 1U : 0U);
+  }
+  return x;
+}
+
+std::size_t processThreads() {
+  auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+  return static_cast<std::size_t>(std::distance(tasks, std::filesystem::directory_iterator()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s <limbs> <threads> <callers> <rounds>\n", argv[0]);
+    return 2;
+  }
+  auto limbs = static_cast<std::size_t>(std::atol(argv[1]));
+  bigints::setMaxThreads(static_cast<unsigned>(std::atoi(argv[2])));
+  int callers = std::atoi(argv[3]), rounds = std::atoi(argv[4]);
+  const bigints::BigInt x = randomValue(limbs, 1), y = randomValue(limbs, 2);
+  const bigints::BigInt expected = x * y;
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<int> wrong(static_cast<std::size_t>(callers), 0);
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < callers; ++c) {
+      threads.emplace_back([&, c] { wrong[static_cast<std::size_t>(c)] = x * y != expected; });
+    }
+    std::atomic<bool> done{false};
+    std::size_t most = 0;
+    std::thread sampler([&] {
+      while (!done.load()) {
+        most = std::max(most, processThreads() - 1);  // less the sampler
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    for (auto& t : threads) t.join();
+    done.store(true);
+    sampler.join();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (int w : wrong) {
+      if (w != 0) {
+        std::fprintf(stderr, "a product came out wrong\n");
+        return 1;
+      }
+    }
+    std::printf("%.6f %zu\n", seconds, most);
+  }
+  return 0;
+}
