@@ -125,6 +125,7 @@ constexpr int kMaxBits = 125;
 // passes above it, and their tasks, run on short operands too.
 constexpr std::size_t kBlockWords = thresholds::kSmall ? 32 : 1024;
 using thresholds::kParallelColumns;
+using thresholds::kParallelPiecesWords;
 using thresholds::kParallelPoints;
 using thresholds::kParallelTransformWords;
 
@@ -1075,9 +1076,69 @@ void multiplyInOnePiece(Limb* r, const Limb* x, std::size_t xn, const Limb* y, s
   addCoefficients(r, xn + yn, 0, residues, plan.primes, count, plan.bits);
 }
 
+// The words of a piece's sum from its top up (sumCoefficients' past), for
+// any number of primes.
+constexpr std::size_t kPieceTopWords = kMaxPrimes + 2;
+
+// The coefficients of one piece of a product in pieces, count of them,
+// added into r below word top, the piece's sum and so its top word no
+// higher; the words from top up to past[0 .. kPieceTopWords).
+void sumPiece(Limb* r, std::size_t top, std::size_t offset, const Word* const residues[],
+              int primes, std::size_t count, int bits, Limb* past) {
+  auto b = static_cast<std::size_t>(bits);
+  std::size_t end = std::min(count, (64 * (top - offset) + b - 1) / b);
+  std::fill(past, past + 2 * kPieceTopWords, Limb{0});
+  switch (primes) {
+    case 3: return sumCoefficients<3>(r, top, offset, residues, 0, end, b, past);
+    case 4: return sumCoefficients<4>(r, top, offset, residues, 0, end, b, past);
+    default: return sumCoefficients<5>(r, top, offset, residues, 0, end, b, past);
+  }
+}
+
+// The pieces of multiplyInPieces as tasks, each with its residues (PN
+// words) of its own, made in the task. Pieces far enough apart that their
+// products cover disjoint words of r run at once, in waves: piece j's
+// product covers the words from j·pieceWords up to pieceWords + yn words
+// above, so those `apart` pieces apart never meet. Each adds into r below
+// its own top; what its sum carries past it is added in, in order, once
+// the wave is done.
+void multiplyPiecesInTasks(Limb* r, const Limb* x, std::size_t xn, std::size_t yn,
+                           const Plan& plan, const std::optional<Transform> transforms[],
+                           const Word* const others[]) {
+  std::size_t n = std::size_t{1} << plan.k;
+  std::size_t pw = plan.pieceWords;
+  std::size_t pieces = (xn + pw - 1) / pw;
+  std::size_t apart = (2 * pw + yn - 1) / pw;
+  auto words = [&](std::size_t j) { return std::min(pw, xn - j * pw); };
+  auto top = [&](std::size_t j) { return j * pw + words(j) + yn; };
+  auto pasts = std::make_unique_for_overwrite<Limb[]>(2 * kPieceTopWords * pieces);
+  auto piece = [&](std::size_t j) {
+    auto block = newWords(static_cast<std::size_t>(plan.primes) * n);
+    Word* residues[kMaxPrimes] = {};
+    for (int i = 0; i < plan.primes; ++i) {
+      residues[i] = block.get() + static_cast<std::size_t>(i) * n;
+      const Transform& t = *transforms[i];
+      readCoefficients(residues[i], t, x + 2 * j * pw, words(j), plan.bits);
+      t.forward(residues[i]);
+      t.multiplyPoints(residues[i], others[i]);
+      t.inverse(residues[i]);
+    }
+    std::size_t count = coefficientsOf(words(j), plan.bits) + coefficientsOf(yn, plan.bits) - 1;
+    sumPiece(r, top(j), j * pw, residues, plan.primes, count, plan.bits,
+             pasts.get() + 2 * kPieceTopWords * j);
+  };
+  for (std::size_t wave = 0; wave < apart && wave < pieces; ++wave) {
+    tasks::forEach((pieces - wave + apart - 1) / apart,
+                   [&](std::size_t m) { piece(wave + m * apart); });
+    for (std::size_t j = wave; j < pieces; j += apart) {
+      addAt(r, xn + yn, top(j), pasts.get() + 2 * kPieceTopWords * j, kPieceTopWords, false);
+    }
+  }
+}
+
 // The product of a longer operand in pieces: every prime's table and
 // transform of the shorter operand are kept from piece to piece; 4PN
-// words.
+// words. From kParallelPiecesWords on, the pieces are tasks.
 void multiplyInPieces(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                       const Plan& plan) {
   std::size_t n = std::size_t{1} << plan.k;
@@ -1092,6 +1153,10 @@ void multiplyInPieces(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std
     others[i] = block + 3 * n;
     readCoefficients(others[i], *transforms[i], y, yn, plan.bits);
     transforms[i]->forward(others[i]);
+  }
+  if (tasks::worthCutting(xn + yn, kParallelPiecesWords)) {
+    multiplyPiecesInTasks(r, x, xn, yn, plan, transforms, others);
+    return;
   }
   for (std::size_t offset = 0; offset < xn; offset += plan.pieceWords) {
     std::size_t words = std::min(plan.pieceWords, xn - offset);

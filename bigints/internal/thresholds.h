@@ -92,6 +92,9 @@ static_assert(kTransformUnbalancedWords >= kToom3Words);
 inline constexpr std::size_t kParallelTransformWords = kSmall ? 64 : std::size_t{1} << 14;
 inline constexpr std::size_t kParallelColumns = kSmall ? 8 : 1024;
 inline constexpr std::size_t kParallelPoints = kSmall ? 16 : std::size_t{1} << 13;
+// A product of a longer operand in pieces, of kParallelPiecesWords words or
+// more, makes its pieces tasks, whatever their transforms' length.
+inline constexpr std::size_t kParallelPiecesWords = kSmall ? 64 : std::size_t{1} << 14;
 static_assert(kParallelTransformWords / 4 >= kParallelColumns && kParallelColumns % 8 == 0);
 static_assert(kParallelPoints % 8 == 0);
 
