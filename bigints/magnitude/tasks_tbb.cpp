@@ -9,6 +9,12 @@
 //
 // A thread's arena is made when it is first needed and made again when
 // the cap changes; it ends with the thread.
+//
+// oneTBB's library is not built for ThreadSanitizer, which so cannot see
+// that a task begins after the call that made it and ends before the call
+// returns. Under the sanitizer, those two orders are told to it here, and
+// nothing more: tasks of one call stay unordered among themselves, so a
+// race between them is still found.
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
@@ -20,9 +26,40 @@
 
 #include "bigints/magnitude/tasks.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define BIGINTS_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define BIGINTS_TSAN 1
+#endif
+#endif
+
+#ifdef BIGINTS_TSAN
+extern "C" void __tsan_acquire(void* address);  // NOLINT(bugprone-reserved-identifier)
+extern "C" void __tsan_release(void* address);  // NOLINT(bugprone-reserved-identifier)
+#endif
+
 namespace bigints::tasks {
 
 namespace {
+
+// The orders of one call for ThreadSanitizer: the caller's work before the
+// tasks, the tasks' before the caller's after them.
+struct CallOrder {
+#ifdef BIGINTS_TSAN
+  char start = 0;
+  char end = 0;
+  void beforeTasks() { __tsan_release(&start); }
+  void taskBegins() { __tsan_acquire(&start); }
+  void taskEnds() { __tsan_release(&end); }
+  void afterTasks() { __tsan_acquire(&end); }
+#else
+  void beforeTasks() {}
+  void taskBegins() {}
+  void taskEnds() {}
+  void afterTasks() {}
+#endif
+};
 
 // The calling thread's arena for the cap n.
 oneapi::tbb::task_arena& arenaFor(unsigned n) {
@@ -43,13 +80,28 @@ oneapi::tbb::task_arena& arenaFor(unsigned n) {
 bool haveEngine() noexcept { return true; }
 
 void runRanges(std::size_t count, std::size_t grain, RangeBody body, void* context) {
+  CallOrder order;
   auto loop = [&] {
-    oneapi::tbb::parallel_for(
-        oneapi::tbb::blocked_range<std::size_t>(0, count, grain),
-        [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
-          body(context, range.begin(), range.end());
-        },
-        oneapi::tbb::simple_partitioner());
+    order.beforeTasks();
+    try {
+      oneapi::tbb::parallel_for(
+          oneapi::tbb::blocked_range<std::size_t>(0, count, grain),
+          [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+            order.taskBegins();
+            try {
+              body(context, range.begin(), range.end());
+            } catch (...) {
+              order.taskEnds();  // the exception's object, made here, is the caller's now
+              throw;
+            }
+            order.taskEnds();
+          },
+          oneapi::tbb::simple_partitioner());
+    } catch (...) {
+      order.afterTasks();
+      throw;
+    }
+    order.afterTasks();
   };
   // A task that cuts its own work is in an arena already: it goes on
   // there.
