@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bigints/bigints.h"
-#include "bigints/internal/thresholds.h"
+#include "bigints/magnitude/thresholds.h"
 #include "bigints/magnitude/tasks.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
@@ -104,7 +104,7 @@ std::vector<Case> cases() {
   std::mt19937_64 engine(22);
   std::vector<Case> all;
   auto hex = [](const BigInt& v) { return toString(v, 16); };
-  for (std::size_t n : around(thresholds::kParallelTransformWords)) {
+  for (std::size_t n : around(magnitude::kParallelTransformWords)) {
     BigInt x = randomValue(n, engine), y = randomValue(n, engine);
     std::string at = " at " + std::to_string(n) + " limbs";
     all.push_back({"product" + at, [=] { return hex(x * y); }});
@@ -120,8 +120,8 @@ std::vector<Case> cases() {
   }
   // A longer operand in pieces beside a short one: the pieces are tasks
   // from kParallelPiecesWords words of product on.
-  std::size_t shortWords = thresholds::kTransformUnbalancedWords;
-  for (std::size_t n : around(thresholds::kParallelPiecesWords)) {
+  std::size_t shortWords = magnitude::kTransformUnbalancedWords;
+  for (std::size_t n : around(magnitude::kParallelPiecesWords)) {
     BigInt x = randomValue(2 * (n + 5 * shortWords), engine);
     BigInt y = randomValue(2 * shortWords, engine);
     all.push_back({"product in pieces of " + std::to_string(x.limbs.size()) + " by " +
@@ -157,7 +157,7 @@ TEST_F(Parallel, ProductsAgreeWithTheReference) {
   // suites of each operation; these, on as many threads as there are,
   // here.
   std::mt19937_64 engine(7);
-  for (std::size_t n : around(thresholds::kParallelTransformWords)) {
+  for (std::size_t n : around(magnitude::kParallelTransformWords)) {
     BigInt x = randomValue(n, engine), y = randomValue(n + 7, engine);
     oracle::Mpz product, a(x), b(y);
     mpz_mul(product.get(), a.get(), b.get());
@@ -195,8 +195,8 @@ TEST_F(Parallel, AFailedAllocationInATaskReachesTheCaller) {
   // the operands as they were, or gives the product; the next product is
   // right. The sanitizer build finds whatever a failure leaks.
   std::mt19937_64 engine(3);
-  std::size_t shortWords = thresholds::kTransformUnbalancedWords;
-  const BigInt x = randomValue(4 * thresholds::kParallelPiecesWords, engine);
+  std::size_t shortWords = magnitude::kTransformUnbalancedWords;
+  const BigInt x = randomValue(4 * magnitude::kParallelPiecesWords, engine);
   const BigInt y = randomValue(2 * shortWords, engine);
   const BigInt xCopy = x, yCopy = y;
   setMaxThreads(1);
@@ -230,7 +230,7 @@ TEST_F(Parallel, AnExceptionInATaskEndsTheCall) {
   // task again.
   setMaxThreads(8);
   std::atomic<int> ran{0};
-  EXPECT_THROW(tasks::forEach(64,
+  EXPECT_THROW(magnitude::tasks::forEach(64,
                               [&](std::size_t i) {
                                 ++ran;
                                 if (i == 37) throw std::bad_alloc();
@@ -238,7 +238,7 @@ TEST_F(Parallel, AnExceptionInATaskEndsTheCall) {
                std::bad_alloc);
   EXPECT_GE(ran.load(), 1);
   ran = 0;
-  tasks::forEach(64, [&](std::size_t) { ++ran; });
+  magnitude::tasks::forEach(64, [&](std::size_t) { ++ran; });
   EXPECT_EQ(ran.load(), 64);
 }
 

@@ -5,7 +5,7 @@
 
 #include "bigints/magnitude/tasks.h"
 
-namespace bigints::tasks {
+namespace bigints::magnitude::tasks {
 
 namespace {
 
@@ -27,4 +27,4 @@ unsigned limit() noexcept {
 
 unsigned threads() noexcept { return haveEngine() ? limit() : 1; }
 
-}  // namespace bigints::tasks
+}  // namespace bigints::magnitude::tasks

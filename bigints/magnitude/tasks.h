@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <type_traits>
 
-namespace bigints::tasks {
+namespace bigints::magnitude::tasks {
 
 // The threads a parallel step may use: the process-wide setting of
 // setMaxThreads, or 1 in a build without the task engine.
@@ -59,6 +59,6 @@ void forEach(std::size_t count, F&& f) {
   });
 }
 
-}  // namespace bigints::tasks
+}  // namespace bigints::magnitude::tasks
 
 #endif  // BIGINTS_MAGNITUDE_TASKS_H

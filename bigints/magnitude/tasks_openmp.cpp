@@ -11,7 +11,7 @@
 
 #include "bigints/magnitude/tasks.h"
 
-namespace bigints::tasks {
+namespace bigints::magnitude::tasks {
 
 bool haveEngine() noexcept { return true; }
 
@@ -34,4 +34,4 @@ void runRanges(std::size_t count, std::size_t grain, RangeBody body, void* conte
   if (failure) std::rethrow_exception(failure);
 }
 
-}  // namespace bigints::tasks
+}  // namespace bigints::magnitude::tasks

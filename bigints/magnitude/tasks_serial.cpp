@@ -2,7 +2,7 @@
 // in order.
 #include "bigints/magnitude/tasks.h"
 
-namespace bigints::tasks {
+namespace bigints::magnitude::tasks {
 
 bool haveEngine() noexcept { return false; }
 
@@ -12,4 +12,4 @@ void runRanges(std::size_t count, std::size_t grain, RangeBody body, void* conte
   }
 }
 
-}  // namespace bigints::tasks
+}  // namespace bigints::magnitude::tasks

@@ -39,7 +39,7 @@ extern "C" void __tsan_acquire(void* address);  // NOLINT(bugprone-reserved-iden
 extern "C" void __tsan_release(void* address);  // NOLINT(bugprone-reserved-identifier)
 #endif
 
-namespace bigints::tasks {
+namespace bigints::magnitude::tasks {
 
 namespace {
 
@@ -113,4 +113,4 @@ void runRanges(std::size_t count, std::size_t grain, RangeBody body, void* conte
   arenaFor(threads()).execute(loop);
 }
 
-}  // namespace bigints::tasks
+}  // namespace bigints::magnitude::tasks

@@ -4,8 +4,8 @@
 
 namespace bigints {
 
-void setMaxThreads(unsigned n) noexcept { tasks::setLimit(n); }
+void setMaxThreads(unsigned n) noexcept { magnitude::tasks::setLimit(n); }
 
-unsigned maxThreads() noexcept { return tasks::threads(); }
+unsigned maxThreads() noexcept { return magnitude::tasks::threads(); }
 
 }  // namespace bigints
