@@ -5,9 +5,10 @@
 //
 // Usage: engine_bench <limbs> <threads> <callers> <rounds>
 //   prints one line per round: seconds of wall time for every caller to
-//   make one product of two <limbs>-limb values, and the most threads the
+//   make one product of two <limbs>-limb values (one caller is the main
+//   thread, more are threads started for the round), and the most threads the
 //   process had during the round (callers and the engine's pool), sampled
-//   every millisecond.
+//   every millisecond while there are several callers (0 for one).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -53,13 +54,18 @@ int main(int argc, char** argv) {
     std::vector<int> wrong(static_cast<std::size_t>(callers), 0);
     auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
-    for (int c = 0; c < callers; ++c) {
+    // One caller is the main thread itself, whose heap is warm from the
+    // products before; more are threads of their own.
+    if (callers == 1) wrong[0] = x * y != expected;
+    for (int c = 0; callers > 1 && c < callers; ++c) {
       threads.emplace_back([&, c] { wrong[static_cast<std::size_t>(c)] = x * y != expected; });
     }
     std::atomic<bool> done{false};
     std::size_t most = 0;
+    // The sampler takes a CPU from the products now and then, which a
+    // lone product on few cores feels: it runs only beside several callers.
     std::thread sampler([&] {
-      while (!done.load()) {
+      while (callers > 1 && !done.load()) {
         most = std::max(most, processThreads() - 1);  // less the sampler
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
