@@ -72,6 +72,7 @@ namespace bigints::magnitude {
 
 thread_local std::unique_ptr<Word[]> WorkingMemory::kept;
 thread_local std::size_t WorkingMemory::keptWords = 0;
+thread_local bool WorkingMemory::keptInUse = false;
 
 namespace {
 

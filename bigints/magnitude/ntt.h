@@ -164,11 +164,14 @@ inline Block newBlock(std::size_t words) {
 // ends: handed back after every product, a block of this size often goes
 // back to the system and has to be faulted in page by page the next time,
 // which costs as much as the transforms of products of a few thousand
-// limbs. Larger blocks are the product's own, in large pages.
+// limbs. Larger blocks are the product's own, in large pages. So is a
+// block asked for while the thread's kept block is in use: a thread that
+// waits for its tasks runs other tasks meanwhile, whose products must not
+// take the block of the product it is in the middle of.
 class WorkingMemory {
  public:
   explicit WorkingMemory(std::size_t words) {
-    if (words > kKeptWords) {
+    if (words > kKeptWords || keptInUse) {
       owned_ = newBlock(words);
       data_ = owned_.get();
       return;
@@ -179,6 +182,13 @@ class WorkingMemory {
       keptWords = words;
     }
     data_ = kept.get();
+    keptInUse = true;
+    usesKept_ = true;
+  }
+  WorkingMemory(const WorkingMemory&) = delete;
+  WorkingMemory& operator=(const WorkingMemory&) = delete;
+  ~WorkingMemory() {
+    if (usesKept_) keptInUse = false;
   }
   Word* data() const { return data_; }
 
@@ -186,8 +196,10 @@ class WorkingMemory {
   static constexpr std::size_t kKeptWords = std::size_t{1} << 17;  // 1 MiB
   static thread_local std::unique_ptr<Word[]> kept;
   static thread_local std::size_t keptWords;
+  static thread_local bool keptInUse;
   Block owned_;
   Word* data_;
+  bool usesKept_ = false;
 };
 
 // The transforms of length N = 2^k modulo one prime.

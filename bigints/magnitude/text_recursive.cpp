@@ -25,7 +25,7 @@
 // From text. A digit string of w > leafDigits digits is cut m_i digits from
 // its end; the value is high·base^m_i + low, each part read the same way,
 // down to pieces of at most leafDigits digits, which initBigInt's chunk loop
-// reads.
+// reads. The two parts of a long text are read as two tasks at once.
 //
 // Powers of an even base end in zero bits: base^m = o^m·2^(t·m) for base =
 // o·2^t, o odd. The table holds the odd parts and the shifts: a product by a
@@ -50,7 +50,9 @@
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/assert.h"
 #include "bigints/magnitude/reciprocal.h"
+#include "bigints/magnitude/tasks.h"
 #include "bigints/magnitude/text_large.h"
+#include "bigints/magnitude/thresholds.h"
 
 namespace bigints::magnitude {
 
@@ -353,8 +355,20 @@ class TextReader {
     if (digits.size() <= leafDigits_) return readLeafText(digits, chunks_);
     std::size_t level = powers_.levelBelow(digits.size());
     std::size_t highDigits = digits.size() - powers_.digits(level);
-    BigInt high = read(digits.substr(0, highDigits));
-    BigInt low = read(digits.substr(highDigits));
+    BigInt high, low;
+    // The two parts are independent: long ones are read as two tasks.
+    if (tasks::worthCutting(digits.size(), kParallelParseDigits)) {
+      tasks::forEach(2, [&](std::size_t part) {
+        if (part == 0) {
+          high = read(digits.substr(0, highDigits));
+        } else {
+          low = read(digits.substr(highDigits));
+        }
+      });
+    } else {
+      high = read(digits.substr(0, highDigits));
+      low = read(digits.substr(highDigits));
+    }
     if (isZero(high)) return low;  // leading zeros
     return powers_.times(high, level) + low;
   }

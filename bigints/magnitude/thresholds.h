@@ -95,6 +95,10 @@ inline constexpr std::size_t kParallelPoints = kSmall ? 16 : std::size_t{1} << 1
 // A product of a longer operand in pieces, of kParallelPiecesWords words or
 // more, makes its pieces tasks, whatever their transforms' length.
 inline constexpr std::size_t kParallelPiecesWords = kSmall ? 64 : std::size_t{1} << 14;
+// The long parse reads the two parts of a text of kParallelParseDigits
+// digits or more as two tasks: below, the parts' products are too short
+// for the pair to pay for a task.
+inline constexpr std::size_t kParallelParseDigits = kSmall ? 60 : 100000;
 static_assert(kParallelTransformWords / 4 >= kParallelColumns && kParallelColumns % 8 == 0);
 static_assert(kParallelPoints % 8 == 0);
 
