@@ -99,6 +99,9 @@ inline constexpr std::size_t kParallelPiecesWords = kSmall ? 64 : std::size_t{1}
 // digits or more as two tasks: below, the parts' products are too short
 // for the pair to pay for a task.
 inline constexpr std::size_t kParallelParseDigits = kSmall ? 60 : 100000;
+// toString writes the two parts of a piece of kParallelTextDigits digits
+// or more as two tasks, for the same reason.
+inline constexpr std::size_t kParallelTextDigits = kSmall ? 60 : 100000;
 static_assert(kParallelTransformWords / 4 >= kParallelColumns && kParallelColumns % 8 == 0);
 static_assert(kParallelPoints % 8 == 0);
 
