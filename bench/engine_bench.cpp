@@ -3,9 +3,11 @@
 // at once, with the most threads the process had meanwhile. bench/engines.sh
 // builds it against the library on each engine and runs them side by side.
 //
-// Usage: engine_bench <limbs> <threads> <callers> <rounds>
+// Usage: engine_bench <limbs> <threads> <callers> <rounds> [operation]
+//   operation: mul (the default), div (2n by n limbs), tostring and parse
+//   (base 10), isqrt (of 2n limbs)
 //   prints one line per round: seconds of wall time for every caller to
-//   make one product of two <limbs>-limb values (one caller is the main
+//   make one product of two <limbs>-limb values, or the operation (one caller is the main
 //   thread, more are threads started for the round), and the most threads the
 //   process had during the round (callers and the engine's pool), sampled
 //   every millisecond while there are several callers (0 for one).
@@ -15,11 +17,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "bigints/bigints.h"
+#include "bigints/numeric.h"
+#include "bigints/operators.h"
 
 namespace {
 
@@ -41,24 +47,43 @@ std::size_t processThreads() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s <limbs> <threads> <callers> <rounds>\n", argv[0]);
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: %s <limbs> <threads> <callers> <rounds> [operation]\n", argv[0]);
     return 2;
   }
+  std::string operation = argc == 6 ? argv[5] : "mul";
   auto limbs = static_cast<std::size_t>(std::atol(argv[1]));
   bigints::setMaxThreads(static_cast<unsigned>(std::atoi(argv[2])));
   int callers = std::atoi(argv[3]), rounds = std::atoi(argv[4]);
   const bigints::BigInt x = randomValue(limbs, 1), y = randomValue(limbs, 2);
-  const bigints::BigInt expected = x * y;
+  const bigints::BigInt wide = randomValue(2 * limbs, 3);
+  const std::string text = bigints::toString(x);
+  // The operation's result as a value, which every caller must reproduce.
+  std::function<bigints::BigInt()> run;
+  if (operation == "mul") {
+    run = [&] { return x * y; };
+  } else if (operation == "div") {
+    run = [&] { return wide / y; };
+  } else if (operation == "tostring") {
+    run = [&] { return bigints::initBigInt(static_cast<int64_t>(bigints::toString(x).size())); };
+  } else if (operation == "parse") {
+    run = [&] { return bigints::initBigInt(text); };
+  } else if (operation == "isqrt") {
+    run = [&] { return bigints::isqrt(wide); };
+  } else {
+    std::fprintf(stderr, "unknown operation %s\n", operation.c_str());
+    return 2;
+  }
+  const bigints::BigInt expected = run();
   for (int round = 0; round < rounds; ++round) {
     std::vector<int> wrong(static_cast<std::size_t>(callers), 0);
     auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     // One caller is the main thread itself, whose heap is warm from the
     // products before; more are threads of their own.
-    if (callers == 1) wrong[0] = x * y != expected;
+    if (callers == 1) wrong[0] = run() != expected;
     for (int c = 0; callers > 1 && c < callers; ++c) {
-      threads.emplace_back([&, c] { wrong[static_cast<std::size_t>(c)] = x * y != expected; });
+      threads.emplace_back([&, c] { wrong[static_cast<std::size_t>(c)] = run() != expected; });
     }
     std::atomic<bool> done{false};
     std::size_t most = 0;
