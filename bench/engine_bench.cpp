@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
     for (auto& t : threads) t.join();
     done.store(true);
     sampler.join();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (int w : wrong) {
       if (w != 0) {
         std::fprintf(stderr, "a product came out wrong\n");

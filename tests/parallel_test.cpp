@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "bigints/bigints.h"
-#include "bigints/magnitude/thresholds.h"
 #include "bigints/magnitude/tasks.h"
+#include "bigints/magnitude/thresholds.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
 #include "gmp_oracle.h"
@@ -179,13 +179,15 @@ TEST_F(Parallel, CallerThreadsAtOnceOnSharedValues) {
       // Each caller takes the cases in an order of its own.
       for (std::size_t i = 0; i < all.size(); ++i) {
         std::size_t k = (i * 7 + static_cast<std::size_t>(t) * 3) % all.size();
-        if (all[k].run() != expected[k]) wrong[static_cast<std::size_t>(t)].push_back(static_cast<int>(k));
+        if (all[k].run() != expected[k])
+          wrong[static_cast<std::size_t>(t)].push_back(static_cast<int>(k));
       }
     });
   }
   for (std::thread& c : callers) c.join();
   for (int t = 0; t < kCallers; ++t) {
-    for (int k : wrong[static_cast<std::size_t>(t)]) ADD_FAILURE() << all[static_cast<std::size_t>(k)].name << ", caller " << t;
+    for (int k : wrong[static_cast<std::size_t>(t)])
+      ADD_FAILURE() << all[static_cast<std::size_t>(k)].name << ", caller " << t;
   }
 }
 
@@ -231,10 +233,10 @@ TEST_F(Parallel, AnExceptionInATaskEndsTheCall) {
   setMaxThreads(8);
   std::atomic<int> ran{0};
   EXPECT_THROW(magnitude::tasks::forEach(64,
-                              [&](std::size_t i) {
-                                ++ran;
-                                if (i == 37) throw std::bad_alloc();
-                              }),
+                                         [&](std::size_t i) {
+                                           ++ran;
+                                           if (i == 37) throw std::bad_alloc();
+                                         }),
                std::bad_alloc);
   EXPECT_GE(ran.load(), 1);
   ran = 0;

@@ -390,8 +390,8 @@ void addAt(Limb* r, std::size_t rn, std::size_t offset, const Limb* x, std::size
   std::size_t inside = std::min(xn, rn - offset);
   Word carry = 0;
   if (inside > 0) carry = kernels::addVV(r + 2 * offset, r + 2 * offset, x, inside, 0);
-  carry = kernels::addVW(r + 2 * (offset + inside), r + 2 * (offset + inside),
-                         rn - offset - inside, carry);
+  carry = kernels::addVW(r + 2 * (offset + inside), r + 2 * (offset + inside), rn - offset - inside,
+                         carry);
   if (!wrap) return;  // the sum fits: nothing is left over the top
   // Each carry out of the top is B^rn, which is 1 modulo B^rn - 1.
   while (carry != 0) carry = kernels::addVW(r, r, rn, carry);
@@ -546,8 +546,8 @@ void sumPiece(Limb* r, std::size_t top, std::size_t offset, const Word* const re
 // above, so those `apart` pieces apart never meet. Each adds into r below
 // its own top; what its sum carries past it is added in, in order, once
 // the wave is done.
-void multiplyPiecesInTasks(Limb* r, const Limb* x, std::size_t xn, std::size_t yn,
-                           const Plan& plan, const std::optional<Transform> transforms[],
+void multiplyPiecesInTasks(Limb* r, const Limb* x, std::size_t xn, std::size_t yn, const Plan& plan,
+                           const std::optional<Transform> transforms[],
                            const Word* const others[]) {
   std::size_t n = std::size_t{1} << plan.k;
   std::size_t pw = plan.pieceWords;

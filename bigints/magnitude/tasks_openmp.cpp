@@ -19,7 +19,7 @@ void runRanges(std::size_t count, std::size_t grain, RangeBody body, void* conte
   auto ranges = static_cast<long long>((count + grain - 1) / grain);
   std::exception_ptr failure;
   std::atomic<bool> failed{false};
-#pragma omp parallel for schedule(dynamic, 1) num_threads(static_cast<int>(threads()))
+#pragma omp parallel for schedule(dynamic, 1) num_threads(static_cast <int>(threads()))
   for (long long i = 0; i < ranges; ++i) {
     if (failed.load(std::memory_order_relaxed)) continue;
     try {
