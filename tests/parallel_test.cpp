@@ -128,6 +128,15 @@ std::vector<Case> cases() {
                        std::to_string(y.limbs.size()) + " limbs",
                    [=] { return hex(x * y); }});
   }
+  // Below the transform, a long operand by a short one goes in slices of
+  // the short one's length, in parts that are tasks from the same size on.
+  std::size_t sliceWords = magnitude::kTransformUnbalancedWords / 2;
+  for (std::size_t n : around(magnitude::kParallelSlicesWords)) {
+    BigInt x = randomValue(2 * n, engine), y = randomValue(2 * sliceWords, engine);
+    all.push_back({"product in slices of " + std::to_string(x.limbs.size()) + " by " +
+                       std::to_string(y.limbs.size()) + " limbs",
+                   [=] { return hex(x * y); }});
+  }
   return all;
 }
 

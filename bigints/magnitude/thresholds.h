@@ -92,9 +92,15 @@ static_assert(kTransformUnbalancedWords >= kToom3Words);
 inline constexpr std::size_t kParallelTransformWords = kSmall ? 64 : std::size_t{1} << 14;
 inline constexpr std::size_t kParallelColumns = kSmall ? 8 : 1024;
 inline constexpr std::size_t kParallelPoints = kSmall ? 16 : std::size_t{1} << 13;
-// A product of a longer operand in pieces, of kParallelPiecesWords words or
-// more, makes its pieces tasks, whatever their transforms' length.
+// A product of a longer operand by a much shorter one makes its parts
+// tasks: from kParallelPiecesWords words of product on, the pieces of the
+// transform, whatever their length; below the transform, from
+// kParallelSlicesWords on, the slices of the shorter operand's length
+// (multiply.cpp), in a few parts a thread. Measured on 2 CPUs, products of
+// 1.4·10^5 to 10^6 limbs by 100 to 600 take 0.51 to 0.61 of the time on 2
+// threads; 10^5 by 100 limbs (5·10^4 words), the same time as on 1.
 inline constexpr std::size_t kParallelPiecesWords = kSmall ? 64 : std::size_t{1} << 14;
+inline constexpr std::size_t kParallelSlicesWords = kSmall ? 64 : std::size_t{1} << 16;
 // The long parse reads the two parts of a text of kParallelParseDigits
 // digits or more as two tasks: below, the parts' products are too short
 // for the pair to pay for a task.
