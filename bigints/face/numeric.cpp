@@ -1,7 +1,7 @@
 // The number-theoretic functions of bigints/numeric.h.
 //
 // powMod reduces the base into [0, |m|) and, for an odd modulus, runs the
-// sliding-window power on Montgomery residues (magnitude/montgomery.h); an even
+// sliding-window power on Montgomery residues (face/montgomery.h); an even
 // modulus takes the same window over products reduced with mod. A negative
 // exponent first replaces the base by its inverse, from the extended
 // Euclidean algorithm.
@@ -21,14 +21,14 @@
 #include <limits>
 #include <stdexcept>
 
-#include "bigints/magnitude/montgomery.h"
+#include "bigints/face/montgomery.h"
 #include "bigints/operators.h"
 
 namespace bigints {
 
 namespace {
 
-using magnitude::Word;
+using detail::Word;
 
 std::size_t significantSize(const BigInt& a) {
   std::size_t n = a.limbs.size();
@@ -91,8 +91,8 @@ BigInt powMod(const BigInt& base, const BigInt& exponent, const BigInt& modulus)
   }
   if (isZero(e)) return one;
   if (!isOdd(m)) return powerByDivision(b, e, m);
-  magnitude::Modulus residues(m);
-  return magnitude::power(b, e, residues);
+  detail::Modulus residues(m);
+  return detail::power(b, e, residues);
 }
 
 std::optional<BigInt> invMod(const BigInt& a, const BigInt& m) {
@@ -224,7 +224,7 @@ bool equalResidues(const Word* a, const Word* b, std::size_t n) { return std::eq
 // r := c·x for a small c of either sign, by doubling and adding: a few
 // additions, where a Montgomery product would cost n² word products. r
 // must not be x; scratch is a residue of the same size.
-void multiplySmall(magnitude::Modulus& m, Word* r, const Word* x, int64_t c, Word* scratch) {
+void multiplySmall(detail::Modulus& m, Word* r, const Word* x, int64_t c, Word* scratch) {
   std::size_t words = m.words();
   uint64_t magnitude = c < 0 ? ~static_cast<uint64_t>(c) + 1 : static_cast<uint64_t>(c);
   std::fill_n(r, words, Word{0});
@@ -239,7 +239,7 @@ void multiplySmall(magnitude::Modulus& m, Word* r, const Word* x, int64_t c, Wor
 }
 
 // The strong probable-prime test to base 2, for odd n > 2.
-bool strongProbablePrimeBaseTwo(const BigInt& n, magnitude::Modulus& m) {
+bool strongProbablePrimeBaseTwo(const BigInt& n, detail::Modulus& m) {
   std::size_t words = m.words();
   BigInt nMinusOne = n - one;
   int64_t s = countTrailingZeroBits(nMinusOne);
@@ -267,7 +267,7 @@ bool strongProbablePrimeBaseTwo(const BigInt& n, magnitude::Modulus& m) {
 
 // The strong Lucas test with parameters D, P = 1, Q = (1 - D)/4, for odd
 // n with (D/n) = -1.
-bool strongLucasProbablePrime(const BigInt& n, int64_t discriminant, magnitude::Modulus& m) {
+bool strongLucasProbablePrime(const BigInt& n, int64_t discriminant, detail::Modulus& m) {
   std::size_t words = m.words();
   int64_t q = (1 - discriminant) / 4;
   BigInt nPlusOne = n + one;
@@ -333,7 +333,7 @@ bool isProbablePrime(const BigInt& a) {
   BigInt n = abs(a);
   normalize(n);
   if (n < static_cast<int32_t>(kTrialLimit * kTrialLimit)) return true;
-  magnitude::Modulus m(n);
+  detail::Modulus m(n);
   if (!strongProbablePrimeBaseTwo(n, m)) return false;
   // Selfridge's D; a square has none, so it is ruled out once a few fail.
   int64_t discriminant = 5;

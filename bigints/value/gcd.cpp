@@ -1,10 +1,13 @@
-// Greatest common divisor of signed values, by the gcd of their magnitudes
-// (magnitude/gcd.cpp), and the trailing-zero counts.
+// Greatest common divisor of signed values: the half-gcd reductions for
+// long operands (gcd_large.cpp), the gcd of magnitudes (magnitude/gcd.cpp)
+// for the others; and the trailing-zero counts.
 #include <algorithm>
 #include <bit>
 
 #include "bigints/bigints.h"
 #include "bigints/magnitude/magnitude.h"
+#include "bigints/magnitude/thresholds.h"
+#include "bigints/value/gcd_large.h"
 
 namespace bigints {
 
@@ -27,6 +30,7 @@ BigInt gcd(const BigInt& a, const BigInt& b) {
     std::copy_n(other.limbs, other.size, result.limbs.data());
     return result;
   }
+  if (std::min(x.size, y.size) >= magnitude::kGcdLimbs) return detail::gcdOfLarge(a, b);
   magnitude::gcd(result.limbs, x, y);
   return result;
 }

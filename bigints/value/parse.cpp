@@ -6,14 +6,16 @@
 // malformed text costs no allocation and reports its first bad character.
 // Positions in messages count bytes from 0.
 //
-// The digits become a magnitude by magnitude::fromText (magnitude/parse.cpp).
+// The digits become a magnitude by divide and conquer when there are many
+// (text_recursive.cpp), else by magnitude::fromText (magnitude/parse.cpp).
 // The result is normalised and a zero (also "-0") has a clear flag.
 #include <stdexcept>
 #include <string>
 
 #include "bigints/bigints.h"
+#include "bigints/magnitude/digits.h"
 #include "bigints/magnitude/magnitude.h"
-#include "bigints/magnitude/text_large.h"
+#include "bigints/value/text_recursive.h"
 
 namespace bigints {
 
@@ -21,7 +23,7 @@ namespace {
 
 constexpr uint32_t kNotADigit = 0xFF;
 
-uint32_t digitValue(char c) { return magnitude::digitValueOf(c); }  // hook: by table
+uint32_t digitValue(char c) { return magnitude::digitValueOf(c); }
 
 // A character as the message shows it: itself when printable, otherwise a
 // hex escape, so a control byte or a fragment of a multi-byte character
@@ -64,8 +66,13 @@ std::size_t checkSyntax(std::string_view text, int64_t base) {
 
 BigInt initBigInt(std::string_view text, int64_t base) {
   std::size_t first = checkSyntax(text, base);
+  std::string_view digitText = text.substr(first);
   BigInt result;
-  magnitude::fromText(result.limbs, text.substr(first), base);
+  if (!magnitude::isPowerOfTwoBase(base) && digitText.size() > detail::kParseSplitDigits) {
+    result = detail::divideAndConquerParse(digitText, base);
+  } else {
+    magnitude::fromText(result.limbs, digitText, base);
+  }
   result.negative = text[0] == '-' && !isZero(result);
   return result;
 }

@@ -1,8 +1,8 @@
 // Division by a power of the base through its reciprocal, for the
 // conversion of long values to text; the method is described in
 // reciprocal.cpp.
-#ifndef BIGINTS_MAGNITUDE_RECIPROCAL_H
-#define BIGINTS_MAGNITUDE_RECIPROCAL_H
+#ifndef BIGINTS_VALUE_RECIPROCAL_H
+#define BIGINTS_VALUE_RECIPROCAL_H
 
 #include <algorithm>
 #include <cstddef>
@@ -13,7 +13,7 @@
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/multiply_large.h"
 
-namespace bigints::magnitude {
+namespace bigints::detail {
 
 inline std::size_t significantLimbs(const BigInt& a) {
   return kernels::significantLimbs(a.limbs.data(), a.limbs.size());
@@ -67,6 +67,6 @@ class ReciprocalPower {
   bool kept_;
 };
 
-}  // namespace bigints::magnitude
+}  // namespace bigints::detail
 
-#endif  // BIGINTS_MAGNITUDE_RECIPROCAL_H
+#endif  // BIGINTS_VALUE_RECIPROCAL_H

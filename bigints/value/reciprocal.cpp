@@ -22,7 +22,7 @@
 // floor adds at most 1. Short powers take the long division, which gives r
 // exactly.
 
-#include "bigints/magnitude/reciprocal.h"
+#include "bigints/value/reciprocal.h"
 
 #include <algorithm>
 #include <utility>
@@ -32,7 +32,7 @@
 #include "bigints/magnitude/assert.h"
 #include "bigints/magnitude/multiply_large.h"
 
-namespace bigints::magnitude {
+namespace bigints::detail {
 
 namespace {
 
@@ -156,4 +156,4 @@ void ReciprocalPower::multiply(const magnitude::WrapProduct& product, Limb* r,
   }
 }
 
-}  // namespace bigints::magnitude
+}  // namespace bigints::detail

@@ -1,15 +1,19 @@
 // Internal: the half-gcd reduction of long operands (gcd_large.cpp), for
-// gcd.cpp, which hands it operands past kGcdLimbs, and for the tests, which
-// run it with lower thresholds than the library's.
-#ifndef BIGINTS_MAGNITUDE_GCD_LARGE_H
-#define BIGINTS_MAGNITUDE_GCD_LARGE_H
+// gcd (value/gcd.cpp), which hands it operands past kGcdLimbs, and for the
+// tests, which run it with lower thresholds than the library's.
+#ifndef BIGINTS_VALUE_GCD_LARGE_H
+#define BIGINTS_VALUE_GCD_LARGE_H
 
 #include <cstddef>
 
 #include "bigints/bigints.h"
 #include "bigints/magnitude/thresholds.h"
 
-namespace bigints::magnitude {
+namespace bigints::detail {
+
+using magnitude::kBaseLimbs;
+using magnitude::kGcdLimbs;
+using magnitude::kWinogradLimbs;
 
 // gcd(a, b) for any operands: while the shorter magnitude has at least
 // gcdLimbs limbs, one half-gcd reduction (recursing down to baseLimbs) or
@@ -18,6 +22,6 @@ namespace bigints::magnitude {
 BigInt gcdOfLarge(const BigInt& a, const BigInt& b, std::size_t gcdLimbs = kGcdLimbs,
                   std::size_t baseLimbs = kBaseLimbs);
 
-}  // namespace bigints::magnitude
+}  // namespace bigints::detail
 
-#endif  // BIGINTS_MAGNITUDE_GCD_LARGE_H
+#endif  // BIGINTS_VALUE_GCD_LARGE_H

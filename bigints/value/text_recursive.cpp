@@ -49,10 +49,11 @@
 
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/assert.h"
-#include "bigints/magnitude/reciprocal.h"
-#include "bigints/magnitude/text_large.h"
+#include "bigints/magnitude/digits.h"
+#include "bigints/value/reciprocal.h"
+#include "bigints/value/text_recursive.h"
 
-namespace bigints::magnitude {
+namespace bigints::detail {
 
 namespace {
 
@@ -147,7 +148,7 @@ BigInt readLeafText(std::string_view digits, const Chunks& chunks) {
   std::size_t first = digits.size() % step == 0 ? step : digits.size() % step;
   for (std::size_t start = 0, size = first; start < digits.size(); start += size, size = step) {
     uint64_t chunk = 0;
-    for (char c : digits.substr(start, size)) chunk = chunk * base + digitValueOf(c);
+    for (char c : digits.substr(start, size)) chunk = chunk * base + magnitude::digitValueOf(c);
     kernels::Word carry = chunk;
     for (std::size_t i = 0; i < words; ++i) {
       kernels::DoubleWord t = kernels::DoubleWord{w[i]} * power + carry;
@@ -385,4 +386,4 @@ BigInt divideAndConquerParse(std::string_view digits, int64_t base, std::size_t 
   return result;
 }
 
-}  // namespace bigints::magnitude
+}  // namespace bigints::detail

@@ -87,7 +87,7 @@
 // Memory: each level holds its top parts, a matrix of entries about a quarter
 // of its length and the products of one lift, a few times its length; the
 // levels halve, so a call holds a small multiple of the operands' size.
-#include "bigints/magnitude/gcd_large.h"
+#include "bigints/value/gcd_large.h"
 
 #include <algorithm>
 #include <bit>
@@ -97,7 +97,7 @@
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/magnitude.h"
 
-namespace bigints::magnitude {
+namespace bigints::detail {
 
 namespace {
 
@@ -517,4 +517,4 @@ BigInt gcdOfLarge(const BigInt& a, const BigInt& b, std::size_t gcdLimbs, std::s
   return gcd(u, v);
 }
 
-}  // namespace bigints::magnitude
+}  // namespace bigints::detail

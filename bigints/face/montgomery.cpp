@@ -15,7 +15,7 @@
 // product with a precomputed odd power g, g^3, ..., g^(2^k - 1). The window
 // size grows with the exponent so that the table's cost stays a small part
 // of the whole.
-#include "bigints/magnitude/montgomery.h"
+#include "bigints/face/montgomery.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +24,7 @@
 #include <cpuid.h>
 #endif
 
-namespace bigints::magnitude {
+namespace bigints::detail {
 
 namespace {
 
@@ -270,9 +270,9 @@ void reduce(Word* r, Word* t, const Word* m, std::size_t n, Word inverse) {
 
 void Modulus::reduce(Word* r, Word* t) const {
   if (adx_) {
-    magnitude::reduce<true>(r, t, m_.data(), n_, inverse_);
+    detail::reduce<true>(r, t, m_.data(), n_, inverse_);
   } else {
-    magnitude::reduce<false>(r, t, m_.data(), n_, inverse_);
+    detail::reduce<false>(r, t, m_.data(), n_, inverse_);
   }
 }
 
@@ -375,4 +375,4 @@ BigInt power(const BigInt& base, const BigInt& exponent, Modulus& m) {
   return m.fromResidue(acc.data());
 }
 
-}  // namespace bigints::magnitude
+}  // namespace bigints::detail
