@@ -185,17 +185,16 @@ void magnitude::divideSmall(LimbVector* quot, LimbVector& rem, const Limb* n, st
   auto nn = static_cast<int64_t>(n.size);
   auto dn = static_cast<int64_t>(d.size);
   BIGINTS_ASSERT(nn >= dn and dn >= 2);
-  // >>> Large operands: divide and conquer (division_large.cpp).
+  // Long operands: divide and conquer (division_large.cpp).
   if (magnitude::prefersRecursiveDivision(n.size, d.size)) {
     magnitude::divideRecursively(quot, rem, n.limbs, n.size, d.limbs, d.size);
     return;
   }
-  // <<<
   std::size_t m = wordsOfLimbs(n.size), t = wordsOfLimbs(d.size);
 
   // Step 1. work has room for the carry out of the shift in word m; dnorm
   // follows.
-  Scratch<magnitude::kDivisionStackLimbs> scratch(2 * (m + 1 + t));
+  magnitude::Scratch<magnitude::kDivisionStackLimbs> scratch(2 * (m + 1 + t));
   Limb* work = scratch.take(2 * (m + 1));
   Limb* dnorm = scratch.take(2 * t);
   kernels::copyToWords(dnorm, d.limbs, d.size);

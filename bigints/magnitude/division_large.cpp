@@ -427,7 +427,7 @@ bool prefersReciprocal(std::size_t k, std::size_t t, std::size_t least) {
 
 // The working limbs of one division: the one scratch mechanism, on the
 // stack up to a division of about 600 limbs by 300.
-using DivisionScratch = Scratch<magnitude::kDivisionStackLimbs>;
+using DivisionScratch = magnitude::Scratch<magnitude::kDivisionStackLimbs>;
 
 }  // namespace
 

@@ -372,7 +372,7 @@ bool fitsWordLoop(const Limb* x, std::size_t n) { return n < 4 || (n == 4 && x[3
   // Either value may come to hold the other's length, so each gets room for
   // the longer operand.
   std::size_t width = (std::max(a.size, b.size) + 1) / 2;
-  Scratch<magnitude::kGcdStackLimbs> block(4 * width);
+  magnitude::Scratch<magnitude::kGcdStackLimbs> block(4 * width);
   WorkingValue u{block.take(2 * width), 0}, v{block.take(2 * width), 0};
   u.n = kernels::copyToWords(u.w, a.limbs, a.size);
   v.n = kernels::copyToWords(v.w, b.limbs, b.size);

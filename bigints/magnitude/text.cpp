@@ -69,7 +69,7 @@ void appendChunk(std::string& out, uint32_t c, int64_t size, uint32_t base) {
 void magnitude::appendChunkDigits(std::string& out, const uint32_t* x, std::size_t n, int64_t base,
                                   int64_t size) {
   uint32_t d = magnitude::powerOfLimb(static_cast<uint32_t>(base), static_cast<uint64_t>(size));
-  Scratch<magnitude::kTextStackLimbs> t(n);
+  magnitude::Scratch<magnitude::kTextStackLimbs> t(n);
   std::copy_n(x, n, t.data());
   out.reserve(static_cast<std::size_t>(size) * n + 1);
   while (n > 0) {
@@ -190,7 +190,7 @@ std::string decimalTextOfWords(uint64_t high, uint64_t low, bool negative) {
 
 std::string magnitude::decimalText(const uint32_t* x, std::size_t n, bool negative) {
   if (n <= 4) return decimalTextOfWords(detail::wordAt(x, n, 1), detail::wordAt(x, n, 0), negative);
-  Scratch<magnitude::kTextStackLimbs> scratch(2 * ((n + 1) / 2));
+  magnitude::Scratch<magnitude::kTextStackLimbs> scratch(2 * ((n + 1) / 2));
   detail::Limb* t = scratch.data();
   std::size_t words = kernels::copyToWords(t, x, n);
   uint64_t bitLength = 32 * uint64_t{n} - static_cast<uint64_t>(std::countl_zero(x[n - 1]));
