@@ -22,6 +22,7 @@
 #include <stdexcept>
 
 #include "bigints/face/montgomery.h"
+#include "bigints/magnitude/magnitude.h"
 #include "bigints/operators.h"
 
 namespace bigints {
@@ -127,9 +128,7 @@ BigInt lcm(const BigInt& a, const BigInt& b) {
 // ----- Bits --------------------------------------------------------------------
 
 int64_t bitLength(const BigInt& a) noexcept {
-  std::size_t n = significantSize(a);
-  if (n == 0) return 0;
-  return 32 * static_cast<int64_t>(n) - std::countl_zero(a.limbs.data()[n - 1]);
+  return static_cast<int64_t>(magnitude::bitLength(magnitude::of(a)));
 }
 
 bool testBit(const BigInt& a, int64_t i) {

@@ -50,6 +50,14 @@ inline Magnitude significant(const BigInt& a) noexcept {
   return {a.limbs.data(), kernels::significantLimbs(a.limbs.data(), a.limbs.size())};
 }
 
+// The number of significant bits of x; 0 for a zero x, also one of several
+// limbs.
+inline uint64_t bitLength(Magnitude x) noexcept {
+  std::size_t n = kernels::significantLimbs(x.limbs, x.size);
+  if (n == 0) return 0;
+  return 32 * uint64_t{n} - static_cast<uint64_t>(std::countl_zero(x.limbs[n - 1]));
+}
+
 // Drops zero limbs at the top, keeping at least one: the normalisation of a
 // result.
 inline void normalize(LimbVector& limbs) {

@@ -193,7 +193,7 @@ std::string magnitude::decimalText(const uint32_t* x, std::size_t n, bool negati
   magnitude::Scratch<magnitude::kTextStackLimbs> scratch(2 * ((n + 1) / 2));
   detail::Limb* t = scratch.data();
   std::size_t words = kernels::copyToWords(t, x, n);
-  uint64_t bitLength = 32 * uint64_t{n} - static_cast<uint64_t>(std::countl_zero(x[n - 1]));
+  uint64_t bitLength = magnitude::bitLength({x, n});
   std::string out(decimalDigitsBound(bitLength) + (negative ? 1 : 0), '\0');
   char* p = out.data() + out.size();
   for (;;) {

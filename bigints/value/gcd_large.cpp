@@ -115,8 +115,7 @@ std::size_t limbCount(const BigInt& x) { return x.limbs.size(); }
 bool reaches(const BigInt& x, std::size_t s) { return x.limbs.size() > s; }
 
 int64_t bitLength(const BigInt& x) {
-  return 32 * static_cast<int64_t>(x.limbs.size()) -
-         std::countl_zero(x.limbs.data()[x.limbs.size() - 1]);
+  return static_cast<int64_t>(magnitude::bitLength(magnitude::of(x)));
 }
 
 BigInt fromLimbs(const Limb* x, std::size_t n) {

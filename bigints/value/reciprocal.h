@@ -11,6 +11,7 @@
 
 #include "bigints/bigints.h"
 #include "bigints/kernels/kernels.h"
+#include "bigints/magnitude/magnitude.h"
 #include "bigints/magnitude/multiply_large.h"
 
 namespace bigints::detail {
@@ -20,11 +21,7 @@ inline std::size_t significantLimbs(const BigInt& a) {
 }
 
 // The number of significant bits of a; 0 for zero.
-inline uint64_t bitLength(const BigInt& a) {
-  std::size_t n = significantLimbs(a);
-  if (n == 0) return 0;
-  return 32 * uint64_t{n} - static_cast<uint64_t>(countLeadingZeroBits(a.limbs.data()[n - 1]));
-}
+inline uint64_t bitLength(const BigInt& a) { return magnitude::bitLength(magnitude::of(a)); }
 
 // a mod 2^bits.
 inline BigInt lowBits(const BigInt& a, uint64_t bits) {
