@@ -204,14 +204,10 @@ class Recursion {
 // Division by a reciprocal, for the largest divisors
 // ---------------------------------------------------------------------------
 
-// Reciprocals of divisors up to this many words are computed exactly, by
-// the digit steps; longer ones by Newton's step from the reciprocal of
-// their top half.
-#if defined(BIGINTS_SMALL_THRESHOLDS)
-constexpr std::size_t kExactReciprocalWords = 4;
-#else
-constexpr std::size_t kExactReciprocalWords = 32;
-#endif
+// Reciprocals of divisors up to kExactReciprocalWords words (thresholds.h)
+// are computed exactly, by the digit steps; longer ones by Newton's step
+// from the reciprocal of their top half.
+using magnitude::kExactReciprocalWords;
 static_assert(kExactReciprocalWords >= 4 && kExactReciprocalWords <= kMaxBaseWords);
 
 // The scratch, in words, of reciprocal() for l words, and of one block of
