@@ -117,19 +117,6 @@ void multiply(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t
   magnitude::multiplyWords(r, x, xn, y, yn, scratch);
 }
 
-// dst[0..dstLimbs) = x[0..xLimbs) · 2^s for 0 <= s < 64, xLimbs >= 1,
-// zero-filled above; the product must fit.
-void shiftInto(Limb* dst, std::size_t dstLimbs, const Limb* x, std::size_t xLimbs, int s) {
-  auto limbs = static_cast<std::size_t>(s / detail::kLimbBits);
-  std::fill_n(dst, limbs, Limb{0});
-  Limb out = kernels::shlLU(dst + limbs, x, xLimbs, s % detail::kLimbBits);
-  std::size_t end = limbs + xLimbs;
-  if (end < dstLimbs) {
-    dst[end] = out;
-    std::fill(dst + end + 1, dst + dstLimbs, Limb{0});
-  }
-}
-
 // The largest base case, in words: its copy lives on the stack.
 constexpr std::size_t kMaxBaseWords = 64;
 static_assert(magnitude::kRecursiveDivisionWords <= kMaxBaseWords);
@@ -446,17 +433,10 @@ void magnitude::divideRecursively(LimbVector* quot, LimbVector& rem, const uint3
   Limb* ownQuotient = words(divisor, t);
   Limb* scratch = words(ownQuotient, quotientBlock);
 
-  int shift = std::countl_zero(detail::wordAt(d, dLimbs, t - 1));
-  shiftInto(divisor, 2 * t, d, dLimbs, shift);
-  shiftInto(work, 2 * (m + 1), n, nLimbs, shift);
-  // As in the long division: the top window must lie below the divisor,
-  // with word m (the bits shifted out, or zero) on top when needed.
-  Word wm1 = kernels::loadPair(words(divisor, t - 1));
-  bool carried = kernels::loadPair(words(work, m)) != 0;
-  std::size_t windowTop = carried || kernels::loadPair(words(work, m - 1)) >= wm1 ? m + 1 : m;
-  int64_t k = static_cast<int64_t>(windowTop) - static_cast<int64_t>(t);
-  BIGINTS_ASSERT(k >= 0);
-  auto digitWords = static_cast<std::size_t>(k);
+  // The windows as in the long division.
+  auto [unsignedShift, digitWords] =
+      magnitude::setUpWindows(work, divisor, {n, nLimbs}, {d, dLimbs});
+  auto shift = static_cast<int>(unsignedShift);
   Limb* digits = ownQuotient;
   if (quot != nullptr) {
     quot->resizeForOverwrite(2 * digitWords);

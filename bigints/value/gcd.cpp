@@ -19,7 +19,18 @@ int64_t countTrailingZeroBits(const BigInt& a) noexcept {
   return magnitude::trailingZeroBits(magnitude::of(a));
 }
 
-// Counting significant limbs also copes with a zero limb left on top.
+namespace {
+
+// result := gcd(a, b) by the half-gcd reductions. Out of line, so that the
+// common path keeps its short frame.
+[[gnu::noinline]] void gcdOfLongOperands(BigInt& result, const BigInt& a, const BigInt& b) {
+  result = detail::gcdOfLarge(a, b);
+}
+
+}  // namespace
+
+// Counting significant limbs also copes with a zero limb left on top. Every
+// path returns `result`, so that it is made in the caller's storage.
 BigInt gcd(const BigInt& a, const BigInt& b) {
   magnitude::Magnitude x = magnitude::significant(a), y = magnitude::significant(b);
   BigInt result;
@@ -30,8 +41,11 @@ BigInt gcd(const BigInt& a, const BigInt& b) {
     std::copy_n(other.limbs, other.size, result.limbs.data());
     return result;
   }
-  if (std::min(x.size, y.size) >= magnitude::kGcdLimbs) return detail::gcdOfLarge(a, b);
-  magnitude::gcd(result.limbs, x, y);
+  if (std::min(x.size, y.size) >= magnitude::kGcdLimbs) [[unlikely]] {
+    gcdOfLongOperands(result, a, b);
+  } else {
+    magnitude::gcd(result.limbs, x, y);
+  }
   return result;
 }
 
