@@ -21,7 +21,7 @@ using oracle::limbsOf;
 using oracle::Mpz;
 using oracle::powerOfTwo;
 
-BigInt i64(int64_t v) { return initBigInt(v); }
+using oracle::i64;
 
 struct GcdCase {
   BigInt a, b, expected;

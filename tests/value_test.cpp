@@ -15,7 +15,7 @@ namespace {
 
 using oracle::fromLimbs;
 using oracle::limbsOf;
-using Limbs = std::vector<uint32_t>;
+using oracle::Limbs;
 
 struct Construction {
   BigInt value;
