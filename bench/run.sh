@@ -415,7 +415,7 @@ eleven sums of that length.
 ### Text of long values (value/text_recursive.cpp)
 
 `kTextLeafLimbs`, `kTextSplitLimbs`, `kDecimalTextSplitLimbs`, `kParseLeafDigits`,
-`kParseSplitDigits`, `kReciprocalDivisorLimbs`, `kReciprocalSingleLimbs`, `kNewtonLimbs`:
+`kParseSplitDigits`, `kReciprocalDivisorLimbs`, `kReciprocalSingleLimbs`:
 thresholds, in the limbs of the value or the digits of the text.
 Measured on x86-64 (g++ -O2, pinned to one core) on random values in
 bases 10 and 36: the leaf and split sizes with a timing loop over the
@@ -438,8 +438,9 @@ A power of kReciprocalDivisorLimbs limbs or more, by which the value is
 divided twice or more (the value has at least four times its limbs),
 divides through its reciprocal (made once, then two products per
 division) instead of the long division; a power used once, at the top,
-from kReciprocalSingleLimbs limbs. Reciprocals of more than kNewtonLimbs
-limbs come from a Newton step, shorter ones from the long division.
+from kReciprocalSingleLimbs limbs. The reciprocals are those of the long
+division by a reciprocal (`kExactReciprocalWords`); they were the text's
+own, with a Newton step from 100 limbs, when these were measured.
 Measured again once the long division itself went by a reciprocal from
 700 words (kReciprocalDivisionWords), by times of toString alone with
 one setting against the other (divideAndConquerText's thresholds, the
@@ -449,9 +450,7 @@ the time at 3·10^4 limbs in base 10 and 0.93 in base 36, 0.96 at 10^5,
 and the same at 10^3 to 10^4; from 2,000 it takes 1.09 of 1,000's time
 at 3·10^4, from 500 1.10 at 3,000 limbs. For the power used once, 20,000
 stays: from 10,000 or 5,000 toString takes 1.13 to 1.17 of the time at
-10^4 and 3·10^4 limbs, from 40,000 the same. A Newton step from 300
-limbs instead of 100 changes nothing measurable (within 1%, 10^3 to
-3·10^4 limbs).
+10^4 and 3·10^4 limbs, from 40,000 the same.
 
 ### Square root (face/isqrt.cpp)
 

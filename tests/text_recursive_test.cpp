@@ -97,15 +97,16 @@ void expectParse(const std::string& text, int64_t base) {
 }
 
 // Every path of the recursion on short values: one-limb and two-limb
-// leaves, and the reciprocal division with its Newton step from powers of
-// three limbs on (and without the Newton step, from the long division).
+// leaves, and the reciprocal division from powers of three limbs on (its
+// reciprocal takes Newton's step from powers of more than
+// kExactReciprocalWords words, so on these values in the build with lowered
+// thresholds).
 TEST(DivideAndConquerText, EveryBaseEveryShapeWithLoweredThresholds) {
   std::mt19937_64 engine(0x7E47);
   const detail::TextThresholds lowered[] = {
-      {1, SIZE_MAX, SIZE_MAX, 2},
-      {2, 3, 3, 2},
-      {1, 3, 3, 1000},
-      {3, 5, 8, 3},
+      {1, SIZE_MAX, SIZE_MAX},
+      {2, 3, 3},
+      {3, 5, 8},
   };
   for (std::size_t n : {1, 2, 3, 5, 8, 13, 21, 40, 41, 64}) {
     for (const BigInt& a : shapesOf(n, engine)) {
@@ -117,7 +118,7 @@ TEST(DivideAndConquerText, EveryBaseEveryShapeWithLoweredThresholds) {
 }
 
 TEST(DivideAndConquerText, RunsOfZerosAndOfTheTopDigit) {
-  const detail::TextThresholds lowered{1, 3, 3, 2};
+  const detail::TextThresholds lowered{1, 3, 3};
   for (int64_t base : everyBase()) {
     // Digit counts at and around multiples of the chunk: the split points.
     auto k = static_cast<unsigned long>(sizes[base]);
@@ -154,7 +155,7 @@ TEST(DivideAndConquerText, ZeroLimbsOnTopAndTheStreamOperator) {
   for (int i = 0; i < 5; ++i) a.limbs.push_back(0);
   oracle::Snapshot before(a);
   EXPECT_EQ(toString(a, 10), expected);
-  EXPECT_EQ(detail::divideAndConquerText(a, 10, {1, 3, 3, 2}), expected);
+  EXPECT_EQ(detail::divideAndConquerText(a, 10, {1, 3, 3}), expected);
   std::ostringstream out;
   out << a;
   EXPECT_EQ(out.str(), expected);

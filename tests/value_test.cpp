@@ -14,8 +14,8 @@ namespace bigints {
 namespace {
 
 using oracle::fromLimbs;
-using oracle::limbsOf;
 using oracle::Limbs;
+using oracle::limbsOf;
 
 struct Construction {
   BigInt value;

@@ -414,6 +414,12 @@ using DivisionScratch = magnitude::Scratch<magnitude::kDivisionStackLimbs>;
 
 }  // namespace
 
+void magnitude::reciprocalWords(LimbVector& x, const Limb* b, std::size_t l) {
+  DivisionScratch scratch(2 * reciprocalScratchWords(l));
+  x.resizeForOverwrite(2 * (l + 1));
+  reciprocal(x.data(), b, l, scratch.data());
+}
+
 void magnitude::divideRecursively(LimbVector* quot, LimbVector& rem, const uint32_t* n,
                                   std::size_t nLimbs, const uint32_t* d, std::size_t dLimbs,
                                   std::size_t baseWords, std::size_t reciprocalWords) {

@@ -125,9 +125,6 @@ inline constexpr std::size_t kParseSplitDigits = kSmall ? 40 : 150;
 inline constexpr std::size_t kReciprocalDivisorLimbs = kSmall ? 3 : 1000;
 // The same for the power used once, at the top; limbs; forced.
 inline constexpr std::size_t kReciprocalSingleLimbs = kSmall ? 6 : 20000;
-// The reciprocals of more than this many limbs come from a Newton step,
-// shorter ones from the long division; limbs; forced.
-inline constexpr std::size_t kNewtonLimbs = kSmall ? 2 : 100;
 
 // ----- Square root (face/isqrt.cpp) ---------------------------------------------
 

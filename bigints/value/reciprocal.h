@@ -42,8 +42,7 @@ inline BigInt lowBits(const BigInt& a, uint64_t bits) {
 // top of the tree, where they would be the largest, only their words.
 class ReciprocalPower {
  public:
-  ReciprocalPower(BigInt power, const BigInt& odd, uint64_t shift, std::size_t newtonLimbs,
-                  bool keepTransforms);
+  ReciprocalPower(BigInt power, const BigInt& odd, uint64_t shift, bool keepTransforms);
 
   // q = x div p and rem = x mod p for x < p^2.
   void divide(BigInt& q, BigInt& rem, const BigInt& x) const;

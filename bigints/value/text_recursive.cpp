@@ -308,8 +308,7 @@ class TextWriter {
     if (reciprocals_.size() <= level) reciprocals_.resize(level + 1);
     if (!reciprocals_[level]) {
       reciprocals_[level] = std::make_unique<ReciprocalPower>(
-          powers_.full(level), powers_.odd(level), powers_.shift(level), thresholds_.newtonLimbs,
-          usedTwice);
+          powers_.full(level), powers_.odd(level), powers_.shift(level), usedTwice);
     }
     reciprocals_[level]->divide(q, r, x);
   }
@@ -371,7 +370,6 @@ class TextReader {
 std::string divideAndConquerText(const BigInt& a, int64_t base, const TextThresholds& thresholds) {
   TextThresholds t = thresholds;
   t.leafLimbs = std::clamp<std::size_t>(t.leafLimbs, 1, kTextLeafLimbs);
-  t.newtonLimbs = std::max<std::size_t>(t.newtonLimbs, 2);
   return TextWriter(a, base, t).write(a);
 }
 

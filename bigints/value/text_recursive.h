@@ -16,7 +16,6 @@
 namespace bigints::detail {
 
 using magnitude::kDecimalTextSplitLimbs;
-using magnitude::kNewtonLimbs;
 using magnitude::kParseLeafDigits;
 using magnitude::kParseSplitDigits;
 using magnitude::kReciprocalDivisorLimbs;
@@ -38,7 +37,6 @@ struct TextThresholds {
   std::size_t leafLimbs = kTextLeafLimbs;  // 1 .. kTextLeafLimbs
   std::size_t reciprocalDivisorLimbs = kReciprocalDivisorLimbs;
   std::size_t reciprocalSingleLimbs = kReciprocalSingleLimbs;
-  std::size_t newtonLimbs = kNewtonLimbs;  // at least 2
 };
 
 // The text of a in base (3..36, not a power of two), a not zero: digits
