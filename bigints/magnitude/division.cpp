@@ -197,7 +197,9 @@ void magnitude::divideSmall(LimbVector* quot, LimbVector& rem, const Limb* n, st
   magnitude::Scratch<magnitude::kDivisionStackLimbs> scratch(2 * (m + 1 + t));
   Limb* work = scratch.take(2 * (m + 1));
   Limb* dnorm = scratch.take(2 * t);
-  auto [shift, digitCount] = magnitude::setUpWindows(work, dnorm, n, d);
+  magnitude::Windows windows = magnitude::setUpWindows(work, dnorm, n, d);
+  unsigned shift = windows.shift;
+  std::size_t digitCount = windows.digits;
   Word wm1 = loadPair(dnorm + 2 * (t - 1));
   Limb* digits = nullptr;
   if (quot != nullptr) {

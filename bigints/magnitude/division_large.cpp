@@ -440,9 +440,9 @@ void magnitude::divideRecursively(LimbVector* quot, LimbVector& rem, const uint3
   Limb* scratch = words(ownQuotient, quotientBlock);
 
   // The windows as in the long division.
-  auto [unsignedShift, digitWords] =
-      magnitude::setUpWindows(work, divisor, {n, nLimbs}, {d, dLimbs});
-  auto shift = static_cast<int>(unsignedShift);
+  magnitude::Windows windows = magnitude::setUpWindows(work, divisor, {n, nLimbs}, {d, dLimbs});
+  auto shift = static_cast<int>(windows.shift);
+  std::size_t digitWords = windows.digits;
   Limb* digits = ownQuotient;
   if (quot != nullptr) {
     quot->resizeForOverwrite(2 * digitWords);
