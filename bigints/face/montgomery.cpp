@@ -18,7 +18,6 @@
 #include "bigints/face/montgomery.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "bigints/kernels/kernels.h"
@@ -29,6 +28,7 @@ namespace {
 
 using detail::DoubleWord;
 
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
 // r[0..n) += a[0..n)·b; returns the carry word. For a big-endian machine.
 inline Word multiplyAddPortable(Word* r, const Word* a, std::size_t n, Word b) {
   Word carry = 0;
@@ -47,6 +47,7 @@ inline Word multiplyAddPortable(Word* r, const Word* a, std::size_t n, Word b) {
   }
   return carry;
 }
+#endif
 
 // The multiply-add of the word kernels (kernels/kernels.h) on the residues'
 // word arrays, read as limb pairs, which is how a little-endian machine lays
@@ -56,18 +57,18 @@ inline Word multiplyAddPortable(Word* r, const Word* a, std::size_t n, Word b) {
 // round, and takes the loop above.
 template <bool kAdx>
 inline Word multiplyAdd(Word* r, const Word* a, std::size_t n, Word b) {
-  if constexpr (std::endian::native == std::endian::little) {
-    auto* rLimbs = reinterpret_cast<Limb*>(r);
-    const auto* aLimbs = reinterpret_cast<const Limb*>(a);
-#if BIGINTS_X86_64
-    if constexpr (kAdx) return kernels::x86_64::addMulVVWMulx(rLimbs, aLimbs, n, b);
-    return kernels::x86_64::addMulVVWMulq(rLimbs, aLimbs, n, b);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return multiplyAddPortable(r, a, n, b);
 #else
-    return kernels::portable::addMulVVW(rLimbs, aLimbs, n, b);
+  auto* rLimbs = reinterpret_cast<Limb*>(r);
+  const auto* aLimbs = reinterpret_cast<const Limb*>(a);
+#if BIGINTS_X86_64
+  if constexpr (kAdx) return kernels::x86_64::addMulVVWMulx(rLimbs, aLimbs, n, b);
+  return kernels::x86_64::addMulVVWMulq(rLimbs, aLimbs, n, b);
+#else
+  return kernels::portable::addMulVVW(rLimbs, aLimbs, n, b);
 #endif
-  } else {
-    return multiplyAddPortable(r, a, n, b);
-  }
+#endif
 }
 
 // r[0..n) = a[0..n)·b; returns the carry word.
