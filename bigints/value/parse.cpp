@@ -45,8 +45,9 @@ std::string forBase(int64_t base) { return " for base " + std::to_string(base); 
 }
 
 // Throws unless text is a well-formed number in base; returns the offset of
-// the first digit.
-std::size_t checkSyntax(std::string_view text, int64_t base) {
+// the first digit. Out of line: inlined into initBigInt, its loop ran the
+// parse of long hexadecimal texts at two thirds of the speed.
+[[gnu::noinline]] std::size_t checkSyntax(std::string_view text, int64_t base) {
   if (base < 2 || base > 36) {
     throw std::invalid_argument("invalid base " + std::to_string(base) + ", not in 2 .. 36");
   }
