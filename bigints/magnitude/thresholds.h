@@ -88,6 +88,16 @@ inline constexpr std::size_t kExactReciprocalWords = kSmall ? 4 : 32;
 // the reciprocal on, in full below; words; forced.
 inline constexpr std::size_t kWrapProductWords = kSmall ? 8 : 1200;
 
+// ----- Exact division (exact_division.cpp) ---------------------------------------
+
+// Hensel's schoolbook method, a word of the quotient per pass from the
+// bottom, for quotients of fewer than this many limbs; longer ones are
+// split in halves; limbs; numtheory_bench divExact.
+inline constexpr std::size_t kExactDivisionLimbs = kSmall ? 8 : 100;
+// Quotients and divisors both of this many limbs or more go to divRem;
+// limbs; numtheory_bench divExact.
+inline constexpr std::size_t kExactDivisionByDivRemLimbs = kSmall ? 24 : 4000;
+
 // ----- Greatest common divisor (gcd.cpp, value/gcd_large.cpp) ----------------
 
 // Lehmer rounds on the leading 128 bits instead of 64, from this many words
