@@ -36,13 +36,18 @@ includes kernels 'kernels/|detail/word\.h'
 includes magnitude 'magnitude/|kernels/|detail/|bigints\.h'
 includes value 'value/|magnitude/|kernels/|detail/|bigints\.h'
 
-mapfile -t sources < <(ls bigints/magnitude/*.cpp)
+# The magnitude sources this build compiles (a source of another
+# configuration, such as another task engine's, has no object here).
+sources=()
+for s in bigints/magnitude/*.cpp; do
+  [[ -f $objects/${s#bigints/}.o ]] && sources+=("$s")
+done
+((${#sources[@]} > 0)) || { echo "no magnitude objects in $objects: build the release preset first" >&2; exit 1; }
 defined=$(for s in "${sources[@]}"; do
   nm -C --defined-only "$objects/${s#bigints/}.o" | sed 's/^[0-9a-f]* . //'
 done | sort -u)
 for s in "${sources[@]}"; do
   object=$objects/${s#bigints/}.o
-  [[ -f $object ]] || { echo "missing $object: build the release preset first" >&2; exit 1; }
   upward=$(nm -C --undefined-only "$object" | sed 's/^ *U //' | grep '^bigints::' |
            grep -v -E '^bigints::(LimbVector::|raise[A-Za-z]*Defect\()' |
            grep -v -x -F "$defined" || true)
