@@ -8,8 +8,8 @@
 // Each figure is the fastest of `rounds` rounds (default 15), each round
 // timing a batch long enough for the clock, alternating the two methods.
 // The threshold to take is a little above the crossover printed, where the
-// second method has won clearly; the notes in thresholds.h give the figures
-// of the last calibration.
+// second method has won clearly; docs/benchmarks.md ("How the thresholds
+// were chosen") gives the figures of the last calibration.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>

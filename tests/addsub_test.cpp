@@ -17,10 +17,10 @@ namespace {
 using oracle::big;
 using oracle::dump;
 using oracle::fromLimbs;
+using oracle::Limbs;
 using oracle::limbsOf;
-using Limbs = std::vector<uint32_t>;
 
-BigInt i64(int64_t v) { return initBigInt(v); }
+using oracle::i64;
 
 // A result variable full of unrelated content, heap storage and a set flag,
 // so that an in-place form that forgets to overwrite something shows it.

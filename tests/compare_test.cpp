@@ -17,7 +17,7 @@ using oracle::dump;
 using oracle::fromLimbs;
 
 BigInt flaggedZero() { return fromLimbs({0}, true); }
-BigInt i64(int64_t v) { return initBigInt(v); }
+using oracle::i64;
 
 struct MagnitudeCase {
   BigInt a;

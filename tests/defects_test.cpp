@@ -19,7 +19,7 @@ namespace {
 using oracle::big;
 using oracle::fromLimbs;
 
-BigInt i64(int64_t v) { return initBigInt(v); }
+using oracle::i64;
 
 struct Raised {
   std::string kind;

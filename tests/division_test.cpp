@@ -4,7 +4,7 @@
 // normalisation shifts 0 and 31 (at these sizes all on the word fast path),
 // and outputs that are the same variables as the inputs. The word-level
 // shapes of the long division have a file of their own,
-// division_wide_test.cpp.
+// division_schoolbook_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,11 +19,11 @@ namespace {
 
 using oracle::big;
 using oracle::dump;
+using oracle::Limbs;
 using oracle::limbsOf;
 using oracle::Mpz;
-using Limbs = std::vector<uint32_t>;
 
-BigInt i64(int64_t v) { return initBigInt(v); }
+using oracle::i64;
 
 struct Floored {
   BigInt n, d, q, r;

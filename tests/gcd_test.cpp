@@ -1,7 +1,7 @@
 // Tests of the greatest common divisor and the trailing-zero counts: the
 // zero rules, a result that is never negative, shared powers of two, values
 // wide enough to run the rounds on word arrays rather than the machine-word
-// loop, and operands that are left as they were. tests/gcd_wide_test.cpp
+// loop, and operands that are left as they were. tests/gcd_lehmer_test.cpp
 // holds the wide operand shapes against GMP.
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ using oracle::limbsOf;
 using oracle::Mpz;
 using oracle::powerOfTwo;
 
-BigInt i64(int64_t v) { return initBigInt(v); }
+using oracle::i64;
 
 struct GcdCase {
   BigInt a, b, expected;

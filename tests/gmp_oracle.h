@@ -157,6 +157,12 @@ inline BigInt fromLimbs(std::initializer_list<uint32_t> limbs, bool negative = f
   return BigInt(std::move(v), negative);
 }
 
+// A value's limbs, for tables of cases.
+using Limbs = std::vector<uint32_t>;
+
+// The value of a machine integer, for tables of cases.
+inline BigInt i64(int64_t v) { return initBigInt(v); }
+
 inline std::vector<uint32_t> limbsOf(const BigInt& a) {
   return std::vector<uint32_t>(a.limbs.begin(), a.limbs.end());
 }
@@ -311,6 +317,29 @@ inline uint64_t numberFromEnvironment(const char* name, uint64_t fallback) {
   const char* text = std::getenv(name);
   if (text == nullptr || *text == '\0') return fallback;
   return std::strtoull(text, nullptr, 0);
+}
+
+// division and mod of n by d, d not zero, in all four sign combinations
+// (a zero n keeps a clear flag), each against mpz_fdiv_qr, and the results
+// normalised: what went wrong, one line each, or "" when nothing did.
+inline std::string flooredDivisionMismatches(const BigInt& n, const BigInt& d) {
+  std::string wrong;
+  for (int signs = 0; signs < 4; ++signs) {
+    BigInt sn = n, sd = d;
+    sn.negative = (signs & 1) != 0 && !isZero(n);
+    sd.negative = (signs & 2) != 0;
+    Mpz wq, wr;
+    mpz_fdiv_qr(wq.get(), wr.get(), Mpz(sn).get(), Mpz(sd).get());
+    BigInt q, r;
+    division(q, r, sn, sd);
+    BigInt m = mod(sn, sd);
+    std::string operands = dump(sn) + " / " + dump(sd);
+    if (!sameValue(q, wq)) wrong += "quotient of " + operands + ": " + dump(q) + "\n";
+    if (!sameValue(r, wr)) wrong += "remainder of " + operands + ": " + dump(r) + "\n";
+    if (!isNormalised(q) || !isNormalised(r)) wrong += "not normalised: " + operands + "\n";
+    if (!sameValue(m, wr)) wrong += "mod of " + operands + ": " + dump(m) + "\n";
+  }
+  return wrong;
 }
 
 }  // namespace bigints::oracle

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -143,6 +144,10 @@ std::vector<Implementation> implementations() {
 #endif
   return all;
 }
+
+// Shown by GoogleTest in place of the parameter's bytes, so that a case's
+// name is the same in every build.
+void PrintTo(const Implementation& k, std::ostream* out) { *out << k.name; }
 
 class Kernels : public testing::TestWithParam<Implementation> {};
 

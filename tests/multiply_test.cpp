@@ -15,11 +15,11 @@ namespace {
 using oracle::big;
 using oracle::dump;
 using oracle::fromLimbs;
+using oracle::Limbs;
 using oracle::limbsOf;
 using oracle::Mpz;
-using Limbs = std::vector<uint32_t>;
 
-BigInt i64(int64_t v) { return initBigInt(v); }
+using oracle::i64;
 
 Mpz product(const BigInt& x, const BigInt& y) {
   Mpz p;

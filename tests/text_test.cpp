@@ -20,7 +20,7 @@ using oracle::fromLimbs;
 using oracle::Mpz;
 using oracle::powerOfTwo;
 
-BigInt i64(int64_t v) { return initBigInt(v); }
+using oracle::i64;
 
 struct TextCase {
   BigInt value;

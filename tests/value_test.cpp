@@ -14,8 +14,8 @@ namespace bigints {
 namespace {
 
 using oracle::fromLimbs;
+using oracle::Limbs;
 using oracle::limbsOf;
-using Limbs = std::vector<uint32_t>;
 
 struct Construction {
   BigInt value;

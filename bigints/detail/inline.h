@@ -373,19 +373,21 @@ int64_t unsignedCmp(T a, const BigInt& b) noexcept {
 // g++ -O2 calls them from their caller, and each call passes the operands
 // and the result through memory. The general forms stay out of line. mod
 // and - are left to the compiler: forced, with what they build on, they grow
-// their callers until those are no longer inlined in turn, and a report of
-// the active calls can lose the frame of a forced mod.
+// their callers until those are no longer inlined in turn; and the failure
+// report of the project's programs, which shows the frames of mod and -,
+// can lose the frame of a forced mod.
 //
-// An unoptimised build inlines mod and - all the same. There every
-// translation unit that calls them emits its own copy, the linker keeps one
-// and points the debug information of the others at it, and the toolchain's
-// symboliser then cannot place some of the kept copies: the failure report
-// of a program would lose the frame of mod or -, which are the value forms
-// whose frames it shows.
-#ifdef __OPTIMIZE__
-#define BIGINTS_INLINED_UNOPTIMISED
-#else
+// For that report (BIGINTS_FAILURE_REPORT, which the project's build sets
+// for its programs and the library's copy they link), an unoptimised build
+// inlines mod and - all the same. There every translation unit that calls
+// them would emit its own copy, the linker keep one and point the debug
+// information of the others at it, and the toolchain's symboliser could not
+// place some of the kept copies: the report would lose the frame of mod or
+// -. Every other build leaves them to the compiler.
+#if defined(BIGINTS_FAILURE_REPORT) && !defined(__OPTIMIZE__)
 #define BIGINTS_INLINED_UNOPTIMISED [[gnu::always_inline]]
+#else
+#define BIGINTS_INLINED_UNOPTIMISED
 #endif
 
 namespace detail {
@@ -506,59 +508,6 @@ inline void assignSmall(BigInt& result, DoubleWord m, bool carry, bool negative)
   DoubleWord row1 = DoubleWord{a1} * b0 + lowWord(row0High);
   DoubleWord row1High = DoubleWord{a1} * b1 + highWord(row1) + highWord(row0High);
   assignProductWords(out, lowWord(row0), lowWord(row1), lowWord(row1High), highWord(row1High));
-}
-
-// The digit of a window whose top three words are vtop, next and third, by
-// a divisor normalised to a set top bit whose top words are wm1 and wm2,
-// for vtop <= wm1: the estimate from the top two window words, lowered
-// while the next divisor word shows it too large. Never too small, at most
-// one too large, and exact for a divisor of two words (bigints/magnitude/division.cpp,
-// "The digit estimate").
-inline Word estimateDigit(Word vtop, Word next, Word third, Word wm1, Word wm2) noexcept {
-  Word q1, r1;
-  bool r1Fits = true;  // r1 < 2^64; once it is not, the test below is false
-  if (vtop < wm1) [[likely]] {
-    q1 = divWW(vtop, next, wm1, r1);
-  } else {  // vtop == wm1: the quotient 2^64 or more starts at the largest word
-    q1 = ~Word{0};
-    r1 = next + wm1;
-    r1Fits = r1 >= wm1;
-  }
-  while (r1Fits && DoubleWord{q1} * wm2 > joinWords(r1, third)) {
-    --q1;
-    r1 += wm1;
-    r1Fits = r1 >= wm1;
-  }
-  return q1;
-}
-
-// q[0..m-1) := u[0..m) div d, returning u mod d, for 2 <= m <= 4 words and
-// a divisor of two words whose high word is not zero; q may be null. Long
-// division in base 2^64 with the divisor normalised to a set top bit: with
-// a two-word divisor the estimate is exact, so there is no add-back, and
-// the running remainder is the window minus digit·divisor taken modulo
-// 2^128.
-inline DoubleWord divideByTwoWords(uint64_t* q, const uint64_t* u, std::size_t m,
-                                   DoubleWord d) noexcept {
-  int s = std::countl_zero(highWord(d));
-  DoubleWord dn = d << s;
-  uint64_t d1 = highWord(dn), d0 = lowWord(dn);
-  // Word i of u·2^s, i <= m. The bits that cross from word i - 1 come
-  // through two shifts, so that s = 0 needs no branch.
-  auto shiftedWord = [&](std::size_t i) {
-    uint64_t high = i < m ? u[i] << s : 0;
-    uint64_t low = i > 0 ? (u[i - 1] >> 1) >> (63 - s) : 0;
-    return high | low;
-  };
-  // The top word of u·2^s is below 2^s <= d1, so the first window is below dn.
-  DoubleWord r = joinWords(shiftedWord(m), shiftedWord(m - 1));
-  for (std::size_t j = m - 1; j-- > 0;) {
-    uint64_t next = shiftedWord(j);
-    uint64_t digit = estimateDigit(highWord(r), lowWord(r), next, d1, d0);
-    if (q != nullptr) q[j] = digit;
-    r = ((r << 64) | next) - DoubleWord{digit} * dn;
-  }
-  return r >> s;
 }
 
 // The floored remainder for every operand shape: mod's out-of-line part.

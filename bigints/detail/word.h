@@ -282,6 +282,63 @@ inline DoubleWord operator%(DoubleWord a, DoubleWord b) noexcept {
 }
 #endif
 
+// ----- Division of words ---------------------------------------------------
+// The digit steps that both the long division of the magnitude layer and the
+// public header's inline remainder take.
+
+// The digit of a window whose top three words are vtop, next and third, by
+// a divisor normalised to a set top bit whose top words are wm1 and wm2,
+// for vtop <= wm1: the estimate from the top two window words, lowered
+// while the next divisor word shows it too large. Never too small, at most
+// one too large, and exact for a divisor of two words (bigints/magnitude/
+// division.cpp, "The digit estimate").
+inline Word estimateDigit(Word vtop, Word next, Word third, Word wm1, Word wm2) noexcept {
+  Word q1, r1;
+  bool r1Fits = true;  // r1 < 2^64; once it is not, the test below is false
+  if (vtop < wm1) [[likely]] {
+    q1 = divWW(vtop, next, wm1, r1);
+  } else {  // vtop == wm1: the quotient 2^64 or more starts at the largest word
+    q1 = ~Word{0};
+    r1 = next + wm1;
+    r1Fits = r1 >= wm1;
+  }
+  while (r1Fits && DoubleWord{q1} * wm2 > joinWords(r1, third)) {
+    --q1;
+    r1 += wm1;
+    r1Fits = r1 >= wm1;
+  }
+  return q1;
+}
+
+// q[0..m-1) := u[0..m) div d, returning u mod d, for 2 <= m <= 4 words and
+// a divisor of two words whose high word is not zero; q may be null. Long
+// division in base 2^64 with the divisor normalised to a set top bit: with
+// a two-word divisor the estimate is exact, so there is no add-back, and
+// the running remainder is the window minus digit·divisor taken modulo
+// 2^128.
+inline DoubleWord divideByTwoWords(uint64_t* q, const uint64_t* u, std::size_t m,
+                                   DoubleWord d) noexcept {
+  int s = std::countl_zero(highWord(d));
+  DoubleWord dn = d << s;
+  uint64_t d1 = highWord(dn), d0 = lowWord(dn);
+  // Word i of u·2^s, i <= m. The bits that cross from word i - 1 come
+  // through two shifts, so that s = 0 needs no branch.
+  auto shiftedWord = [&](std::size_t i) {
+    uint64_t high = i < m ? u[i] << s : 0;
+    uint64_t low = i > 0 ? (u[i - 1] >> 1) >> (63 - s) : 0;
+    return high | low;
+  };
+  // The top word of u·2^s is below 2^s <= d1, so the first window is below dn.
+  DoubleWord r = joinWords(shiftedWord(m), shiftedWord(m - 1));
+  for (std::size_t j = m - 1; j-- > 0;) {
+    uint64_t next = shiftedWord(j);
+    uint64_t digit = estimateDigit(highWord(r), lowWord(r), next, d1, d0);
+    if (q != nullptr) q[j] = digit;
+    r = ((r << 64) | next) - DoubleWord{digit} * dn;
+  }
+  return r >> s;
+}
+
 }  // namespace bigints::detail
 
 #endif  // BIGINTS_DETAIL_WORD_H

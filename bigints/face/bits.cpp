@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "bigints/magnitude/magnitude.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
 
@@ -93,9 +94,7 @@ void changeBit(BigInt& a, int64_t i, bool value) {
 }  // namespace
 
 int64_t bitLength(const BigInt& a) noexcept {
-  std::size_t n = significantSize(a);
-  if (n == 0) return 0;
-  return 32 * static_cast<int64_t>(n) - std::countl_zero(a.limbs.data()[n - 1]);
+  return static_cast<int64_t>(magnitude::bitLength(magnitude::of(a)));
 }
 
 bool testBit(const BigInt& a, int64_t i) {

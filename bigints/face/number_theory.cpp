@@ -25,6 +25,7 @@
 #include "bigints/magnitude/number_theory.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
+#include "bigints/value/gcd_cofactor.h"
 
 namespace bigints {
 
@@ -196,7 +197,7 @@ ExtendedGcd gcdExt(const BigInt& a, const BigInt& b) {
   BigInt x = magnitudeOf(a), y = magnitudeOf(b);
   if (signB == 0) return {std::move(x), unit(signA), zero};
   if (signA == 0 || x == y) return {std::move(y), zero, unit(signB)};
-  magnitude::GcdCofactor r = magnitude::gcdWithCofactor(x, y);
+  detail::GcdCofactor r = detail::gcdWithCofactor(x, y);
   BigInt period = r.gcd == 1 ? y : divExact(y, r.gcd);
   BigInt s = std::move(r.cofactor);
   if (unsignedCmp(s, period) > 0) s = mod(s, period);

@@ -1,13 +1,13 @@
 // The number-theoretic functions of bigints/numeric.h.
 //
 // powMod reduces the base into [0, |m|) and, for an odd modulus, runs the
-// sliding-window power on Montgomery residues (magnitude/montgomery.h); an
+// sliding-window power on Montgomery residues (face/montgomery.h); an
 // even modulus runs it on its odd part, the power modulo its factor 2^k
 // beside it, and joins the two by the Chinese remainder theorem. A modulus
 // too long for Montgomery's reduction by rows takes the same window over
 // products reduced by Barrett's method. A negative exponent first replaces
 // the base by its inverse, which invMod takes from the cofactor of the gcd
-// (magnitude/gcd_cofactor.cpp).
+// (value/gcd_cofactor.cpp).
 //
 // isProbablePrime divides by the primes up to a bound that grows with the
 // candidate (300 to 16384), then runs a strong probable-prime test to base
@@ -27,17 +27,19 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bigints/face/montgomery.h"
 #include "bigints/kernels/kernels.h"
-#include "bigints/magnitude/montgomery.h"
+#include "bigints/magnitude/magnitude.h"
 #include "bigints/magnitude/number_theory.h"
 #include "bigints/magnitude/thresholds.h"
 #include "bigints/operators.h"
+#include "bigints/value/gcd_cofactor.h"
 
 namespace bigints {
 
 namespace {
 
-using magnitude::Word;
+using detail::Word;
 
 std::size_t significantSize(const BigInt& a) {
   std::size_t n = a.limbs.size();
@@ -161,8 +163,8 @@ BigInt powerOfEvenModulus(const BigInt& base, const BigInt& exponent, const BigI
   BigInt low = powerByDivision(reduced(base, powerOfTwo), exponent, powerOfTwo);
   BigInt odd = shr(m, k);
   if (odd == 1) return low;
-  magnitude::Modulus residues(odd);
-  BigInt high = magnitude::power(reduced(base, odd), exponent, residues);
+  detail::Modulus residues(odd);
+  BigInt high = detail::power(reduced(base, odd), exponent, residues);
   BigInt t = reduced((low - high) * *invMod(odd, powerOfTwo), powerOfTwo);
   return high + odd * t;
 }
@@ -183,8 +185,8 @@ BigInt powMod(const BigInt& base, const BigInt& exponent, const BigInt& modulus)
   if (isZero(e)) return one;
   if (significantSize(m) >= magnitude::kPowModBarrettLimbs) return powerByBarrett(b, e, m);
   if (!isOdd(m)) return powerOfEvenModulus(b, e, m);
-  magnitude::Modulus residues(m);
-  return magnitude::power(b, e, residues);
+  detail::Modulus residues(m);
+  return detail::power(b, e, residues);
 }
 
 std::optional<BigInt> invMod(const BigInt& a, const BigInt& m) {
@@ -194,7 +196,7 @@ std::optional<BigInt> invMod(const BigInt& a, const BigInt& m) {
   if (modulus == 1) return zero;
   BigInt r = reduced(a, modulus);
   if (isZero(r)) return std::nullopt;
-  magnitude::GcdCofactor g = magnitude::gcdWithCofactor(r, modulus);
+  detail::GcdCofactor g = detail::gcdWithCofactor(r, modulus);
   if (!(g.gcd == 1)) return std::nullopt;
   // |s| <= m, and s is neither 0 nor ±m, which are not inverses modulo m > 1.
   BigInt& s = g.cofactor;
@@ -344,7 +346,7 @@ bool equalResidues(const Word* a, const Word* b, std::size_t n) { return std::eq
 // r := c·x for a small c of either sign, by doubling and adding: a few
 // additions, where a Montgomery product would cost n² word products. r
 // must not be x; scratch is a residue of the same size.
-void multiplySmall(magnitude::Modulus& m, Word* r, const Word* x, int64_t c, Word* scratch) {
+void multiplySmall(detail::Modulus& m, Word* r, const Word* x, int64_t c, Word* scratch) {
   std::size_t words = m.words();
   uint64_t magnitude = c < 0 ? ~static_cast<uint64_t>(c) + 1 : static_cast<uint64_t>(c);
   std::fill_n(r, words, Word{0});
@@ -359,7 +361,7 @@ void multiplySmall(magnitude::Modulus& m, Word* r, const Word* x, int64_t c, Wor
 }
 
 // The strong probable-prime test to base 2, for odd n > 2.
-bool strongProbablePrimeBaseTwo(const BigInt& n, magnitude::Modulus& m) {
+bool strongProbablePrimeBaseTwo(const BigInt& n, detail::Modulus& m) {
   std::size_t words = m.words();
   BigInt nMinusOne = n - one;
   int64_t s = countTrailingZeroBits(nMinusOne);
@@ -387,7 +389,7 @@ bool strongProbablePrimeBaseTwo(const BigInt& n, magnitude::Modulus& m) {
 
 // The strong Lucas test with parameters D, P = 1, Q = (1 - D)/4, for odd
 // n with (D/n) = -1.
-bool strongLucasProbablePrime(const BigInt& n, int64_t discriminant, magnitude::Modulus& m) {
+bool strongLucasProbablePrime(const BigInt& n, int64_t discriminant, detail::Modulus& m) {
   std::size_t words = m.words();
   int64_t q = (1 - discriminant) / 4;
   BigInt nPlusOne = n + one;
@@ -454,7 +456,7 @@ bool isProbablePrime(const BigInt& a) {
   normalize(n);
   // No prime up to largest divides n: below largest², n is prime.
   if (n < uint64_t{largest} * largest) return true;
-  magnitude::Modulus m(n);
+  detail::Modulus m(n);
   if (!strongProbablePrimeBaseTwo(n, m)) return false;
   // Selfridge's D; a square has none, so it is ruled out once a few fail.
   int64_t discriminant = 5;

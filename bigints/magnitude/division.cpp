@@ -306,34 +306,22 @@ void subtractDigitTimes(LimbVector& rem, Magnitude n, Magnitude d, Word digit) {
     }
     return;
   }
-  // >>> Large operands: divide and conquer (division_large.cpp).
+  // Long operands: divide and conquer (division_large.cpp).
   if (magnitude::prefersRecursiveDivision(n.size, d.size)) {
     magnitude::divideRecursively(quot, rem, n.limbs, n.size, d.limbs, d.size);
     return;
   }
-  // <<<
   std::size_t m = wordsOfLimbs(n.size), t = wordsOfLimbs(d.size);
 
-  // Step 1. work has room for the carry out of the shift in word m; dnorm
-  // follows.
-  Scratch<magnitude::kDivisionStackLimbs> scratch(2 * (m + 1 + t));
+  // Steps 1 and 2. work has room for the carry out of the shift in word m;
+  // dnorm follows.
+  magnitude::Scratch<magnitude::kDivisionStackLimbs> scratch(2 * (m + 1 + t));
   Limb* work = scratch.take(2 * (m + 1));
   Limb* dnorm = scratch.take(2 * t);
-  kernels::copyToWords(dnorm, d.limbs, d.size);
-  auto shift = static_cast<unsigned>(std::countl_zero(loadPair(dnorm + 2 * (t - 1))));
-  kernels::shlVU(dnorm, dnorm, t, shift);
-  kernels::copyToWords(work, n.limbs, n.size);
-  storePair(work + 2 * m, kernels::shlVU(work, work, m, shift));
+  magnitude::Windows windows = magnitude::setUpWindows(work, dnorm, n, d);
+  unsigned shift = windows.shift;
+  std::size_t digitCount = windows.digits;
   Word wm1 = loadPair(dnorm + 2 * (t - 1));
-  // Step 2. The top window must start below dnorm: if the shifted dividend
-  // carried, or its top word reaches wm1, one more digit position is
-  // needed, with word m (the carry or a zero) on top.
-  std::size_t windowTop =
-      loadPair(work + 2 * m) != 0 || loadPair(work + 2 * (m - 1)) >= wm1 ? m + 1 : m;
-
-  int64_t k = static_cast<int64_t>(windowTop) - static_cast<int64_t>(t);
-  BIGINTS_ASSERT(k >= 0);
-  auto digitCount = static_cast<std::size_t>(k);
   Limb* digits = nullptr;
   if (quot != nullptr) {
     quot->resizeForOverwrite(2 * digitCount);

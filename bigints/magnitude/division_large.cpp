@@ -117,19 +117,6 @@ void multiply(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t
   magnitude::multiplyWords(r, x, xn, y, yn, scratch);
 }
 
-// dst[0..dstLimbs) = x[0..xLimbs) · 2^s for 0 <= s < 64, xLimbs >= 1,
-// zero-filled above; the product must fit.
-void shiftInto(Limb* dst, std::size_t dstLimbs, const Limb* x, std::size_t xLimbs, int s) {
-  auto limbs = static_cast<std::size_t>(s / detail::kLimbBits);
-  std::fill_n(dst, limbs, Limb{0});
-  Limb out = kernels::shlLU(dst + limbs, x, xLimbs, s % detail::kLimbBits);
-  std::size_t end = limbs + xLimbs;
-  if (end < dstLimbs) {
-    dst[end] = out;
-    std::fill(dst + end + 1, dst + dstLimbs, Limb{0});
-  }
-}
-
 // The largest base case, in words: its copy lives on the stack.
 constexpr std::size_t kMaxBaseWords = 64;
 static_assert(magnitude::kRecursiveDivisionWords <= kMaxBaseWords);
@@ -204,14 +191,10 @@ class Recursion {
 // Division by a reciprocal, for the largest divisors
 // ---------------------------------------------------------------------------
 
-// Reciprocals of divisors up to this many words are computed exactly, by
-// the digit steps; longer ones by Newton's step from the reciprocal of
-// their top half.
-#if defined(BIGINTS_SMALL_THRESHOLDS)
-constexpr std::size_t kExactReciprocalWords = 4;
-#else
-constexpr std::size_t kExactReciprocalWords = 32;
-#endif
+// Reciprocals of divisors up to kExactReciprocalWords words (thresholds.h)
+// are computed exactly, by the digit steps; longer ones by Newton's step
+// from the reciprocal of their top half.
+using magnitude::kExactReciprocalWords;
 static_assert(kExactReciprocalWords >= 4 && kExactReciprocalWords <= kMaxBaseWords);
 
 // The scratch, in words, of reciprocal() for l words, and of one block of
@@ -427,9 +410,15 @@ bool prefersReciprocal(std::size_t k, std::size_t t, std::size_t least) {
 
 // The working limbs of one division: the one scratch mechanism, on the
 // stack up to a division of about 600 limbs by 300.
-using DivisionScratch = Scratch<magnitude::kDivisionStackLimbs>;
+using DivisionScratch = magnitude::Scratch<magnitude::kDivisionStackLimbs>;
 
 }  // namespace
+
+void magnitude::reciprocalWords(LimbVector& x, const Limb* b, std::size_t l) {
+  DivisionScratch scratch(2 * reciprocalScratchWords(l));
+  x.resizeForOverwrite(2 * (l + 1));
+  reciprocal(x.data(), b, l, scratch.data());
+}
 
 void magnitude::divideRecursively(LimbVector* quot, LimbVector& rem, const uint32_t* n,
                                   std::size_t nLimbs, const uint32_t* d, std::size_t dLimbs,
@@ -450,17 +439,10 @@ void magnitude::divideRecursively(LimbVector* quot, LimbVector& rem, const uint3
   Limb* ownQuotient = words(divisor, t);
   Limb* scratch = words(ownQuotient, quotientBlock);
 
-  int shift = std::countl_zero(detail::wordAt(d, dLimbs, t - 1));
-  shiftInto(divisor, 2 * t, d, dLimbs, shift);
-  shiftInto(work, 2 * (m + 1), n, nLimbs, shift);
-  // As in the long division: the top window must lie below the divisor,
-  // with word m (the bits shifted out, or zero) on top when needed.
-  Word wm1 = kernels::loadPair(words(divisor, t - 1));
-  bool carried = kernels::loadPair(words(work, m)) != 0;
-  std::size_t windowTop = carried || kernels::loadPair(words(work, m - 1)) >= wm1 ? m + 1 : m;
-  int64_t k = static_cast<int64_t>(windowTop) - static_cast<int64_t>(t);
-  BIGINTS_ASSERT(k >= 0);
-  auto digitWords = static_cast<std::size_t>(k);
+  // The windows as in the long division.
+  magnitude::Windows windows = magnitude::setUpWindows(work, divisor, {n, nLimbs}, {d, dLimbs});
+  auto shift = static_cast<int>(windows.shift);
+  std::size_t digitWords = windows.digits;
   Limb* digits = ownQuotient;
   if (quot != nullptr) {
     quot->resizeForOverwrite(2 * digitWords);

@@ -10,8 +10,9 @@
 //      rounds until they fit in 128 bits; from there the binary passes run
 //      on double words until both are below 2^127, one or two passes as a
 //      rule, and the binary loop finishes.
-//   4. Long values (the shorter of magnitude::kGcdLimbs limbs or more) are
-//      first made short by the half-gcd reductions of gcd_large.cpp.
+//   4. Long values (the shorter of kGcdLimbs limbs or more) are first made
+//      short by the half-gcd reductions of value/gcd_large.cpp, which gcd
+//      (value/gcd.cpp) hands them to before it calls the methods here.
 //
 // The binary loop. Order the two odd values so that u <= v, set v = v - u
 // (even, or zero), stop at zero with g = u, else strip all of v's trailing
@@ -67,9 +68,7 @@
 #include <bit>
 #include <utility>
 
-#include "bigints/bigints.h"  // the half-gcd still takes values
 #include "bigints/kernels/kernels.h"
-#include "bigints/magnitude/gcd_large.h"
 #include "bigints/magnitude/magnitude.h"
 #include "bigints/magnitude/scratch.h"
 #include "bigints/magnitude/thresholds.h"
@@ -357,14 +356,6 @@ void withPowerOfTwo(LimbVector& out, DoubleWord odd, int64_t k) {
 // the binary loop.
 bool fitsWordLoop(const Limb* x, std::size_t n) { return n < 4 || (n == 4 && x[3] < 0x80000000u); }
 
-// The value of x, non-negative, for the entries that take a BigInt.
-BigInt valueOf(Magnitude x) {
-  BigInt a;
-  a.limbs.resizeForOverwrite(x.size);
-  std::copy_n(x.limbs, x.size, a.limbs.data());
-  return a;
-}
-
 // The gcd of non-zero magnitudes, at least one of them wider than the
 // binary loop, with word-pair Lehmer rounds from pairWords words on. Kept
 // out of line: inlined, its working set would cost the binary loop's
@@ -377,18 +368,11 @@ BigInt valueOf(Magnitude x) {
     withPowerOfTwo(out, oddGcd128(u >> i, v >> j), std::min(i, j));
     return;
   }
-  // >>> Long operands: half-gcd reductions first (gcd_large.cpp), which hand
-  // what is left back to gcd once the shorter is below their threshold.
-  if (std::min(a.size, b.size) >= magnitude::kGcdLimbs) {
-    out = std::move(magnitude::gcdOfLarge(valueOf(a), valueOf(b)).limbs);
-    return;
-  }
-  // <<<
   int64_t i = magnitude::trailingZeroBits(a), j = magnitude::trailingZeroBits(b);
   // Either value may come to hold the other's length, so each gets room for
   // the longer operand.
   std::size_t width = (std::max(a.size, b.size) + 1) / 2;
-  Scratch<magnitude::kGcdStackLimbs> block(4 * width);
+  magnitude::Scratch<magnitude::kGcdStackLimbs> block(4 * width);
   WorkingValue u{block.take(2 * width), 0}, v{block.take(2 * width), 0};
   u.n = kernels::copyToWords(u.w, a.limbs, a.size);
   v.n = kernels::copyToWords(v.w, b.limbs, b.size);

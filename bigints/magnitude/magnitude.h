@@ -1,18 +1,19 @@
 // The magnitude layer: the unsigned algorithms, over limb arrays, with no
-// sign anywhere. The signed forms of the public header (the last section of
-// each operation's source) pick the operands and set the flags; the
+// sign anywhere. The signed forms of the public header (bigints/value/)
+// pick the operands and set the flags; the
 // functions here compute |x| + |y|, |x|·|y|, the quotient and remainder of
 // magnitudes, and so on, and write the limbs of the result into a LimbVector
 // given to them. Below them are the word kernels (kernels/kernels.h).
 //
 // Each operation has one dispatcher, which chooses its method by operand
-// size; the sizes are in magnitude/thresholds.h. The methods for large
-// operands hook into the dispatchers: multiplyWords (the recursive entry of
-// the long products), divRem and the conversions fromText and toText.
+// size; the sizes are in magnitude/thresholds.h. The methods for long
+// operands hang off the dispatchers multiplyWords (the recursive entry of
+// the long products) and divRem.
 //
-// Each source keeps its dispatcher in an inline function that both the
-// function declared here and the signed forms call, so that the signed
-// forms reach the short paths without a call.
+// Where the signed forms call a dispatcher, it is an inline function in the
+// operation's header (addsub.h, multiply.h, division.h, shift.h, text.h)
+// that both the function declared here and the signed forms call, so that
+// the signed forms reach the short paths without a call.
 //
 // Conventions: a Magnitude is a read-only view of limbs; an output
 // LimbVector is overwritten whole. Unless a function says otherwise, its
@@ -47,6 +48,14 @@ inline Magnitude of(const BigInt& a) noexcept { return {a.limbs.data(), a.limbs.
 // a's significant limbs: none for zero, also for a zero of several limbs.
 inline Magnitude significant(const BigInt& a) noexcept {
   return {a.limbs.data(), kernels::significantLimbs(a.limbs.data(), a.limbs.size())};
+}
+
+// The number of significant bits of x; 0 for a zero x, also one of several
+// limbs.
+inline uint64_t bitLength(Magnitude x) noexcept {
+  std::size_t n = kernels::significantLimbs(x.limbs, x.size);
+  if (n == 0) return 0;
+  return 32 * uint64_t{n} - static_cast<uint64_t>(std::countl_zero(x.limbs[n - 1]));
 }
 
 // Drops zero limbs at the top, keeping at least one: the normalisation of a
@@ -153,13 +162,15 @@ void gcd(LimbVector& out, Magnitude a, Magnitude b);
 // rounds on word pairs from pairWords words on: for the calibration.
 void gcdLehmer(LimbVector& out, Magnitude a, Magnitude b, std::size_t pairWords);
 
-// ----- Text (text.cpp, parse.cpp) ---------------------------------------------------
+// ----- Text (text.cpp, parse.cpp, text_power_of_two.cpp) --------------------------
 
 // The digits of a non-zero x in base 2..36, most significant first, without
-// leading zeros, after a "-" when minus.
-std::string toText(Magnitude x, int64_t base, bool minus);
+// leading zeros. The cost grows with the square of x's length: toString
+// takes long values by divide and conquer (value/text_recursive.cpp).
+std::string toText(Magnitude x, int64_t base);
 // out := the value of digits, one or more digits of base 2..36 (letters in
-// either case, nothing else), normalised.
+// either case, nothing else), normalised. The cost grows with the square of
+// the length: initBigInt takes long texts by divide and conquer.
 void fromText(LimbVector& out, std::string_view digits, int64_t base);
 
 }  // namespace bigints::magnitude

@@ -1,14 +1,13 @@
-// Multiplication, by the schoolbook method.
+// Multiplication of magnitudes, by the schoolbook method and Karatsuba's.
 //
-// The product of lb and lc limbs is sized to lb + lc limbs. The first row
+// The product of lx and ly limbs is sized to lx + ly limbs. The first row
 // stores x·y[0]; every further row j adds x·y[j] into the limbs from j up and
-// stores its carry in limb j + lb, which is still zero at that point because
-// the partial product stays below 2^(32·(lb + j)). The 64-bit accumulator
-// never overflows: (2^32-1) + (2^32-1) + (2^32-1)^2 = 2^64 - 1.
+// stores its carry in limb j + lx, which is still zero at that point because
+// the partial product stays below 2^(32·(lx + j)). The accumulator never
+// overflows: (B-1) + (B-1) + (B-1)^2 = B^2 - 1 for a word base B.
 //
 // The operand with more limbs drives the inner loop, so the number of rows,
-// and of carry stages, is the smaller limb count. A zero operand gives a copy
-// of `zero`, flag clear, even when the zero carries a set flag.
+// and of carry stages, is the smaller limb count.
 //
 // The same rows run over 64-bit words (two limbs each, 128-bit accumulator)
 // wherever both operands have two limbs or more, a quarter of the hardware
@@ -28,8 +27,8 @@
 //
 // The dispatchers: multiply (by limbs: small, medium, long) and, for the
 // long products, multiplyWords and squareWords (by words: rows, an uneven
-// product in slices, Karatsuba). Methods for larger operands hook into the
-// latter two.
+// product in slices, Karatsuba), from which Toom-3 and the transform are
+// reached.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -247,11 +246,11 @@ void magnitude::multiplyWords(Limb* r, const Limb* x, std::size_t xn, const Limb
                               Limb* scratch) {
   if (yn < kKaratsubaWords) {
     multiplyRows(r, x, xn, y, yn);
-    // >>> large operands: Toom-3 or the transform (multiply_large.h)
-  } else if (yn >= magnitude::kToom3Words &&
-             magnitude::multiplyAboveKaratsuba(r, x, xn, y, yn, scratch)) {
-    // <<<
-  } else if (yn <= (xn + 1) / 2) {
+    return;
+  }
+  // Toom-3 or the transform (multiply_large.h), where they fit the operands.
+  if (yn >= magnitude::kToom3Words && multiplyAboveKaratsuba(r, x, xn, y, yn, scratch)) return;
+  if (yn <= (xn + 1) / 2) {
     multiplyUneven(r, x, xn, y, yn, scratch);
   } else {
     karatsuba(r, x, xn, y, yn, scratch);
@@ -261,20 +260,18 @@ void magnitude::multiplyWords(Limb* r, const Limb* x, std::size_t xn, const Limb
 void magnitude::squareWords(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
   if (n < kKaratsubaSquareWords) {
     squareRows(r, x, n);
-    // >>> large operands: Toom-3 or the transform (multiply_large.h)
-  } else if (n >= magnitude::kToom3SquareWords &&
-             magnitude::squareAboveKaratsuba(r, x, n, scratch)) {
-    // <<<
-  } else {
-    karatsubaSquare(r, x, n, scratch);
+    return;
   }
+  // Toom-3 or the transform (multiply_large.h), where they fit the operand.
+  if (n >= magnitude::kToom3SquareWords && squareAboveKaratsuba(r, x, n, scratch)) return;
+  karatsubaSquare(r, x, n, scratch);
 }
 
 namespace {
 
 // Working storage of one product: the padded copies of odd-length
 // operands and the recursion's scratch.
-using ProductScratch = Scratch<magnitude::kProductStackLimbs>;
+using ProductScratch = magnitude::Scratch<magnitude::kProductStackLimbs>;
 
 // The limbs of an operand as whole words: in place when their count is
 // even, else copied with a zero limb on top.

@@ -6,15 +6,17 @@
 // - the other bases: the digits are read in chunks of sizes[base], the most a
 //   limb always holds, and the magnitude is multiplied by base^chunk and the
 //   chunk added, in place. Only the first chunk may be short, so the others
-//   all use the same multiplier. Longer texts are split in halves and read
-//   in words (text_recursive.cpp).
+//   all use the same multiplier. The cost grows with the square of the
+//   length; initBigInt hands long texts to the recursive conversion of the
+//   value layer (value/text_recursive.cpp) instead.
 // The result is normalised.
 #include <string_view>
 
 #include "bigints/bigints.h"
 #include "bigints/kernels/kernels.h"
+#include "bigints/magnitude/digits.h"
 #include "bigints/magnitude/magnitude.h"
-#include "bigints/magnitude/text_large.h"
+#include "bigints/magnitude/text.h"
 
 namespace bigints {
 
@@ -39,26 +41,22 @@ void mulAdd(LimbVector& limbs, uint32_t multiplier, uint32_t addend) {
 void readChunkDigits(LimbVector& limbs, std::string_view digitText, int64_t base) {
   auto size = static_cast<std::size_t>(sizes[base]);
   auto b = static_cast<uint32_t>(base);
-  uint32_t fullMultiplier = power(b, static_cast<int64_t>(size));
+  uint32_t fullMultiplier = magnitude::powerOfLimb(b, size);
   limbs.reserve(digitText.size() / size + 1);
   std::size_t firstSize = digitText.size() % size == 0 ? size : digitText.size() % size;
-  mulAdd(limbs, power(b, static_cast<int64_t>(firstSize)),
+  mulAdd(limbs, magnitude::powerOfLimb(b, firstSize),
          chunkValue(digitText.substr(0, firstSize), b));
   for (std::size_t i = firstSize; i < digitText.size(); i += size) {
     mulAdd(limbs, fullMultiplier, chunkValue(digitText.substr(i, size), b));
   }
 }
 
-bool isPowerOfTwoBase(int64_t base) { return (base & (base - 1)) == 0; }
-
 }  // namespace
 
 void magnitude::fromText(LimbVector& out, std::string_view digitText, int64_t base) {
   out.clear();
-  if (isPowerOfTwoBase(base)) {
-    magnitude::readPowerOfTwoDigits(out, digitText, base);       // hook: one pass
-  } else if (digitText.size() > magnitude::kParseSplitDigits) {  // hook: divide and conquer
-    out = std::move(magnitude::divideAndConquerParse(digitText, base).limbs);
+  if (magnitude::isPowerOfTwoBase(base)) {
+    magnitude::readPowerOfTwoDigits(out, digitText, base);
   } else {
     readChunkDigits(out, digitText, base);
   }

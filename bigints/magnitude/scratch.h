@@ -1,8 +1,12 @@
-// Scratch: the temporary limbs of one algorithm, the one mechanism every
-// algorithm that needs working storage uses. A block of kStackLimbs limbs
-// lives inside the object, on the caller's stack; a larger need takes one
-// heap block instead, from the values' block cache (a LimbVector's
-// storage), released with the object. The limbs are not initialised.
+// Scratch: the temporary limbs of one algorithm, which the methods of the
+// magnitude layer up to Toom-3 take their working storage from (the
+// products, the long division and its recursion, Lehmer's rounds, the text
+// of one chunk at a time). A block of kStackLimbs limbs lives inside the
+// object, on the caller's stack; a larger need takes one heap block
+// instead, from the values' block cache (a LimbVector's storage), released
+// with the object. The limbs are not initialised. The transform keeps
+// working memory of its own (ntt.h), of a size no stack holds, and the
+// methods written on values (bigints/value/) keep values.
 //
 // An algorithm keeps its stack block small enough for the deepest call
 // chain it can be part of, and the function that holds a Scratch out of
@@ -16,7 +20,7 @@
 
 #include "bigints/bigints.h"
 
-namespace bigints {
+namespace bigints::magnitude {
 
 template <std::size_t kStackLimbs>
 class Scratch {
@@ -50,6 +54,6 @@ class Scratch {
   std::size_t used_ = 0;
 };
 
-}  // namespace bigints
+}  // namespace bigints::magnitude
 
 #endif  // BIGINTS_MAGNITUDE_SCRATCH_H

@@ -15,7 +15,8 @@
 //   division, by 10^18 in 64-bit words, spells them two digits at a time
 //   and writes the text in its final order from the end of a string sized
 //   once from the bit length, with no trim or reversal (decimalText).
-// Longer values are split by powers of the base first (text_recursive.cpp).
+// toString splits long values by powers of the base first
+// (value/text_recursive.cpp).
 // Otherwise every chunk yields all its digits, so the zeros above
 // the top set digit come out too, and the trim removes them; decimalText
 // writes its top chunk without them instead.
@@ -26,12 +27,19 @@
 
 #include "bigints/bigints.h"
 #include "bigints/kernels/kernels.h"
+#include "bigints/magnitude/digits.h"
 #include "bigints/magnitude/magnitude.h"
 #include "bigints/magnitude/scratch.h"
 #include "bigints/magnitude/text.h"
 #include "bigints/magnitude/thresholds.h"
 
 namespace bigints {
+
+// The public tables of bigints.h, spelled here beside the code that reads
+// them.
+const int64_t sizes[37] = {0, 0, 32, 20, 16, 13, 12, 11, 10, 10, 9, 9, 8, 8, 8, 8, 8, 7, 7,
+                           7, 7, 7,  7,  7,  6,  6,  6,  6,  6,  6, 6, 6, 6, 6, 6, 6, 6};
+const char digits[37] = BIGINTS_DIGIT_ALPHABET;
 
 namespace {
 
@@ -60,8 +68,8 @@ void appendChunk(std::string& out, uint32_t c, int64_t size, uint32_t base) {
 // Path B. The running magnitude is a copy of the limbs, divided in place.
 void magnitude::appendChunkDigits(std::string& out, const uint32_t* x, std::size_t n, int64_t base,
                                   int64_t size) {
-  uint32_t d = power(static_cast<uint32_t>(base), size);
-  Scratch<magnitude::kTextStackLimbs> t(n);
+  uint32_t d = magnitude::powerOfLimb(static_cast<uint32_t>(base), static_cast<uint64_t>(size));
+  magnitude::Scratch<magnitude::kTextStackLimbs> t(n);
   std::copy_n(x, n, t.data());
   out.reserve(static_cast<std::size_t>(size) * n + 1);
   while (n > 0) {
@@ -182,10 +190,10 @@ std::string decimalTextOfWords(uint64_t high, uint64_t low, bool negative) {
 
 std::string magnitude::decimalText(const uint32_t* x, std::size_t n, bool negative) {
   if (n <= 4) return decimalTextOfWords(detail::wordAt(x, n, 1), detail::wordAt(x, n, 0), negative);
-  Scratch<magnitude::kTextStackLimbs> scratch(2 * ((n + 1) / 2));
+  magnitude::Scratch<magnitude::kTextStackLimbs> scratch(2 * ((n + 1) / 2));
   detail::Limb* t = scratch.data();
   std::size_t words = kernels::copyToWords(t, x, n);
-  uint64_t bitLength = 32 * uint64_t{n} - static_cast<uint64_t>(countLeadingZeroBits(x[n - 1]));
+  uint64_t bitLength = magnitude::bitLength({x, n});
   std::string out(decimalDigitsBound(bitLength) + (negative ? 1 : 0), '\0');
   char* p = out.data() + out.size();
   for (;;) {
@@ -208,16 +216,6 @@ std::string magnitude::decimalText(const uint32_t* x, std::size_t n, bool negati
   return out;
 }
 
-BigInt magnitude::valueOf(Magnitude x, bool minus) {
-  BigInt a;
-  a.limbs.resizeForOverwrite(x.size);
-  std::copy_n(x.limbs, x.size, a.limbs.data());
-  a.negative = minus;
-  return a;
-}
-
-std::string magnitude::toText(Magnitude x, int64_t base, bool minus) {
-  return textBySize(x, base, minus);
-}
+std::string magnitude::toText(Magnitude x, int64_t base) { return textBySize(x, base, false); }
 
 }  // namespace bigints

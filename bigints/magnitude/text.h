@@ -1,7 +1,9 @@
 // The dispatcher of the conversion of magnitudes to text, inline so that
 // toString (value/text.cpp) reaches the short paths without a call:
-// power-of-two bases in one pass, long values by divide and conquer, then
-// decimal and the other bases by chunks (magnitude/text.cpp).
+// power-of-two bases in one pass, then decimal and the other bases by
+// chunks (magnitude/text.cpp), whose cost grows with the square of the
+// length; toString hands long values to the recursive conversion of the
+// value layer (value/text_recursive.cpp) instead.
 #ifndef BIGINTS_MAGNITUDE_TEXT_H
 #define BIGINTS_MAGNITUDE_TEXT_H
 
@@ -9,29 +11,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "bigints/bigints.h"
+#include "bigints/magnitude/digits.h"
 #include "bigints/magnitude/magnitude.h"
-#include "bigints/magnitude/text_large.h"
 
 namespace bigints::magnitude {
 
-inline bool isPowerOfTwoBase(int64_t base) {
-  return base == 2 || base == 4 || base == 8 || base == 16 || base == 32;
-}
+// The text of the magnitude x[0..n), n >= 1 and the top limb not zero, in a
+// base that is a power of two, with "-" in front when negative: toString's
+// digits, in one pass over the limbs (text_power_of_two.cpp).
+std::string powerOfTwoText(const Limb* x, std::size_t n, bool negative, int64_t base);
+
+// limbs := the magnitude of text, one or more valid digits of a base that is
+// a power of two; not normalised (zero limbs on top for leading zeros).
+void readPowerOfTwoDigits(LimbVector& limbs, std::string_view text, int64_t base);
 
 // Path B: appends the digits of x[0..n) to out, size digits per chunk,
 // least significant first, zeros above the top digit included.
 void appendChunkDigits(std::string& out, const Limb* x, std::size_t n, int64_t base, int64_t size);
 // The decimal digits of x[0..n), n >= 1, after a "-" when negative.
 std::string decimalText(const Limb* x, std::size_t n, bool negative);
-// The value of x with the flag minus, for the entries that take a BigInt.
-BigInt valueOf(Magnitude x, bool minus);
-
-// toText's dispatcher.
+// toText's dispatcher, with a "-" in front of the digits when minus: written
+// in place, so that toString's text is made once.
 [[gnu::always_inline]] inline std::string textBySize(Magnitude x, int64_t base, bool minus) {
   if (isPowerOfTwoBase(base)) return powerOfTwoText(x.limbs, x.size, minus, base);
-  if (x.size > textSplitLimbs(base)) return divideAndConquerText(valueOf(x, minus), base);
   if (base == 10) return decimalText(x.limbs, x.size, minus);
   std::string out;
   appendChunkDigits(out, x.limbs, x.size, base, sizes[base]);

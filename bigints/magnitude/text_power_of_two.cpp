@@ -9,24 +9,24 @@
 // string sized from the bit length, so there is no reversal; base 16 spells
 // a byte at a time, two digits per table look-up.
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "bigints/bigints.h"
-#include "bigints/magnitude/text_large.h"
+#include "bigints/magnitude/digits.h"
+#include "bigints/magnitude/text.h"
 
 namespace bigints::magnitude {
 
 namespace {
 
-constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";  // digits, as a constant
-
 constexpr auto kHexPairs = [] {
   std::array<char, 512> pairs{};
   for (int i = 0; i < 256; ++i) {
-    pairs[2 * i] = kAlphabet[i >> 4];
-    pairs[2 * i + 1] = kAlphabet[i & 15];
+    pairs[2 * i] = kDigitAlphabet[i >> 4];
+    pairs[2 * i + 1] = kDigitAlphabet[i & 15];
   }
   return pairs;
 }();
@@ -52,12 +52,12 @@ char* writeBitDigits(char* end, const uint32_t* x, std::size_t n, int bits) {
     acc |= uint64_t{x[i]} << accBits;
     accBits += 32;
     while (accBits >= bits) {
-      *--end = digits[acc & mask];
+      *--end = kDigitAlphabet[acc & mask];
       acc >>= bits;
       accBits -= bits;
     }
   }
-  if (accBits > 0) *--end = digits[acc];
+  if (accBits > 0) *--end = kDigitAlphabet[acc];
   return end;
 }
 
@@ -102,7 +102,7 @@ void readStraddlingDigits(uint32_t* w, std::string_view text, int bits) {
 }  // namespace
 
 std::string powerOfTwoText(const uint32_t* x, std::size_t n, bool negative, int64_t base) {
-  auto bits = static_cast<int>(countTrailingZeroBits(static_cast<uint64_t>(base)));
+  auto bits = std::countr_zero(static_cast<uint64_t>(base));
   // Room for every digit of all n limbs, rounded up, and the sign.
   std::size_t room = (32 * n + static_cast<std::size_t>(bits) - 1) / static_cast<std::size_t>(bits);
   std::string out(room + 1, '0');
@@ -115,7 +115,7 @@ std::string powerOfTwoText(const uint32_t* x, std::size_t n, bool negative, int6
 }
 
 void readPowerOfTwoDigits(LimbVector& limbs, std::string_view text, int64_t base) {
-  auto bits = static_cast<int>(countTrailingZeroBits(static_cast<uint64_t>(base)));
+  auto bits = std::countr_zero(static_cast<uint64_t>(base));
   std::size_t totalBits = text.size() * static_cast<std::size_t>(bits);
   limbs.resizeForOverwrite((totalBits + 31) / 32);
   switch (bits) {

@@ -1,10 +1,13 @@
-// Greatest common divisor of signed values, by the gcd of their magnitudes
-// (magnitude/gcd.cpp), and the trailing-zero counts.
+// Greatest common divisor of signed values: the half-gcd reductions for
+// long operands (gcd_large.cpp), the gcd of magnitudes (magnitude/gcd.cpp)
+// for the others; and the trailing-zero counts.
 #include <algorithm>
 #include <bit>
 
 #include "bigints/bigints.h"
 #include "bigints/magnitude/magnitude.h"
+#include "bigints/magnitude/thresholds.h"
+#include "bigints/value/gcd_large.h"
 
 namespace bigints {
 
@@ -16,7 +19,18 @@ int64_t countTrailingZeroBits(const BigInt& a) noexcept {
   return magnitude::trailingZeroBits(magnitude::of(a));
 }
 
-// Counting significant limbs also copes with a zero limb left on top.
+namespace {
+
+// result := gcd(a, b) by the half-gcd reductions. Out of line, so that the
+// common path keeps its short frame.
+[[gnu::noinline]] void gcdOfLongOperands(BigInt& result, const BigInt& a, const BigInt& b) {
+  result = detail::gcdOfLarge(a, b);
+}
+
+}  // namespace
+
+// Counting significant limbs also copes with a zero limb left on top. Every
+// path returns `result`, so that it is made in the caller's storage.
 BigInt gcd(const BigInt& a, const BigInt& b) {
   magnitude::Magnitude x = magnitude::significant(a), y = magnitude::significant(b);
   BigInt result;
@@ -27,7 +41,11 @@ BigInt gcd(const BigInt& a, const BigInt& b) {
     std::copy_n(other.limbs, other.size, result.limbs.data());
     return result;
   }
-  magnitude::gcd(result.limbs, x, y);
+  if (std::min(x.size, y.size) >= magnitude::kGcdLimbs) [[unlikely]] {
+    gcdOfLongOperands(result, a, b);
+  } else {
+    magnitude::gcd(result.limbs, x, y);
+  }
   return result;
 }
 

@@ -8,15 +8,17 @@
 // costs no limb storage and reports its first bad character.
 // Positions in messages count bytes from 0.
 //
-// The digits become a magnitude by magnitude::fromText (magnitude/parse.cpp).
+// The digits become a magnitude by divide and conquer when there are many
+// (text_recursive.cpp), else by magnitude::fromText (magnitude/parse.cpp).
 // The result is normalised and a zero (also "-0") has a clear flag.
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "bigints/bigints.h"
+#include "bigints/magnitude/digits.h"
 #include "bigints/magnitude/magnitude.h"
-#include "bigints/magnitude/text_large.h"
+#include "bigints/value/text_recursive.h"
 
 namespace bigints {
 
@@ -24,7 +26,7 @@ namespace {
 
 constexpr uint32_t kNotADigit = 0xFF;
 
-uint32_t digitValue(char c) { return magnitude::digitValueOf(c); }  // hook: by table
+uint32_t digitValue(char c) { return magnitude::digitValueOf(c); }
 
 // A character as the message shows it: itself when printable, otherwise a
 // hex escape, so a control byte or a fragment of a multi-byte character
@@ -58,8 +60,9 @@ std::size_t skipSign(std::string_view text, int64_t base) {
 }
 
 // Throws unless text is a well-formed number in base; returns the offset of
-// the first digit.
-std::size_t checkSyntax(std::string_view text, int64_t base) {
+// the first digit. Out of line: inlined into initBigInt, its loop ran the
+// parse of long hexadecimal texts at two thirds of the speed.
+[[gnu::noinline]] std::size_t checkSyntax(std::string_view text, int64_t base) {
   if (base < 2 || base > 36) {
     throw std::invalid_argument("invalid base " + std::to_string(base) +
                                 ", neither 0 nor in 2 .. 36");
@@ -131,16 +134,27 @@ std::pair<int64_t, std::string> readAutoBase(std::string_view text, std::size_t 
   return {base, std::move(digitText)};
 }
 
+// result := the magnitude of digits, valid digits of base: long texts in
+// the bases that are not powers of two by divide and conquer, the others by
+// the magnitude layer.
+void readDigits(BigInt& result, std::string_view digits, int64_t base) {
+  if (!magnitude::isPowerOfTwoBase(base) && digits.size() > detail::kParseSplitDigits) {
+    result = detail::divideAndConquerParse(digits, base);
+  } else {
+    magnitude::fromText(result.limbs, digits, base);
+  }
+}
+
 }  // namespace
 
 BigInt initBigInt(std::string_view text, int64_t base) {
   BigInt result;
   if (base == 0) {
     auto [digitBase, digitText] = readAutoBase(text, skipSign(text, 0));
-    magnitude::fromText(result.limbs, digitText, digitBase);
+    readDigits(result, digitText, digitBase);
   } else {
     std::size_t first = checkSyntax(text, base);
-    magnitude::fromText(result.limbs, text.substr(first), base);
+    readDigits(result, text.substr(first), base);
   }
   result.negative = text[0] == '-' && !isZero(result);
   return result;

@@ -1,8 +1,8 @@
 // Division by a power of the base through its reciprocal, for the
 // conversion of long values to text; the method is described in
 // reciprocal.cpp.
-#ifndef BIGINTS_MAGNITUDE_RECIPROCAL_H
-#define BIGINTS_MAGNITUDE_RECIPROCAL_H
+#ifndef BIGINTS_VALUE_RECIPROCAL_H
+#define BIGINTS_VALUE_RECIPROCAL_H
 
 #include <algorithm>
 #include <cstddef>
@@ -11,20 +11,17 @@
 
 #include "bigints/bigints.h"
 #include "bigints/kernels/kernels.h"
+#include "bigints/magnitude/magnitude.h"
 #include "bigints/magnitude/multiply_large.h"
 
-namespace bigints::magnitude {
+namespace bigints::detail {
 
 inline std::size_t significantLimbs(const BigInt& a) {
   return kernels::significantLimbs(a.limbs.data(), a.limbs.size());
 }
 
 // The number of significant bits of a; 0 for zero.
-inline uint64_t bitLength(const BigInt& a) {
-  std::size_t n = significantLimbs(a);
-  if (n == 0) return 0;
-  return 32 * uint64_t{n} - static_cast<uint64_t>(countLeadingZeroBits(a.limbs.data()[n - 1]));
-}
+inline uint64_t bitLength(const BigInt& a) { return magnitude::bitLength(magnitude::of(a)); }
 
 // a mod 2^bits.
 inline BigInt lowBits(const BigInt& a, uint64_t bits) {
@@ -45,8 +42,7 @@ inline BigInt lowBits(const BigInt& a, uint64_t bits) {
 // top of the tree, where they would be the largest, only their words.
 class ReciprocalPower {
  public:
-  ReciprocalPower(BigInt power, const BigInt& odd, uint64_t shift, std::size_t newtonLimbs,
-                  bool keepTransforms);
+  ReciprocalPower(BigInt power, const BigInt& odd, uint64_t shift, bool keepTransforms);
 
   // q = x div p and rem = x mod p for x < p^2.
   void divide(BigInt& q, BigInt& rem, const BigInt& x) const;
@@ -67,6 +63,6 @@ class ReciprocalPower {
   bool kept_;
 };
 
-}  // namespace bigints::magnitude
+}  // namespace bigints::detail
 
-#endif  // BIGINTS_MAGNITUDE_RECIPROCAL_H
+#endif  // BIGINTS_VALUE_RECIPROCAL_H

@@ -6,8 +6,8 @@
 // two residues is the double-length product followed by Montgomery's
 // reduction (REDC), which divides by R modulo m with one word multiply-add
 // row per word instead of a division.
-#ifndef BIGINTS_MAGNITUDE_MONTGOMERY_H
-#define BIGINTS_MAGNITUDE_MONTGOMERY_H
+#ifndef BIGINTS_FACE_MONTGOMERY_H
+#define BIGINTS_FACE_MONTGOMERY_H
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 #include "bigints/bigints.h"
 
-namespace bigints::magnitude {
+namespace bigints::detail {
 
 using Word = uint64_t;
 
@@ -61,6 +61,6 @@ BigInt power(const BigInt& base, const BigInt& exponent, Modulus& m);
 void toWords(Word* w, const BigInt& a, std::size_t n);
 BigInt fromWords(const Word* w, std::size_t n);
 
-}  // namespace bigints::magnitude
+}  // namespace bigints::detail
 
-#endif  // BIGINTS_MAGNITUDE_MONTGOMERY_H
+#endif  // BIGINTS_FACE_MONTGOMERY_H

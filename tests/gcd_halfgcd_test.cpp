@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bigints/bigints.h"
-#include "bigints/magnitude/gcd_large.h"
+#include "bigints/value/gcd_large.h"
 #include "gmp_oracle.h"
 
 namespace bigints {
@@ -72,7 +72,7 @@ class GcdLarge : public ::testing::Test {
       b.negative = (signs & 2) != 0 && !isZero(b);
       oracle::Snapshot keepA(a), keepB(b);
       for (const auto& [x, y] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-        BigInt g = magnitude::gcdOfLarge(*x, *y, at.gcdLimbs, at.baseLimbs);
+        BigInt g = detail::gcdOfLarge(*x, *y, at.gcdLimbs, at.baseLimbs);
         ASSERT_TRUE(oracle::sameValue(g, want) && !g.negative && oracle::isNormalised(g))
             << family << " at thresholds " << at.gcdLimbs << "/" << at.baseLimbs << ": "
             << x->limbs.size() << " and " << y->limbs.size() << " limbs";

@@ -1,15 +1,19 @@
 // Internal: the half-gcd reduction of long operands (gcd_large.cpp), for
-// gcd.cpp, which hands it operands past kGcdLimbs, and for the tests, which
-// run it with lower thresholds than the library's.
-#ifndef BIGINTS_MAGNITUDE_GCD_LARGE_H
-#define BIGINTS_MAGNITUDE_GCD_LARGE_H
+// gcd (value/gcd.cpp), which hands it operands past kGcdLimbs, and for the
+// tests, which run it with lower thresholds than the library's.
+#ifndef BIGINTS_VALUE_GCD_LARGE_H
+#define BIGINTS_VALUE_GCD_LARGE_H
 
 #include <cstddef>
 
 #include "bigints/bigints.h"
 #include "bigints/magnitude/thresholds.h"
 
-namespace bigints::magnitude {
+namespace bigints::detail {
+
+using magnitude::kBaseLimbs;
+using magnitude::kGcdLimbs;
+using magnitude::kWinogradLimbs;
 
 // gcd(a, b) for any operands: while the shorter magnitude has at least
 // gcdLimbs limbs, one half-gcd reduction (recursing down to baseLimbs) or
@@ -35,6 +39,6 @@ bool halfGcdWithRow(BigInt& a, BigInt& b, CofactorRow& row, std::size_t baseLimb
 // for s (|x - y| < B^s).
 bool singleStepWithRow(BigInt& x, BigInt& y, std::size_t s, CofactorRow& row);
 
-}  // namespace bigints::magnitude
+}  // namespace bigints::detail
 
-#endif  // BIGINTS_MAGNITUDE_GCD_LARGE_H
+#endif  // BIGINTS_VALUE_GCD_LARGE_H

@@ -18,10 +18,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "bigints/magnitude/gcd_large.h"
-#include "bigints/magnitude/number_theory.h"
+#include "bigints/value/gcd_cofactor.h"
 
-namespace bigints::magnitude {
+#include "bigints/kernels/kernels.h"
+#include "bigints/magnitude/magnitude.h"
+#include "bigints/value/gcd_large.h"
+
+namespace bigints::detail {
 
 namespace {
 
@@ -129,4 +132,4 @@ GcdCofactor gcdWithCofactor(const BigInt& a, const BigInt& b, std::size_t gcdLim
   return {std::move(v), std::move(s)};
 }
 
-}  // namespace bigints::magnitude
+}  // namespace bigints::detail

@@ -15,22 +15,21 @@
 // product with a precomputed odd power g, g^3, ..., g^(2^k - 1). The window
 // size grows with the exponent so that the table's cost stays a small part
 // of the whole.
-#include "bigints/magnitude/montgomery.h"
+#include "bigints/face/montgomery.h"
 
 #include <algorithm>
 #include <cstring>
 
-#if BIGINTS_X86_64
-#include <cpuid.h>
-#endif
+#include "bigints/kernels/kernels.h"
 
-namespace bigints::magnitude {
+namespace bigints::detail {
 
 namespace {
 
 using detail::DoubleWord;
 
-// r[0..n) += a[0..n)·b; returns the carry word.
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+// r[0..n) += a[0..n)·b; returns the carry word. For a big-endian machine.
 inline Word multiplyAddPortable(Word* r, const Word* a, std::size_t n, Word b) {
   Word carry = 0;
   std::size_t i = 0;
@@ -48,78 +47,28 @@ inline Word multiplyAddPortable(Word* r, const Word* a, std::size_t n, Word b) {
   }
   return carry;
 }
-
-#if BIGINTS_X86_64
-// The same on processors with BMI2 and ADX: mulx forms each product without
-// touching the flags, and two independent carry chains run at once, one in
-// the carry flag (adcx: the high word of the previous product) and one in
-// the overflow flag (adox: the word of r). The loop steps with lea and
-// tests with jrcxz, which leave both flags alone. Four words a step; the
-// words beyond a multiple of four are taken first, on their own.
-[[gnu::target("bmi2,adx")]] inline Word multiplyAddAdx(Word* r, const Word* a, std::size_t n,
-                                                       Word b) {
-  Word carry = 0;
-  for (std::size_t i = 0; i < n % 4; ++i) {
-    DoubleWord t = DoubleWord{a[i]} * b + r[i] + carry;
-    r[i] = static_cast<Word>(t);
-    carry = static_cast<Word>(t >> 64);
-  }
-  a += n % 4;
-  r += n % 4;
-  std::size_t blocks = n / 4;
-  Word low, high;
-  // clang-format off
-  __asm__ volatile(
-      "xor %k[low], %k[low]\n\t"  // clears CF and OF
-      "1:\n\t"
-      "jrcxz 2f\n\t"
-      "mulx (%[a]), %[low], %[high]\n\t"
-      "adcx %[carry], %[low]\n\t"
-      "adox (%[r]), %[low]\n\t"
-      "mov %[low], (%[r])\n\t"
-      "mulx 8(%[a]), %[low], %[carry]\n\t"
-      "adcx %[high], %[low]\n\t"
-      "adox 8(%[r]), %[low]\n\t"
-      "mov %[low], 8(%[r])\n\t"
-      "mulx 16(%[a]), %[low], %[high]\n\t"
-      "adcx %[carry], %[low]\n\t"
-      "adox 16(%[r]), %[low]\n\t"
-      "mov %[low], 16(%[r])\n\t"
-      "mulx 24(%[a]), %[low], %[carry]\n\t"
-      "adcx %[high], %[low]\n\t"
-      "adox 24(%[r]), %[low]\n\t"
-      "mov %[low], 24(%[r])\n\t"
-      "lea 32(%[a]), %[a]\n\t"
-      "lea 32(%[r]), %[r]\n\t"
-      "lea -1(%[blocks]), %[blocks]\n\t"
-      "jmp 1b\n\t"
-      "2:\n\t"
-      "mov $0, %k[low]\n\t"
-      "adcx %[low], %[carry]\n\t"
-      "adox %[low], %[carry]"
-      : [r] "+r"(r), [a] "+r"(a), [blocks] "+c"(blocks), [carry] "+r"(carry), [low] "=&r"(low),
-        [high] "=&r"(high)
-      : "d"(b)
-      : "cc", "memory");
-  // clang-format on
-  return carry;
-}
-
-// CPUID leaf 7: BMI2 is bit 8 of EBX, ADX bit 19.
-bool hasMultiplyAddCarryExtensions() {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-  return (ebx & (1u << 8)) != 0 && (ebx & (1u << 19)) != 0;
-}
 #endif
 
-// The kernel this processor runs best, chosen once.
+// The multiply-add of the word kernels (kernels/kernels.h) on the residues'
+// word arrays, read as limb pairs, which is how a little-endian machine lays
+// out a word array; kAdx picks the kernel for BMI2 and ADX, which the
+// kernels' own check of the processor (kernels::x86_64::kHasMulxAdx) has
+// found. A big-endian machine lays the limbs of a word out the other way
+// round, and takes the loop above.
 template <bool kAdx>
 inline Word multiplyAdd(Word* r, const Word* a, std::size_t n, Word b) {
-#if BIGINTS_X86_64
-  if constexpr (kAdx) return multiplyAddAdx(r, a, n, b);
-#endif
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
   return multiplyAddPortable(r, a, n, b);
+#else
+  auto* rLimbs = reinterpret_cast<Limb*>(r);
+  const auto* aLimbs = reinterpret_cast<const Limb*>(a);
+#if BIGINTS_X86_64
+  if constexpr (kAdx) return kernels::x86_64::addMulVVWMulx(rLimbs, aLimbs, n, b);
+  return kernels::x86_64::addMulVVWMulq(rLimbs, aLimbs, n, b);
+#else
+  return kernels::portable::addMulVVW(rLimbs, aLimbs, n, b);
+#endif
+#endif
 }
 
 // r[0..n) = a[0..n)·b; returns the carry word.
@@ -232,8 +181,7 @@ BigInt fromWords(const Word* w, std::size_t n) {
 
 Modulus::Modulus(const BigInt& m) : n_((m.limbs.size() + 1) / 2), m_(n_), product_(2 * n_) {
 #if BIGINTS_X86_64
-  static const bool adx = hasMultiplyAddCarryExtensions();
-  adx_ = adx;
+  adx_ = kernels::x86_64::kHasMulxAdx;
 #endif
   toWords(m_.data(), m, n_);
   while (n_ > 1 && m_[n_ - 1] == 0) --n_;
@@ -270,9 +218,9 @@ void reduce(Word* r, Word* t, const Word* m, std::size_t n, Word inverse) {
 
 void Modulus::reduce(Word* r, Word* t) const {
   if (adx_) {
-    magnitude::reduce<true>(r, t, m_.data(), n_, inverse_);
+    detail::reduce<true>(r, t, m_.data(), n_, inverse_);
   } else {
-    magnitude::reduce<false>(r, t, m_.data(), n_, inverse_);
+    detail::reduce<false>(r, t, m_.data(), n_, inverse_);
   }
 }
 
@@ -375,4 +323,4 @@ BigInt power(const BigInt& base, const BigInt& exponent, Modulus& m) {
   return m.fromResidue(acc.data());
 }
 
-}  // namespace bigints::magnitude
+}  // namespace bigints::detail

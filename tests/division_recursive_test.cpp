@@ -84,19 +84,7 @@ void expectMatchesGmp(const BigInt& n, const BigInt& d, const std::string& label
   unsignedDivRem(uq, ur, n, d);
   EXPECT_TRUE(oracle::sameValue(uq, tq) && oracle::sameValue(ur, tr)) << label << " unsigned";
   EXPECT_TRUE(oracle::isNormalised(uq) && oracle::isNormalised(ur)) << label;
-  for (int signs = 0; signs < 4; ++signs) {
-    BigInt sn = n, sd = d;
-    sn.negative = (signs & 1) != 0 && !isZero(n);
-    sd.negative = (signs & 2) != 0;
-    Mpz wq, wr;
-    mpz_fdiv_qr(wq.get(), wr.get(), Mpz(sn).get(), Mpz(sd).get());
-    BigInt q, r;
-    division(q, r, sn, sd);
-    EXPECT_TRUE(oracle::sameValue(q, wq)) << label << " signs " << signs << " quotient";
-    EXPECT_TRUE(oracle::sameValue(r, wr)) << label << " signs " << signs << " remainder";
-    EXPECT_TRUE(oracle::isNormalised(q) && oracle::isNormalised(r)) << label;
-    EXPECT_TRUE(oracle::sameValue(mod(sn, sd), wr)) << label << " signs " << signs << " mod";
-  }
+  EXPECT_EQ(oracle::flooredDivisionMismatches(n, d), "") << label;
   EXPECT_TRUE(nBefore.matches(n) && dBefore.matches(d)) << label << ": operand changed";
 }
 

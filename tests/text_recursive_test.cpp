@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bigints/bigints.h"
-#include "bigints/magnitude/text_large.h"
+#include "bigints/value/text_recursive.h"
 #include "gmp_oracle.h"
 
 namespace bigints {
@@ -67,11 +67,11 @@ std::vector<Mpz> powersOf(int64_t base, unsigned long k) {
   return {p, below, negative};
 }
 
-void expectText(const BigInt& a, int64_t base, const magnitude::TextThresholds& thresholds) {
+void expectText(const BigInt& a, int64_t base, const detail::TextThresholds& thresholds) {
   std::string expected = Mpz(a).str(static_cast<int>(base));
   EXPECT_EQ(toString(a, base), expected) << dump(a) << " base " << base;
   if (!isPowerOfTwo(base)) {
-    EXPECT_EQ(magnitude::divideAndConquerText(a, base, thresholds), expected)
+    EXPECT_EQ(detail::divideAndConquerText(a, base, thresholds), expected)
         << dump(a) << " base " << base << " leaf " << thresholds.leafLimbs;
   }
 }
@@ -89,7 +89,7 @@ void expectParse(const std::string& text, int64_t base) {
   if (digits[0] == '-' || digits[0] == '+') digits.remove_prefix(1);
   mpz_abs(expected.get(), expected.get());
   for (std::size_t leaf : {std::size_t{1}, std::size_t{25}, std::size_t{77}}) {
-    BigInt magnitude = magnitude::divideAndConquerParse(digits, base, leaf);
+    BigInt magnitude = detail::divideAndConquerParse(digits, base, leaf);
     EXPECT_TRUE(oracle::isNormalised(magnitude)) << text;
     EXPECT_TRUE(oracle::sameValue(magnitude, expected))
         << text << " base " << base << " leaf " << leaf;
@@ -97,15 +97,16 @@ void expectParse(const std::string& text, int64_t base) {
 }
 
 // Every path of the recursion on short values: one-limb and two-limb
-// leaves, and the reciprocal division with its Newton step from powers of
-// three limbs on (and without the Newton step, from the long division).
+// leaves, and the reciprocal division from powers of three limbs on (its
+// reciprocal takes Newton's step from powers of more than
+// kExactReciprocalWords words, so on these values in the build with lowered
+// thresholds).
 TEST(DivideAndConquerText, EveryBaseEveryShapeWithLoweredThresholds) {
   std::mt19937_64 engine(0x7E47);
-  const magnitude::TextThresholds lowered[] = {
-      {1, SIZE_MAX, SIZE_MAX, 2},
-      {2, 3, 3, 2},
-      {1, 3, 3, 1000},
-      {3, 5, 8, 3},
+  const detail::TextThresholds lowered[] = {
+      {1, SIZE_MAX, SIZE_MAX},
+      {2, 3, 3},
+      {3, 5, 8},
   };
   for (std::size_t n : {1, 2, 3, 5, 8, 13, 21, 40, 41, 64}) {
     for (const BigInt& a : shapesOf(n, engine)) {
@@ -117,7 +118,7 @@ TEST(DivideAndConquerText, EveryBaseEveryShapeWithLoweredThresholds) {
 }
 
 TEST(DivideAndConquerText, RunsOfZerosAndOfTheTopDigit) {
-  const magnitude::TextThresholds lowered{1, 3, 3, 2};
+  const detail::TextThresholds lowered{1, 3, 3};
   for (int64_t base : everyBase()) {
     // Digit counts at and around multiples of the chunk: the split points.
     auto k = static_cast<unsigned long>(sizes[base]);
@@ -133,7 +134,7 @@ TEST(DivideAndConquerText, RunsOfZerosAndOfTheTopDigit) {
 TEST(DivideAndConquerText, PublicEntriesEitherSideOfTheThresholds) {
   std::mt19937_64 engine(0x5EED);
   for (int64_t base : {3, 7, 10, 16, 36}) {
-    const std::size_t split = magnitude::textSplitLimbs(base), leaf = magnitude::kTextLeafLimbs;
+    const std::size_t split = detail::textSplitLimbs(base), leaf = magnitude::kTextLeafLimbs;
     for (std::size_t n : {split - 1, split, split + 1, leaf, leaf + 1, 2 * split + 3, 3 * leaf,
                           std::size_t{1000}}) {
       for (const BigInt& a : shapesOf(n, engine)) expectText(a, base, {});
@@ -154,7 +155,7 @@ TEST(DivideAndConquerText, ZeroLimbsOnTopAndTheStreamOperator) {
   for (int i = 0; i < 5; ++i) a.limbs.push_back(0);
   oracle::Snapshot before(a);
   EXPECT_EQ(toString(a, 10), expected);
-  EXPECT_EQ(magnitude::divideAndConquerText(a, 10, {1, 3, 3, 2}), expected);
+  EXPECT_EQ(detail::divideAndConquerText(a, 10, {1, 3, 3}), expected);
   std::ostringstream out;
   out << a;
   EXPECT_EQ(out.str(), expected);

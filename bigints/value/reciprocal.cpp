@@ -13,16 +13,12 @@
 // (multiply_large.h), where the whole product q'·p would take a transform
 // of about twice that.
 //
-// The reciprocal comes from Newton's iteration, by multiplication alone:
-// from the reciprocal rh of the top h = ceil(b/2) + 2 bits of p, scaled up
-// to r0 = rh·2^(b-h), one step r1 = 2·r0 - floor(r0^2·p / 2^(2b)) squares
-// the relative error, a few units in 2^h (rh itself may be a few units
-// off), to a few units in 2^(2h) >= 2^(b+3): r1 is within a few units of r,
-// and at most one above it, since the exact step never overshoots and the
-// floor adds at most 1. Short powers take the long division, which gives r
-// exactly.
+// The reciprocal is the one of the long division by a reciprocal
+// (magnitude::reciprocalWords, division_large.cpp): for p shifted left by s
+// to the top bit of its l words, X = B^(2l) / (p·2^s) within a few units,
+// and r = X / 2^s = 2^(2b) / p, as 2b = 128l - 2s, within a few units too.
 
-#include "bigints/magnitude/reciprocal.h"
+#include "bigints/value/reciprocal.h"
 
 #include <algorithm>
 #include <utility>
@@ -30,30 +26,26 @@
 
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/assert.h"
+#include "bigints/magnitude/division_large.h"
 #include "bigints/magnitude/multiply_large.h"
 
-namespace bigints::magnitude {
+namespace bigints::detail {
 
 namespace {
 
-BigInt powerOfTwo(uint64_t bits) { return shl(one, static_cast<int64_t>(bits)); }
+std::size_t wordsOfBits(uint64_t bits) { return static_cast<std::size_t>((bits + 63) / 64); }
 
-// floor(2^(2b) / p) within a few units, b the bit length of p; powers of
-// at most newtonLimbs (>= 2) limbs exactly, by the long division.
-BigInt reciprocal(const BigInt& p, std::size_t newtonLimbs) {
+// floor(2^(2b) / p) within a few units, b the bit length of p > 0.
+BigInt reciprocal(const BigInt& p) {
   uint64_t b = bitLength(p);
-  if (significantLimbs(p) <= newtonLimbs) {
-    BigInt r, unused;
-    unsignedDivRem(r, unused, powerOfTwo(2 * b), p);
-    return r;
-  }
-  uint64_t h = (b + 1) / 2 + 2;
-  auto shift = static_cast<int64_t>(b - h);
-  BigInt rh = reciprocal(shr(p, shift), newtonLimbs);
-  // r0^2·p / 2^(2b) with r0 = rh·2^(b-h): the square of rh is a product of
-  // half the size, and the shift takes its trailing zeros back out.
-  BigInt correction = shr(rh * rh * p, static_cast<int64_t>(2 * h));
-  return shl(rh, shift + 1) - correction;
+  std::size_t l = wordsOfBits(b);
+  auto s = static_cast<int64_t>(64 * l - b);
+  BigInt normalised = shl(p, s);
+  BIGINTS_ASSERT(significantLimbs(normalised) == 2 * l);
+  BigInt x;
+  magnitude::reciprocalWords(x.limbs, normalised.limbs.data(), l);
+  magnitude::normalize(x.limbs);
+  return shr(x, s);
 }
 
 // The limbs of the magnitude of x as `words` words, zero-padded.
@@ -62,8 +54,6 @@ std::vector<Limb> wordsOf(const BigInt& x, std::size_t words) {
   std::copy_n(x.limbs.data(), std::min(significantLimbs(x), 2 * words), limbs.begin());
   return limbs;
 }
-
-std::size_t wordsOfBits(uint64_t bits) { return static_cast<std::size_t>((bits + 63) / 64); }
 
 // The limbs of the magnitude of x as its words, at least one.
 std::vector<Limb> wordsOf(const BigInt& x) {
@@ -89,12 +79,12 @@ BigInt fromWords(const Limb* w, std::size_t words, bool negative) {
 }  // namespace
 
 ReciprocalPower::ReciprocalPower(BigInt power, const BigInt& odd, uint64_t shift,
-                                 std::size_t newtonLimbs, bool keepTransforms)
+                                 bool keepTransforms)
     : p_(std::move(power)),
       shift_(shift),
       b_(bitLength(p_)),
       topWords_(wordsOfBits(b_ + 1)),
-      rLimbs_(wordsOf(reciprocal(p_, newtonLimbs))),
+      rLimbs_(wordsOf(reciprocal(p_))),
       oddLimbs_(wordsOf(odd)),
       estimate_(topWords_ + rLimbs_.size() / 2),
       remainder_(std::max(topWords_, oddLimbs_.size() / 2 + 2)),
@@ -156,4 +146,4 @@ void ReciprocalPower::multiply(const magnitude::WrapProduct& product, Limb* r,
   }
 }
 
-}  // namespace bigints::magnitude
+}  // namespace bigints::detail

@@ -87,7 +87,7 @@
 // Memory: each level holds its top parts, a matrix of entries about a quarter
 // of its length and the products of one lift, a few times its length; the
 // levels halve, so a call holds a small multiple of the operands' size.
-#include "bigints/magnitude/gcd_large.h"
+#include "bigints/value/gcd_large.h"
 
 #include <algorithm>
 #include <bit>
@@ -97,7 +97,7 @@
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/magnitude.h"
 
-namespace bigints::magnitude {
+namespace bigints::detail {
 
 namespace {
 
@@ -115,8 +115,7 @@ std::size_t limbCount(const BigInt& x) { return x.limbs.size(); }
 bool reaches(const BigInt& x, std::size_t s) { return x.limbs.size() > s; }
 
 int64_t bitLength(const BigInt& x) {
-  return 32 * static_cast<int64_t>(x.limbs.size()) -
-         std::countl_zero(x.limbs.data()[x.limbs.size() - 1]);
+  return static_cast<int64_t>(magnitude::bitLength(magnitude::of(x)));
 }
 
 BigInt fromLimbs(const Limb* x, std::size_t n) {
@@ -549,4 +548,4 @@ bool singleStepWithRow(BigInt& x, BigInt& y, std::size_t s, CofactorRow& row) {
   return stepped;
 }
 
-}  // namespace bigints::magnitude
+}  // namespace bigints::detail

@@ -50,12 +50,17 @@
 
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/assert.h"
-#include "bigints/magnitude/reciprocal.h"
+#include "bigints/magnitude/digits.h"
 #include "bigints/magnitude/tasks.h"
-#include "bigints/magnitude/text_large.h"
 #include "bigints/magnitude/thresholds.h"
+#include "bigints/value/reciprocal.h"
+#include "bigints/value/text_recursive.h"
 
-namespace bigints::magnitude {
+namespace bigints::detail {
+
+namespace tasks = magnitude::tasks;
+using magnitude::kParallelParseDigits;
+using magnitude::kParallelTextDigits;
 
 namespace {
 
@@ -150,7 +155,7 @@ BigInt readLeafText(std::string_view digits, const Chunks& chunks) {
   std::size_t first = digits.size() % step == 0 ? step : digits.size() % step;
   for (std::size_t start = 0, size = first; start < digits.size(); start += size, size = step) {
     uint64_t chunk = 0;
-    for (char c : digits.substr(start, size)) chunk = chunk * base + digitValueOf(c);
+    for (char c : digits.substr(start, size)) chunk = chunk * base + magnitude::digitValueOf(c);
     kernels::Word carry = chunk;
     for (std::size_t i = 0; i < words; ++i) {
       kernels::DoubleWord t = kernels::DoubleWord{w[i]} * power + carry;
@@ -357,8 +362,7 @@ class TextWriter {
     if (reciprocals_.size() <= level) reciprocals_.resize(level + 1);
     if (!reciprocals_[level]) {
       reciprocals_[level] = std::make_unique<ReciprocalPower>(
-          powers_.full(level), powers_.odd(level), powers_.shift(level), thresholds_.newtonLimbs,
-          usedTwice);
+          powers_.full(level), powers_.odd(level), powers_.shift(level), usedTwice);
     }
     return *reciprocals_[level];
   }
@@ -432,7 +436,6 @@ class TextReader {
 std::string divideAndConquerText(const BigInt& a, int64_t base, const TextThresholds& thresholds) {
   TextThresholds t = thresholds;
   t.leafLimbs = std::clamp<std::size_t>(t.leafLimbs, 1, kTextLeafLimbs);
-  t.newtonLimbs = std::max<std::size_t>(t.newtonLimbs, 2);
   return TextWriter(a, base, t).write(a);
 }
 
@@ -447,4 +450,4 @@ BigInt divideAndConquerParse(std::string_view digits, int64_t base, std::size_t 
   return result;
 }
 
-}  // namespace bigints::magnitude
+}  // namespace bigints::detail

@@ -28,22 +28,7 @@ using oracle::twoTo;
 // division and mod of n by d in all four sign combinations, each against
 // mpz_fdiv_qr, and the results normalised.
 void expectMatchesGmp(const BigInt& n, const BigInt& d, const std::string& label) {
-  for (int signs = 0; signs < 4; ++signs) {
-    BigInt sn = n, sd = d;
-    sn.negative = (signs & 1) != 0 && !isZero(n);
-    sd.negative = (signs & 2) != 0;
-    Mpz wq, wr;
-    mpz_fdiv_qr(wq.get(), wr.get(), Mpz(sn).get(), Mpz(sd).get());
-    BigInt q, r;
-    division(q, r, sn, sd);
-    EXPECT_TRUE(oracle::sameValue(q, wq)) << label << " signs " << signs << ": " << dump(sn)
-                                          << " / " << dump(sd) << " q = " << dump(q);
-    EXPECT_TRUE(oracle::sameValue(r, wr)) << label << " signs " << signs << ": " << dump(sn)
-                                          << " / " << dump(sd) << " r = " << dump(r);
-    EXPECT_TRUE(oracle::isNormalised(q) && oracle::isNormalised(r)) << label;
-    BigInt m = mod(sn, sd);
-    EXPECT_TRUE(oracle::sameValue(m, wr)) << label << " signs " << signs << " mod " << dump(m);
-  }
+  EXPECT_EQ(oracle::flooredDivisionMismatches(n, d), "") << label;
 }
 
 // The top limb of a divisor of `limbs` limbs, by the shift it needs when
