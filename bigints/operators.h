@@ -38,6 +38,7 @@ concept BuiltinInteger =
 
 // ----- Conversions -----------------------------------------------------------
 
+// The value of an unsigned 64-bit integer.
 inline BigInt initBigInt(uint64_t value) { return detail::fromMagnitude(value, false); }
 // Every other built-in integer, by its value: a call with an int, long, long
 // long, unsigned, unsigned long, size_t, short or char is never ambiguous.
@@ -65,7 +66,6 @@ double toDouble(const BigInt& a) noexcept;
 // ----- Comparison ------------------------------------------------------------
 // == and < come from the core; <=> gives the other relations. The reversed
 // forms (5 < a, 5 <=> a) are the language's rewrites of these.
-
 inline std::strong_ordering operator<=>(const BigInt& a, const BigInt& b) noexcept {
   return cmp(a, b) <=> 0;
 }
@@ -95,6 +95,7 @@ void multiplyAssign(BigInt& x, const BigInt& y);
 
 // Small operands add in registers, as the value forms do; the sum is formed
 // before x is written, so y may be x.
+
 inline BigInt& operator+=(BigInt& x, const BigInt& y) {
   if (!detail::smallSum(x, x, y, y.negative)) detail::addAssign(x, y, y.negative);
   return x;
@@ -110,6 +111,8 @@ inline BigInt& operator*=(BigInt& x, const BigInt& y) {
   return x;
 }
 
+// ++x and --x add and subtract one in x's storage; x++ and x-- return the
+// value x had before.
 BigInt& operator++(BigInt& x);
 BigInt& operator--(BigInt& x);
 inline BigInt operator++(BigInt& x, int) {
@@ -188,7 +191,6 @@ BigInt& operator%=(BigInt& x, T y) {
 
 // ----- Shifts ----------------------------------------------------------------
 // As shl and shr: >> floors, and a negative count raises RangeDefect.
-
 inline BigInt operator<<(const BigInt& x, int64_t count) { return shl(x, count); }
 inline BigInt operator>>(const BigInt& x, int64_t count) { return shr(x, count); }
 BigInt& operator<<=(BigInt& x, int64_t count);
@@ -197,7 +199,6 @@ BigInt& operator>>=(BigInt& x, int64_t count);
 // ----- Bitwise operators -----------------------------------------------------
 // On the infinite two's-complement form: a negative value has infinitely
 // many one bits above its magnitude's. A zero with the flag set is zero.
-
 BigInt operator&(const BigInt& x, const BigInt& y);
 BigInt operator|(const BigInt& x, const BigInt& y);
 BigInt operator^(const BigInt& x, const BigInt& y);
@@ -268,12 +269,15 @@ std::size_t hashValue(const BigInt& a) noexcept;
 
 }  // namespace bigints
 
+namespace std {
 // Equal values hash alike; every zero hashes as the one zero.
 template <>
-struct std::hash<bigints::BigInt> {
+struct hash<bigints::BigInt> {
+  // The hash of a's value.
   std::size_t operator()(const bigints::BigInt& a) const noexcept {
     return bigints::detail::hashValue(a);
   }
 };
+}  // namespace std
 
 #endif  // BIGINTS_OPERATORS_H
