@@ -5,7 +5,12 @@ Benchmarks named scale/<op>/bigints/<limbs> and scale/<op>/gmp/<limbs> are
 paired: one table per operation, a row per size, with both CPU times and
 the ratio bigints / GMP (below 1 means bigints is faster). With
 repetitions, the median is taken (the fastest with --fastest); a ratio is
-starred when either side's coefficient of variation passed 5%.
+starred when either side's coefficient of variation passed 5%, and a line
+under the tables says so.
+
+The tables follow the order in which scale_bench registers the operations
+(Google Benchmark's family_index), whatever order the runs took, so two
+runs give the same sections in the same order.
 
 Usage: scale_table.py [--fastest] [FILE]   (reads standard input without FILE)
 """
@@ -22,8 +27,10 @@ NOISY_CV = 0.05
 
 
 def collect(benchmarks):
-    """Maps op -> limbs -> side -> list of CPU times in ns, one per run."""
+    """Maps op -> limbs -> side -> list of CPU times in ns, one per run, and
+    op -> its place in the registration order."""
     runs = defaultdict(lambda: defaultdict(lambda: defaultdict(list)))
+    order = {}
     for entry in benchmarks:
         if entry.get("error_occurred"):
             raise SystemExit(f"{entry['name']}: {entry.get('error_message', 'failed')}")
@@ -34,7 +41,9 @@ def collect(benchmarks):
             continue
         ns = entry["cpu_time"] * NS_PER_UNIT[entry.get("time_unit", "ns")]
         runs[match["op"]][int(match["limbs"])][match["side"]].append(ns)
-    return runs
+        place = entry.get("family_index", float("inf"))
+        order[match["op"]] = min(order.get(match["op"], place), place)
+    return runs, order
 
 
 def figure(ns):
@@ -64,8 +73,12 @@ def main(argv):
     args = [a for a in argv[1:] if a != "--fastest"]
     pick = min if "--fastest" in argv[1:] else statistics.median
     text = open(args[0]).read() if args else sys.stdin.read()
-    runs = collect(json.loads(text)["benchmarks"])
-    print("\n\n".join(table(op, runs[op], pick) for op in runs))
+    runs, order = collect(json.loads(text)["benchmarks"])
+    ops = sorted(runs, key=lambda op: (order[op], op))
+    print("\n\n".join(table(op, runs[op], pick) for op in ops))
+    print("\nA ratio marked * is uncertain: the repetitions of one side or both varied by")
+    print(f"more than {NOISY_CV:.0%} (their coefficient of variation), so it may be off by more")
+    print("than the others.")
 
 
 if __name__ == "__main__":
