@@ -26,7 +26,7 @@ set(CPACK_COMPONENTS_ALL Development)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_ARCHIVE_FILE_NAME "bigints-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
+set(CPACK_PACKAGE_FILE_NAME "bigints-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
 
 set(CPACK_DEBIAN_PACKAGE_NAME libbigints-dev)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -35,7 +35,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 # standard library, nothing at run time.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "g++ (>= 10) | clang (>= 10), cmake (>= 3.25), pkg-config")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libbigints-dev)
+
+# The prefix differs by generator: /usr for the Debian package, none (the
+# archive's top directory) for the archive.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/packaging_generator.cmake)
 
 include(CPack)
