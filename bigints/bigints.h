@@ -31,6 +31,8 @@
 #include <string_view>
 #include <utility>
 
+// Everything of the library: the value type BigInt, its operations, and the
+// defects it raises.
 namespace bigints {
 
 // ---------------------------------------------------------------------------

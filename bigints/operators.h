@@ -257,6 +257,7 @@ std::istream& operator>>(std::istream& in, BigInt& a);
 
 // ----- Literals --------------------------------------------------------------
 
+// The literal suffix _big, for a using-directive of its own.
 namespace literals {
 // 123456789012345678901234567890_big, 0xFFFF'FFFF'FFFF'FFFF'FFFF_big: the
 // prefixes 0x, 0b and 0 and the digit separator ' as in C++.
