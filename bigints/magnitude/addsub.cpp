@@ -1,0 +1,27 @@
+// Addition and subtraction of magnitudes: the out-of-line forms of the
+// dispatchers in magnitude/addsub.h, and the forms with one limb.
+#include "bigints/magnitude/addsub.h"
+
+#include "bigints/kernels/kernels.h"
+#include "bigints/magnitude/magnitude.h"
+
+namespace bigints::magnitude {
+
+void add(LimbVector& out, Magnitude x, Magnitude y) { addBySize(out, x, y); }
+
+void addLimb(LimbVector& out, Magnitude x, Limb k) {
+  out.resizeForOverwrite(roomForCarry(out, x.size));
+  Limb carry = kernels::addLW(out.data(), x.limbs, x.size, k);
+  setLengthWithCarry(out, x.size, carry);
+}
+
+Limb subtract(LimbVector& out, Magnitude x, Magnitude y) { return subtractBySize(out, x, y); }
+
+Limb subtractLimb(LimbVector& out, Magnitude x, Limb k) {
+  out.resizeForOverwrite(x.size);
+  Limb borrow = kernels::subLW(out.data(), x.limbs, x.size, k);
+  normalize(out);
+  return borrow;
+}
+
+}  // namespace bigints::magnitude
