@@ -8,9 +8,10 @@ repetitions, the median is taken (the fastest with --fastest); a ratio is
 starred when either side's coefficient of variation passed 5%, and a line
 under the tables says so.
 
-The tables follow the order in which scale_bench registers the operations
-(Google Benchmark's family_index), whatever order the runs took, so two
-runs give the same sections in the same order.
+The tables come in the fixed order of ORDER (the order in which the report
+describes the operations); an operation not in it follows, in the order
+scale_bench registered it (Google Benchmark's family_index). Whatever order
+the runs took, two runs give the same sections in the same order.
 
 Usage: scale_table.py [--fastest] [FILE]   (reads standard input without FILE)
 """
@@ -24,6 +25,8 @@ from collections import defaultdict
 NAME = re.compile(r"^scale/(?P<op>[^/]+)/(?P<side>bigints|gmp)/(?P<limbs>\d+)$")
 NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 NOISY_CV = 0.05
+ORDER = ["mul", "square", "mul_unbalanced", "mod_2n_n", "mod_n_halfn", "gcd",
+         "tostring10", "parse10", "tostring16", "parse16", "tostring36", "parse36"]
 
 
 def collect(benchmarks):
@@ -47,8 +50,10 @@ def collect(benchmarks):
 
 
 def figure(ns):
+    # Three significant digits in the largest unit that keeps the figure at
+    # 1 or more once rounded (999.7 ns is "1 µs", not "1e+03 ns").
     for unit, scale in (("s", 1e9), ("ms", 1e6), ("µs", 1e3)):
-        if ns >= scale:
+        if float(f"{ns / scale:.3g}") >= 1:
             return f"{ns / scale:.3g} {unit}"
     return f"{ns:.3g} ns"
 
@@ -74,7 +79,10 @@ def main(argv):
     pick = min if "--fastest" in argv[1:] else statistics.median
     text = open(args[0]).read() if args else sys.stdin.read()
     runs, order = collect(json.loads(text)["benchmarks"])
-    ops = sorted(runs, key=lambda op: (order[op], op))
+    def place(op):
+        return (ORDER.index(op), 0, op) if op in ORDER else (len(ORDER), order[op], op)
+
+    ops = sorted(runs, key=place)
     print("\n\n".join(table(op, runs[op], pick) for op in ops))
     print("\nA ratio marked * is uncertain: the repetitions of one side or both varied by")
     print(f"more than {NOISY_CV:.0%} (their coefficient of variation), so it may be off by more")
