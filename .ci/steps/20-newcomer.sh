@@ -63,7 +63,8 @@ echo "-- $first"
 bash -c "$first" >"$scratch/first.log" 2>&1 || { cat "$scratch/first.log"; fail "the first command failed"; }
 messages=$(grep -c '^bigints: ' "$scratch/first.log" || true)
 [[ $messages == 1 ]] || { cat "$scratch/first.log"; fail "expected one configure message, saw $messages"; }
-grep '^bigints: ' "$scratch/first.log"
+# The message is one line; folded here to keep CI's log narrow.
+grep '^bigints: ' "$scratch/first.log" | fold -s -w 120
 grep -q 'libgtest-dev' "$scratch/first.log" || fail "the message does not name libgtest-dev"
 [[ $(tail -n 1 "$scratch/first.log") == "Result: 976043389537" ]] ||
   { cat "$scratch/first.log"; fail "factorbench did not print its result"; }
