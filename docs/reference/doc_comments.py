@@ -22,6 +22,7 @@ import sys
 
 COMMENT = re.compile(r"^(\s*)//(?!/)(.*)$")
 RULE = re.compile(r"^\s*//\s*-{5,}")
+HTML_LIKE = re.compile(r"<(?=/?[A-Za-z])")
 CLASS_BODY = re.compile(r"^\s*(template\s*<.*>\s*)?(class|struct|union)\b[^;]*\{")
 
 
@@ -34,8 +35,10 @@ def is_blank(line):
 
 
 def to_doc(line):
+    """The comment as documentation. A <name> in it is text, such as a
+    standard header (<format>) or a template argument, not an HTML tag."""
     indent, text = COMMENT.match(line).groups()
-    return f"{indent}///{text}"
+    return indent + "///" + HTML_LIKE.sub(r"\\<", text)
 
 
 def brace_change(line):
@@ -52,7 +55,9 @@ def documentable(line):
 
 
 def run_after(lines, start):
-    """The declarations from line start up to the end of their run: returns
+    """The declarations from line start up to the end of their run (a blank
+    line, a comment, a closing brace, a preprocessor line or a namespace):
+    returns
     (end, items, has_class), end one past the run's last line."""
     depth = 0
     items = 0
@@ -60,8 +65,8 @@ def run_after(lines, start):
     i = start
     while i < len(lines):
         line = lines[i]
-        if depth == 0 and (is_blank(line) or line.lstrip().startswith("//")
-                           or line.lstrip().startswith("}") or line.lstrip().startswith("#")):
+        stripped = line.lstrip()
+        if depth == 0 and (is_blank(line) or stripped.startswith(("//", "}", "#", "namespace "))):
             break
         if depth == 0 and CLASS_BODY.match(line):
             has_class = True
