@@ -51,8 +51,9 @@ while (($#)); do
   shift
 done
 
+$write_docs && need_matplotlib
 log "configure and build (release preset, in ${build_dir#"$root"/})"
-cmake --preset release -B "$build_dir" -DBIGINTS_BUILD_BENCH=ON >&2
+configure_benchmarks "$build_dir"
 cmake --build "$build_dir" -j --target search_bench ops_bench calibrate >&2
 # factorbench belongs to the programs; its figures are left out while it
 # does not build.
@@ -129,7 +130,7 @@ gmp_per_iteration=$(awk -v total="$gmp_total_ir" 'BEGIN {printf "%.0f", total / 
 # ----- single operations ---------------------------------------------------------
 log "micro-benchmarks (${micro_flags[*]})"
 "$build_dir/bench/ops_bench" "${micro_flags[@]}" --benchmark_out="$work/ops.json" \
-  --benchmark_out_format=json >/dev/null 2>"$work/ops.log"
+  --benchmark_out_format=json 2>"$work/ops.log" | progress micro-benchmarks
 ops_table=$(python3 bench/bench_table.py "$work/ops.json")
 
 # ----- the thresholds ------------------------------------------------------------
@@ -477,7 +478,8 @@ THRESHOLDS
 log "operators and numeric functions (operators_bench)"
 cmake --build "$build_dir" -j --target operators_bench >&2
 "$build_dir/bench/operators_bench" "${micro_flags[@]}" --benchmark_enable_random_interleaving=true \
-  --benchmark_out="$work/operators.json" --benchmark_out_format=json >/dev/null 2>"$work/operators.log"
+  --benchmark_out="$work/operators.json" --benchmark_out_format=json 2>"$work/operators.log" |
+  progress operators_bench
 operators_tables=$(python3 bench/operators_table.py "$work/operators.json")
 cat >>"$report" <<EOF
 
@@ -534,8 +536,34 @@ EOF
 log "long operands (bench/scale.sh, up to $max_limbs limbs)"
 chart_flag=()
 $write_docs && chart_flag=(--charts)
+charts_marker=$work/charts.marker
+touch "$charts_marker"
 scale_tables=$(bench/scale.sh --max-limbs "$max_limbs" --build-dir "$build_dir" --fastest \
   "${scale_flags[@]}" "${chart_flag[@]}")
+# The charts this run drew, in the order of the tables; a run without
+# --write-docs draws none, and the page then links none.
+declare -A chart_titles=(
+  [mul]="multiplication" [square]="squaring" [mul_unbalanced]="n by n/10"
+  [mod_2n_n]="mod 2n by n" [mod_n_halfn]="mod n by n/2" [gcd]="gcd"
+  [tostring10]="to text, base 10" [parse10]="from text, base 10"
+  [tostring16]="to text, base 16" [parse16]="from text, base 16"
+  [tostring36]="to text, base 36" [parse36]="from text, base 36")
+charts=
+for op in mul square mul_unbalanced mod_2n_n mod_n_halfn gcd tostring10 parse10 tostring16 parse16 \
+  tostring36 parse36; do
+  if $write_docs && [[ docs/scale_$op.png -nt $charts_marker ]]; then
+    charts+="![${chart_titles[$op]}](scale_$op.png)"$'\n'
+  fi
+done
+if [[ -n $charts ]]; then
+  charts_text="The charts draw the same times on log-log axes, both libraries on each,
+where the slope shows a method's growth and the bends show where the next
+one takes over.
+
+$charts"
+else
+  charts_text="\`bench/run.sh --write-docs\` also draws these times as log-log charts."
+fi
 cat >>"$report" <<EOF
 
 ## Long operands
@@ -547,14 +575,7 @@ interleaved in random order so that a slow spell of the shared machine falls
 on both libraries alike (\`--max-limbs 1000000\` adds the largest sizes):
 multiplication and squaring of balanced operands, a product of n by n/10
 limbs, the remainder of 2n by n and of n by n/2 limbs, the gcd of two n-limb
-values, and conversion to and from text in bases 10, 16 and 36. The charts
-draw the same times on log-log axes, both libraries on each, where the slope
-shows a method's growth and the bends show where the next one takes over.
-
-![multiplication](scale_mul.png) ![squaring](scale_square.png)
-![n by n/10](scale_mul_unbalanced.png) ![mod 2n by n](scale_mod_2n_n.png)
-![mod n by n/2](scale_mod_n_halfn.png) ![gcd](scale_gcd.png)
-![to text, base 10](scale_tostring10.png) ![from text, base 10](scale_parse10.png)
+values, and conversion to and from text in bases 10, 16 and 36. $charts_text
 
 $scale_tables
 EOF

@@ -20,6 +20,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+# shellcheck source=bench/lib.sh
+source bench/lib.sh
 
 charts=false
 max_limbs=100000
@@ -47,17 +49,24 @@ while (($#)); do
   shift
 done
 
-echo "== configure and build (release preset, in ${build_dir#"$root"/})" >&2
-cmake --preset release -B "$build_dir" -DBIGINTS_BUILD_BENCH=ON >&2
+$charts && need_matplotlib
+log "configure and build (release preset, in ${build_dir#"$root"/})"
+configure_benchmarks "$build_dir"
 cmake --build "$build_dir" -j4 --target scale_bench >&2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out=${json:-$work/scale.json}
-echo "== scale_bench up to $max_limbs limbs" >&2
+log "scale_bench up to $max_limbs limbs"
 ((${#table_flags[@]})) && flags+=(--benchmark_enable_random_interleaving=true)
-BIGINTS_SCALE_MAX_LIMBS=$max_limbs "${pin[@]}" "$build_dir/bench/scale_bench" \
-  --benchmark_filter="$filter" "${flags[@]}" --benchmark_format=json >"$out"
+# Its console output becomes progress lines; what it writes to standard
+# error (the machine's description) is shown only when it fails.
+if ! BIGINTS_SCALE_MAX_LIMBS=$max_limbs "${pin[@]}" "$build_dir/bench/scale_bench" \
+  --benchmark_filter="$filter" "${flags[@]}" --benchmark_out="$out" --benchmark_out_format=json \
+  2>"$work/scale_bench.log" | progress scale_bench; then
+  cat "$work/scale_bench.log" >&2
+  exit 1
+fi
 
 python3 bench/scale_table.py "${table_flags[@]}" "$out"
 if $charts; then

@@ -53,7 +53,7 @@ def main(argv):
     if len(argv) != 3:
         raise SystemExit(__doc__.strip().splitlines()[-1])
     with open(argv[1]) as f:
-        runs = collect(json.load(f)["benchmarks"])
+        runs, _ = collect(json.load(f)["benchmarks"])
     os.makedirs(argv[2], exist_ok=True)
     for op in runs:
         print(chart(op, runs[op], argv[2]))

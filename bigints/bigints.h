@@ -32,6 +32,8 @@
 #include <type_traits>
 #include <utility>
 
+// Everything of the library: the value type BigInt, its operations, and the
+// defects it raises.
 namespace bigints {
 
 // ---------------------------------------------------------------------------
@@ -49,6 +51,8 @@ namespace bigints {
 //   it is large enough; a moved-from sequence is empty.
 class LimbVector {
  public:
+  // The limb type, and how many limbs the sequence holds inside itself,
+  // without the heap.
   using value_type = uint32_t;
   static constexpr std::size_t kInlineLimbs = 16;
 
@@ -58,21 +62,29 @@ class LimbVector {
   constexpr explicit LimbVector(uint32_t limb) noexcept;
   // The sequence [low, high].
   LimbVector(uint32_t low, uint32_t high) noexcept;
+  // Copies and moves, as above: a copy reuses its own storage when it is
+  // large enough, and a moved-from sequence is empty.
   LimbVector(const LimbVector& other);
   LimbVector(LimbVector&& other) noexcept;
   LimbVector& operator=(const LimbVector& other);
   LimbVector& operator=(LimbVector&& other) noexcept;
   ~LimbVector();
 
+  // The number of limbs, whether there are none, and how many the storage
+  // holds before it has to grow.
   std::size_t size() const noexcept;
   bool empty() const noexcept;
   std::size_t capacity() const noexcept;
+  // The limbs, unchecked: data() points at the lowest, and begin() and end()
+  // bound them for range-for and the standard algorithms.
   uint32_t* data() noexcept;
   const uint32_t* data() const noexcept;
   uint32_t* begin() noexcept;
   uint32_t* end() noexcept;
   const uint32_t* begin() const noexcept;
   const uint32_t* end() const noexcept;
+  // Limb i, and the top limb: IndexDefect outside 0 .. size() - 1, so also
+  // for back() of an empty sequence.
   uint32_t& operator[](std::size_t i);
   const uint32_t& operator[](std::size_t i) const;
   uint32_t back() const;
@@ -82,8 +94,11 @@ class LimbVector {
   // Sets the length without zeroing new limbs, for code that writes every
   // limb before it reads any.
   void resizeForOverwrite(std::size_t n);
+  // Makes room for n limbs without changing the length.
   void reserve(std::size_t n);
+  // Appends one limb.
   void push_back(uint32_t limb);
+  // Sets the length to 0 and keeps the storage.
   void clear() noexcept;
 
  private:
@@ -146,7 +161,9 @@ concept ConvertibleInteger = Integer<T> && !std::same_as<std::remove_cv_t<T>, bo
 // from) also reads as zero. The sign of zero is not canonical: a zero may
 // carry negative = true, and every zero test ignores the flag.
 struct BigInt {
+  // The magnitude, least significant limb first.
   LimbVector limbs;
+  // The sign: set for a negative value (and possibly for a zero).
   bool negative = false;
 
   // No limbs, flag clear.
@@ -168,13 +185,17 @@ struct BigInt {
   // the library constants are constant-initialised with it, so they hold
   // their values before any static initialiser of any translation unit runs.
   constexpr explicit BigInt(detail::ConstantLimb limb) noexcept;
+  // The value of these limbs and this flag, taken as they are: not
+  // normalised.
   BigInt(LimbVector l, bool neg) noexcept;
+  // Copies have the source's limbs and flag.
   BigInt(const BigInt&) = default;
   BigInt& operator=(const BigInt&) = default;
   // A move hands over the limbs and the flag and leaves the source with no
   // limbs and a clear flag.
   BigInt(BigInt&& other) noexcept;
   BigInt& operator=(BigInt&& other) noexcept;
+  // Frees the limbs' heap block, if any (to the thread's cache).
   ~BigInt() = default;
 
   // Whether the value is not zero; !x is its zero test.
@@ -224,7 +245,6 @@ BigInt abs(const BigInt& a);
 // limbs (of a widened int32 against zero), never clamped. Zeros order equal
 // whatever their flags. The unsigned forms compare magnitudes and take a
 // value with more limbs to be larger.
-
 int64_t unsignedCmp(const BigInt& a, const BigInt& b) noexcept;
 int64_t unsignedCmp(const BigInt& a, uint32_t b) noexcept;
 int64_t unsignedCmp(uint32_t a, const BigInt& b) noexcept;
@@ -240,13 +260,6 @@ bool operator==(const BigInt& a, int32_t b) noexcept;
 bool operator<(const BigInt& a, const BigInt& b) noexcept;
 bool operator<(const BigInt& a, int32_t b) noexcept;
 bool operator<(int32_t a, const BigInt& b) noexcept;
-// Every other built-in integer type compares by its exact value: a value
-// that fits in int32 goes to the int32 forms above, and so gets their
-// result; a wider one is compared whole (a 128-bit one as the BigInt it
-// converts to). None is ever narrowed. (An int32 argument takes the forms
-// above directly; bool, char, char8_t and char16_t convert to int32 as
-// usual.) Floating-point operands do not compile: converting them would
-// drop their fraction.
 namespace detail {
 template <typename T>
 concept OtherInteger = (std::integral<T> && !std::same_as<T, int32_t> && !std::same_as<T, bool> &&
@@ -262,6 +275,13 @@ concept WideUnsigned = (std::unsigned_integral<T> && sizeof(T) > sizeof(uint32_t
                         sizeof(T) <= sizeof(uint64_t)) ||
                        WideUnsignedInteger<T>;
 }  // namespace detail
+// Every other built-in integer type compares by its exact value: a value
+// that fits in int32 goes to the int32 forms above, and so gets their
+// result; a wider one is compared whole (a 128-bit one as the BigInt it
+// converts to). None is ever narrowed. (An int32 argument takes the forms
+// above directly; bool, char, char8_t and char16_t convert to int32 as
+// usual.) Floating-point operands do not compile: converting them would
+// drop their fraction.
 template <detail::OtherInteger T>
 int64_t cmp(const BigInt& a, T b) noexcept;
 template <detail::OtherInteger T>
@@ -436,11 +456,15 @@ class Defect : public std::exception {
   using RaiseHook = void (*)() noexcept;
   static RaiseHook setRaiseHook(RaiseHook hook) noexcept;
 
+  // The message, as the defect's kind shapes it.
   const char* what() const noexcept override { return message_.c_str(); }
+  // The name of the defect's class, such as "RangeDefect".
   virtual const char* kind() const noexcept = 0;
+  // The message, as a string.
   const std::string& message() const noexcept { return message_; }
 
  protected:
+  // Keeps the message and calls the raise hook, if one is installed.
   explicit Defect(std::string message);
 
  private:
@@ -452,19 +476,28 @@ class Defect : public std::exception {
 #define BIGINTS_DEFECT_KIND(Name)                                      \
   class Name : public Defect {                                         \
    public:                                                             \
+    /** The defect with this message. */                               \
     explicit Name(std::string message) : Defect(std::move(message)) {} \
     const char* kind() const noexcept override { return #Name; }       \
   };
 // NOLINTEND(bugprone-macro-parentheses)
+// An index outside a container or a table, such as a base outside 2..36.
 BIGINTS_DEFECT_KIND(IndexDefect)
+// A value that does not fit the machine integer it is converted to.
 BIGINTS_DEFECT_KIND(OverflowDefect)
+// An argument outside its range, such as a negative shift count.
 BIGINTS_DEFECT_KIND(RangeDefect)
+// A zero divisor or modulus.
 BIGINTS_DEFECT_KIND(DivByZeroDefect)
+// A failed internal check; normalised operands never cause one.
 BIGINTS_DEFECT_KIND(AssertionDefect)
+// A failed unpacking of a value, for the library's users; the library raises
+// none itself.
 BIGINTS_DEFECT_KIND(UnpackDefect)
 #undef BIGINTS_DEFECT_KIND
 
 // Raisers with the library's fixed message shapes. They never return.
+
 // "index i not in 0 .. length-1", or the empty-container message.
 [[noreturn]] void raiseIndexDefect(int64_t index, int64_t length);
 // "index i not in lo .. hi".

@@ -41,10 +41,12 @@ namespace bigints {
 // A floating-point argument does not compile.
 class Count {
  public:
+  // The count n, checked as above.
   template <detail::ConvertibleInteger T>
   Count(T n) : value_(checked(n)) {}  // NOLINT(google-explicit-constructor): as an integer
   template <std::floating_point T>
   Count(T) = delete;
+  // The count's value.
   operator uint64_t() const { return value_; }  // NOLINT(google-explicit-constructor)
 
  private:
@@ -175,23 +177,29 @@ bool isDivisible(const BigInt& a, const BigInt& d);
 // Whether a and c are congruent modulo |d|, that is d divides a - c; modulo
 // 0 only equal values are.
 bool isCongruent(const BigInt& a, const BigInt& c, const BigInt& d);
-// a = quotient·f^multiplicity with the largest multiplicity, for a != 0;
-// a = 0 gives (0, 0), and so does f = ±1 for any a (a quotient of a
-// itself and multiplicity 0). f = 0 raises DivByZeroDefect.
+// What removeFactor returns.
 struct FactorRemoval {
+  // a = quotient·f^multiplicity.
   BigInt quotient;
   uint64_t multiplicity;
 };
+// a = quotient·f^multiplicity with the largest multiplicity, for a != 0;
+// a = 0 gives (0, 0), and so does f = ±1 for any a (a quotient of a
+// itself and multiplicity 0). f = 0 raises DivByZeroDefect.
 FactorRemoval removeFactor(const BigInt& a, const BigInt& f);
 
+// What gcdExt returns.
+struct ExtendedGcd {
+  // g = s·a + t·b.
+  BigInt g;
+  BigInt s;
+  BigInt t;
+};
 // g = gcd(a, b) >= 0 and s, t with g = s·a + t·b: the smallest, |s| <
 // |b| / (2g) and |t| < |a| / (2g), except that |a| = |b| gives s = 0,
 // t = sign(b); b = 0 or |b| = 2g gives s = sign(a); and a = 0 or |a| = 2g
 // gives t = sign(b). gcdExt(0, 0) is (0, 0, 0). Subquadratic for long
 // operands, by the half-gcd.
-struct ExtendedGcd {
-  BigInt g, s, t;
-};
 ExtendedGcd gcdExt(const BigInt& a, const BigInt& b);
 
 // The Jacobi symbol (a/n), -1, 0 or 1, for an odd n > 0; any other n
@@ -210,10 +218,13 @@ int kronecker(const BigInt& a, const BigInt& n);
 // that isProbablePrime rejects throws std::domain_error.
 std::optional<BigInt> modSqrt(const BigInt& a, const BigInt& p);
 
-// floor(sqrt(a)) and a - root², for a >= 0; a < 0 throws std::domain_error.
+// What sqrtRem and rootRem return.
 struct RootRemainder {
-  BigInt root, remainder;
+  // The root and what is left of the value beyond its power.
+  BigInt root;
+  BigInt remainder;
 };
+// floor(sqrt(a)) and a - root², for a >= 0; a < 0 throws std::domain_error.
 RootRemainder sqrtRem(const BigInt& a);
 // The floor of the n-th root of x, r with r^n <= x < (r + 1)^n, for n >= 1
 // (for a negative x and an odd n it rounds down too: root(-9, 3) is -3). n =

@@ -54,7 +54,6 @@ double toDouble(const BigInt& a) noexcept;
 // ----- Comparison ------------------------------------------------------------
 // == and < come from the core; <=> gives the other relations. The reversed
 // forms (5 < a, 5 <=> a) are the language's rewrites of these.
-
 inline std::strong_ordering operator<=>(const BigInt& a, const BigInt& b) noexcept {
   return cmp(a, b) <=> 0;
 }
@@ -84,6 +83,7 @@ void multiplyAssign(BigInt& x, const BigInt& y);
 
 // Small operands add in registers, as the value forms do; the sum is formed
 // before x is written, so y may be x.
+
 inline BigInt& operator+=(BigInt& x, const BigInt& y) {
   if (!detail::smallSum(x, x, y, y.negative)) detail::addAssign(x, y, y.negative);
   return x;
@@ -99,6 +99,8 @@ inline BigInt& operator*=(BigInt& x, const BigInt& y) {
   return x;
 }
 
+// ++x and --x add and subtract one in x's storage; x++ and x-- return the
+// value x had before.
 BigInt& operator++(BigInt& x);
 BigInt& operator--(BigInt& x);
 inline BigInt operator++(BigInt& x, int) {
@@ -177,7 +179,6 @@ BigInt& operator%=(BigInt& x, T y) {
 
 // ----- Shifts ----------------------------------------------------------------
 // As shl and shr: >> floors, and a negative count raises RangeDefect.
-
 inline BigInt operator<<(const BigInt& x, int64_t count) { return shl(x, count); }
 inline BigInt operator>>(const BigInt& x, int64_t count) { return shr(x, count); }
 BigInt& operator<<=(BigInt& x, int64_t count);
@@ -195,7 +196,6 @@ BigInt& operator>>=(BigInt&, T) = delete;
 // ----- Bitwise operators -----------------------------------------------------
 // On the infinite two's-complement form: a negative value has infinitely
 // many one bits above its magnitude's. A zero with the flag set is zero.
-
 BigInt operator&(const BigInt& x, const BigInt& y);
 BigInt operator|(const BigInt& x, const BigInt& y);
 BigInt operator^(const BigInt& x, const BigInt& y);
@@ -254,6 +254,7 @@ std::istream& operator>>(std::istream& in, BigInt& a);
 
 // ----- Literals --------------------------------------------------------------
 
+// The literal suffix _big, for a using-directive of its own.
 namespace literals {
 // 123456789012345678901234567890_big, 0xFFFF'FFFF'FFFF'FFFF'FFFF_big: the
 // prefixes 0x, 0b and 0 and the digit separator ' as in C++.
@@ -266,10 +267,13 @@ std::size_t hashValue(const BigInt& a) noexcept;
 
 }  // namespace bigints
 
+namespace std {
 // An unbounded, signed, exact integer type. min() and max() are zero, as
 // for every type without bounds.
 template <>
-struct std::numeric_limits<bigints::BigInt> {
+struct numeric_limits<bigints::BigInt> {
+  // The traits the standard gives every arithmetic type, for a type without
+  // bounds.
   static constexpr bool is_specialized = true;
   static constexpr bool is_signed = true;
   static constexpr bool is_integer = true;
@@ -306,10 +310,12 @@ struct std::numeric_limits<bigints::BigInt> {
 
 // Equal values hash alike; every zero hashes as the one zero.
 template <>
-struct std::hash<bigints::BigInt> {
+struct hash<bigints::BigInt> {
+  // The hash of a's value.
   std::size_t operator()(const bigints::BigInt& a) const noexcept {
     return bigints::detail::hashValue(a);
   }
 };
+}  // namespace std
 
 #endif  // BIGINTS_OPERATORS_H

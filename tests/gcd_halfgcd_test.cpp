@@ -241,12 +241,9 @@ TEST_F(GcdLarge, LongOperands) {
   for (const Pair& pair : pairs) expectAgreement(pair, kLibrary, "long", 1);
 }
 
-// The long run (label longrun, which sets BIGINTS_GCD_LARGE_LONG_RUN): gcd
-// itself on operands of up to 10^5 limbs.
+// Part of the long run (label longrun; a case named LongRun* is registered
+// only there): gcd itself on operands of up to 10^5 limbs.
 TEST_F(GcdLarge, LongRunUpToTenToTheFiveLimbs) {
-  if (oracle::numberFromEnvironment("BIGINTS_GCD_LARGE_LONG_RUN", 0) == 0) {
-    GTEST_SKIP() << "only in the long run";
-  }
   std::vector<Pair> pairs;
   for (std::size_t n : {3'000, 10'000, 30'000, 100'000}) {
     Mpz g = uniform(n / 3);

@@ -35,7 +35,9 @@ mount -t tmpfs newcomer "$scratch"
 mkdir "$scratch/upper" "$scratch/work" "$scratch/src" "$scratch/app"
 
 # Hide the packages: a character device 0/0 in the overlay's upper layer is a
-# whiteout, which removes the lower layer's file of the same name.
+# whiteout, which removes the lower layer's file of the same name. The
+# packages of the machine's own architecture: CI installs GMP for arm64 too
+# (the aarch64 step), which a native build never finds.
 hidden=0
 while IFS= read -r path; do
   [[ $path == /usr/* && ! -d $path ]] && [[ -e $path || -L $path ]] || continue
@@ -43,7 +45,7 @@ while IFS= read -r path; do
   mkdir -p "$scratch/upper$(dirname "$relative")"
   mknod "$scratch/upper$relative" c 0 0
   hidden=$((hidden + 1))
-done < <(dpkg -L "${hidden_packages[@]}")
+done < <(dpkg -L "${hidden_packages[@]/%/:$(dpkg --print-architecture)}")
 mount -t overlay newcomer-usr -o "lowerdir=/usr,upperdir=$scratch/upper,workdir=$scratch/work" /usr
 echo "-- hidden: ${hidden} files of ${hidden_packages[*]}"
 for path in /usr/include/gtest/gtest.h /usr/include/x86_64-linux-gnu/gmp.h \
@@ -61,7 +63,8 @@ echo "-- $first"
 bash -c "$first" >"$scratch/first.log" 2>&1 || { cat "$scratch/first.log"; fail "the first command failed"; }
 messages=$(grep -c '^bigints: ' "$scratch/first.log" || true)
 [[ $messages == 1 ]] || { cat "$scratch/first.log"; fail "expected one configure message, saw $messages"; }
-grep '^bigints: ' "$scratch/first.log"
+# The message is one line; folded here to keep CI's log narrow.
+grep '^bigints: ' "$scratch/first.log" | fold -s -w 120
 grep -q 'libgtest-dev' "$scratch/first.log" || fail "the message does not name libgtest-dev"
 [[ $(tail -n 1 "$scratch/first.log") == "Result: 976043389537" ]] ||
   { cat "$scratch/first.log"; fail "factorbench did not print its result"; }

@@ -9,6 +9,11 @@
 # longest value it made, when it exits. The library's thresholds between
 # methods are lowered, so that the fuzzer's short operands take the methods
 # for long ones too.
+#
+# The fuzzer's log (build/fuzz/fuzz.log) is thousands of progress lines; the
+# step shows its summary, the final statistics and the step counts, and
+# when the fuzzer fails, the whole log but the progress lines, so that a
+# finding's report is there in full.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -23,9 +28,16 @@ trap 'rm -rf "$work"' EXIT
 cp -R fuzz/corpus "$work/corpus"
 mkdir -p "$build/findings"
 log=$build/fuzz.log
+status=0
 "$build/fuzz/differential_fuzz" -max_total_time="${FUZZ_SECONDS:-60}" -timeout=10 \
   -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/findings/" "$work/corpus" \
-  2>&1 | tee "$log"
+  >"$log" 2>&1 || status=$?
+if ((status != 0)); then
+  echo "the fuzzer failed (exit status $status); its log, but the progress lines:" >&2
+  grep -v -E '^#[0-9]+[[:space:]]|^[[:space:]]+NEW_FUNC' "$log" >&2 || true
+  exit "$status"
+fi
+grep -E '^(Done [0-9]+ runs|stat::|inputs |step )' "$log" || true
 
 mapfile -t steps < <(grep -E '^step [a-z0-9]+ [0-9]+$' "$log" || true)
 if ((${#steps[@]} == 0)); then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Formatting: every C++ source of the project must be as clang-format (with
-# the repository's .clang-format) would write it. Lists each file that is not
-# and fails; run clang-format -i on them to fix.
+# the repository's .clang-format) would write it. One clang-format call
+# checks them all; the step lists each file that is not formatted and fails.
+# Run clang-format -i on them to fix.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -23,10 +24,13 @@ if ((${#files[@]} == 0)); then
   exit 1
 fi
 
-failed=()
-for f in "${files[@]}"; do
-  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || failed+=("$f")
-done
+# Each violation is reported as "<file>:<line>:<column>: error: ...".
+report=$(clang-format --dry-run --Werror "${files[@]}" 2>&1) && status=0 || status=$?
+mapfile -t failed < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: .*/\1/p' <<<"$report" | sort -u)
+if ((status != 0 && ${#failed[@]} == 0)); then
+  echo "$report" >&2
+  exit "$status"
+fi
 if ((${#failed[@]})); then
   echo "not formatted with clang-format:" >&2
   printf '  %s\n' "${failed[@]}" >&2

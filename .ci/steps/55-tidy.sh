@@ -7,9 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-# One file per clang-tidy process, as many processes as cores; xargs fails
-# when any of them does.
-printf '%s\n' bigints/*/*.cpp |
+# Every source of the library, in any of its folders; one file per
+# clang-tidy process, as many processes as cores; xargs fails when any of
+# them does. The README gives this script as the way to run the checks.
+[[ -f build/release/compile_commands.json ]] || cmake --preset release >/dev/null
+mapfile -t sources < <(find bigints -name '*.cpp' | sort)
+printf '%s\n' "${sources[@]}" |
   xargs -P "$(nproc)" -n 1 clang-tidy -p build/release --quiet --warnings-as-errors='*' 2>&1 |
   { grep -v -E '^[0-9]+ warnings? generated\.$' || true; }
-echo "clang-tidy: no findings in bigints/*/*.cpp"
+echo "clang-tidy: no findings in the ${#sources[@]} sources of bigints/"
