@@ -232,7 +232,14 @@ bool fitsWordPath(std::size_t nn, std::size_t dn) {
   } else if (fitsWordPath(nn, dn)) {
     divideSmall(quot, rem, n.limbs, nn, d.limbs, dn);
   } else {
-    magnitude::divRemLong(quot, rem, {n.limbs, nn}, {d.limbs, dn});
+    try {
+      magnitude::divRemLong(quot, rem, {n.limbs, nn}, {d.limbs, dn});
+    } catch (...) {
+      // Outputs written in part are made valid values again.
+      magnitude::setZero(rem);
+      if (quot != nullptr) magnitude::setZero(*quot);
+      throw;
+    }
     magnitude::normalize(rem);
     if (quot != nullptr) magnitude::normalize(*quot);
   }

@@ -322,7 +322,12 @@ const Limb* asWords(const Limb* x, std::size_t n, ProductScratch& scratch) {
     magnitude::normalize(product);
     out = std::move(product);
   } else {
-    multiplyMagnitudes(out, x.limbs, x.size, y.limbs, y.size);
+    try {
+      multiplyMagnitudes(out, x.limbs, x.size, y.limbs, y.size);
+    } catch (...) {
+      magnitude::setZero(out);  // written in part: a valid value again
+      throw;
+    }
     magnitude::normalize(out);
   }
 }

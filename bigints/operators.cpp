@@ -223,11 +223,17 @@ void detail::addAssign(BigInt& x, const BigInt& y, bool yNegative) {
 }
 
 void detail::multiplyAssign(BigInt& x, const BigInt& y) {
-  // The product is written into x's storage; the multiplicand is a copy.
+  // The product is written into x's storage; the multiplicand is a copy,
+  // which gives x its value back when the product fails.
   BigInt multiplicand = x;
   const BigInt& multiplier = &y == &x ? multiplicand : y;
   x.limbs.clear();
-  multiplication(x, multiplicand, multiplier);
+  try {
+    multiplication(x, multiplicand, multiplier);
+  } catch (...) {
+    x = std::move(multiplicand);
+    throw;
+  }
 }
 
 BigInt& operator++(BigInt& x) { return x += one; }

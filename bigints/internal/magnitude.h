@@ -54,6 +54,15 @@ inline void normalize(LimbVector& limbs) {
   limbs.resize(n == 0 ? 1 : n);
 }
 
+// Makes limbs the single limb 0 without allocating (every sequence has room
+// for one limb): what an operation leaves in an output it had half written
+// when an allocation failed.
+inline void setZero(LimbVector& limbs) noexcept {
+  limbs.clear();
+  limbs.data()[0] = 0;
+  limbs.resizeForOverwrite(1);
+}
+
 // ----- Comparison (compare.cpp) --------------------------------------------------
 
 // The sign of x - y: the difference of the limb counts, else of the first
