@@ -67,6 +67,15 @@ using magnitude::Magnitude;
   return detail::joinWords(detail::wordAt(a.limbs, a.size, 1), detail::wordAt(a.limbs, a.size, 0));
 }
 
+// True when out must grow to n limbs and its storage is that of x or y:
+// growing frees the block the operand is read from, so the result is made
+// aside instead. Checked only where out grows, so a result with room (or
+// one that is no operand) pays one comparison it makes anyway.
+[[gnu::always_inline]] inline bool growsAnOperand(const LimbVector& out, std::size_t n,
+                                                  Magnitude x, Magnitude y) {
+  return n > out.capacity() && (out.data() == x.limbs || out.data() == y.limbs);
+}
+
 // The dispatchers, inline here so that the signed forms below take the
 // short paths without a call.
 
@@ -86,7 +95,14 @@ using magnitude::Magnitude;
     out.resizeForOverwrite(ll + (r[ll] != 0 ? 1 : 0));
     return;
   }
-  out.resizeForOverwrite(roomForCarry(out, ll));
+  std::size_t room = roomForCarry(out, ll);
+  if (growsAnOperand(out, room, x, y)) [[unlikely]] {
+    LimbVector sum;
+    magnitude::add(sum, x, y);
+    out = std::move(sum);
+    return;
+  }
+  out.resizeForOverwrite(room);
   Limb carry = kernels::addLL(out.data(), longer.limbs, ll, shorter.limbs, shorter.size);
   setLengthWithCarry(out, ll, carry);
 }
@@ -97,6 +113,12 @@ using magnitude::Magnitude;
     out.resizeForOverwrite(4);
     out.resize(detail::storeDoubleWord(out.data(), a - b));
     return a < b ? 1 : 0;
+  }
+  if (growsAnOperand(out, x.size, x, y)) [[unlikely]] {
+    LimbVector difference;
+    Limb borrow = magnitude::subtract(difference, x, y);
+    out = std::move(difference);
+    return borrow;
   }
   out.resizeForOverwrite(x.size);
   Limb borrow = kernels::subLL(out.data(), x.limbs, x.size, y.limbs, y.size);
@@ -109,7 +131,14 @@ using magnitude::Magnitude;
 void magnitude::add(LimbVector& out, Magnitude x, Magnitude y) { addBySize(out, x, y); }
 
 void magnitude::addLimb(LimbVector& out, Magnitude x, Limb k) {
-  out.resizeForOverwrite(roomForCarry(out, x.size));
+  std::size_t room = roomForCarry(out, x.size);
+  if (growsAnOperand(out, room, x, x)) [[unlikely]] {
+    LimbVector sum;
+    magnitude::addLimb(sum, x, k);
+    out = std::move(sum);
+    return;
+  }
+  out.resizeForOverwrite(room);
   Limb carry = kernels::addLW(out.data(), x.limbs, x.size, k);
   setLengthWithCarry(out, x.size, carry);
 }
@@ -119,6 +148,12 @@ Limb magnitude::subtract(LimbVector& out, Magnitude x, Magnitude y) {
 }
 
 Limb magnitude::subtractLimb(LimbVector& out, Magnitude x, Limb k) {
+  if (growsAnOperand(out, x.size, x, x)) [[unlikely]] {
+    LimbVector difference;
+    Limb borrow = magnitude::subtractLimb(difference, x, k);
+    out = std::move(difference);
+    return borrow;
+  }
   out.resizeForOverwrite(x.size);
   Limb borrow = kernels::subLW(out.data(), x.limbs, x.size, k);
   magnitude::normalize(out);
@@ -179,8 +214,9 @@ void unsignedSubtractionInt(BigInt& result, const BigInt& x, uint32_t k) {
 // without one).
 void signedSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNegative) {
   if (x.negative == yNegative) {
+    bool negative = x.negative;  // read before result, which may be x, is written
     unsignedAddition(result, x, y);
-    result.negative = x.negative;
+    result.negative = negative;
   } else {
     const BigInt& positive = x.negative ? y : x;
     const BigInt& negative = x.negative ? x : y;
