@@ -13,6 +13,7 @@
 #define BIGINTS_RUNTIME_RUNTIME_H
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -98,6 +99,13 @@ class CallDepthGuard {
 // within the process's memory cgroup limit when there is one). True when the
 // figures cannot be read: then the allocator alone decides.
 bool systemCanBack(std::size_t bytes) noexcept;
+// The room left under the memory limit of the cgroup that cgroupText (the
+// text of /proc/self/cgroup) names, in the cgroup file system mounted at
+// root: the unified hierarchy's memory.max less memory.current, else the
+// version-1 memory controller's memory.limit_in_bytes less
+// memory.usage_in_bytes (under root/memory). False when neither limit can be
+// read. Allocates nothing.
+bool cgroupMemoryRoom(const char* cgroupText, const char* root, uint64_t& room) noexcept;
 
 }  // namespace runtime
 
