@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "finish_output.h"
+
 namespace {
 
 // The whole text as a decimal number in lo .. hi, or nothing: digits only,
@@ -50,6 +52,7 @@ bigints::BigInt factorial(long n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  examples::ignoreClosedPipes();
   std::optional<long> parsed = 100;
   if (argc > 1) parsed = parseNumber(argv[1], 0, 1'000'000);
   if (argc > 2 || !parsed) {
@@ -59,4 +62,5 @@ int main(int argc, char** argv) {
   long n = *parsed;
   bigints::BigInt product = factorial(n);
   std::cout << n << "! = " << product << '\n';
+  return examples::finishOutput("factorial");
 }

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <utility>
 
+#include "finish_output.h"
+
 namespace {
 
 // The whole text as a decimal number in lo .. hi, or nothing: digits only,
@@ -52,6 +54,7 @@ bigints::BigInt fibonacci(unsigned long n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  examples::ignoreClosedPipes();
   std::optional<long> parsedN = 100;
   std::optional<long> parsedBase = 10;
   if (argc > 1) parsedN = parseNumber(argv[1], 0, 10'000'000);
@@ -69,4 +72,5 @@ int main(int argc, char** argv) {
     std::cerr << "the text does not read back as the same number\n";
     return 1;
   }
+  return examples::finishOutput("fibonacci");
 }

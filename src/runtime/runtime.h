@@ -26,8 +26,10 @@ namespace runtime {
 void startUp(int argc, char** argv);
 
 // Writes the texts and a line feed as one line to standard output, under the
-// stream's lock, then flushes. Write errors are ignored by design: a closed,
-// full or broken output never changes the program's outcome.
+// stream's lock, then flushes. A line that cannot be written (a full device,
+// a closed stream) ends the run: "Error: cannot write to standard output: "
+// and the system's reason on standard error, exit status 1. A closed pipe
+// (EPIPE) is no failure: its reader stopped early, and the run goes on.
 void echoBinSafe(std::initializer_list<std::string_view> texts);
 
 // CPU time of the calling thread in seconds; 0 when the clock cannot be read.

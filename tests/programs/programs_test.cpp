@@ -1,6 +1,6 @@
 // factorbench and tessary run as processes: their exact standard output,
-// arguments that change nothing, an unwritable standard output that still
-// ends with status 0, and no file opened but the loader's.
+// arguments that change nothing, an unwritable standard output that fails
+// the run (a closed pipe does not), and no file opened but the loader's.
 // GCC 12 reports a false -Wmaybe-uninitialized inside <regex> when it
 // optimises with the sanitizers on.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -52,29 +52,37 @@ TEST(Tessary, PrintsTheGreetingAndNothingElse) {
   }
 }
 
+// A result that cannot be written is a failure, named on standard error; a
+// reader that closed its pipe early is not, and the run ends as usual.
 struct Unwritable {
   const char* name;
   Output output;
+  int exitStatus;
+  const char* err;
 };
 
 void PrintTo(const Unwritable& c, std::ostream* out) { *out << c.name; }
 
 class UnwritableOutput : public ::testing::TestWithParam<Unwritable> {};
 
-TEST_P(UnwritableOutput, BothProgramsStillExitWithZero) {
+TEST_P(UnwritableOutput, FailsUnlessTheReaderWentAway) {
   for (const std::string& program : {kFactorbench, kTessary}) {
     Outcome outcome = runProgram(program, {}, GetParam().output);
     EXPECT_EQ(outcome.signal, 0) << program;
-    EXPECT_EQ(outcome.exitStatus, 0) << program;
-    EXPECT_EQ(outcome.err, "") << program;
+    EXPECT_EQ(outcome.exitStatus, GetParam().exitStatus) << program;
+    EXPECT_EQ(outcome.err, GetParam().err) << program;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, UnwritableOutput,
-                         ::testing::Values(Unwritable{"Closed", Output::kClosed},
-                                           Unwritable{"FullDevice", Output::kFullDevice},
-                                           Unwritable{"BrokenPipe", Output::kBrokenPipe}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, UnwritableOutput,
+    ::testing::Values(
+        Unwritable{"Closed", Output::kClosed, 1,
+                   "Error: cannot write to standard output: Bad file descriptor\n"},
+        Unwritable{"FullDevice", Output::kFullDevice, 1,
+                   "Error: cannot write to standard output: No space left on device\n"},
+        Unwritable{"BrokenPipe", Output::kBrokenPipe, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The files a program opens, as strace reports them: one path per call of
 // the open family, in order.
