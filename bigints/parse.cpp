@@ -43,12 +43,20 @@ std::string quoted(char c) {
 
 std::string forBase(int64_t base) { return " for base " + std::to_string(base); }
 
-[[noreturn]] void rejectCharacter(char c, std::size_t position, int64_t base) {
+}  // namespace
+
+void magnitude::rejectCharacter(char c, std::size_t position, int64_t base) {
   // An alphanumeric character is a digit, just too large for this base.
   const char* what = digitValue(c) == kNotADigit ? "invalid character " : "invalid digit ";
   throw std::invalid_argument(what + quoted(c) + " at position " + std::to_string(position) +
                               forBase(base));
 }
+
+bool magnitude::isDigitOf(char c, int64_t base) {
+  return digitValue(c) < static_cast<uint32_t>(base);
+}
+
+namespace {
 
 // Throws unless text is a well-formed number in base; returns the offset of
 // the first digit.
@@ -63,7 +71,7 @@ std::size_t checkSyntax(std::string_view text, int64_t base) {
                                 forBase(base));
   }
   for (std::size_t i = first; i < text.size(); ++i) {
-    if (digitValue(text[i]) >= static_cast<uint32_t>(base)) rejectCharacter(text[i], i, base);
+    if (!magnitude::isDigitOf(text[i], base)) magnitude::rejectCharacter(text[i], i, base);
   }
   return first;
 }

@@ -692,5 +692,31 @@ TEST(Literals, BigSuffixReadsThePrefixesOfCpp) {
   EXPECT_TRUE(1'000'000_big == 1000000);
 }
 
+// A character that is no digit is placed in the literal as written: after
+// the prefix and any separators, not after what was stripped. Only floating
+// literals reach the operator with such characters; the others are its text
+// passed by hand.
+TEST(Literals, BigSuffixPlacesAnInvalidCharacterInTheLiteralAsWritten) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"0x1p4", "invalid digit 'p' at position 3 for base 16"},
+      {"0x1'F.8p4", "invalid character '.' at position 5 for base 16"},
+      {"09.5", "invalid digit '9' at position 1 for base 8"},
+      {"0b1'02", "invalid digit '2' at position 5 for base 2"},
+      {"1'2e3", "invalid digit 'e' at position 3 for base 10"},
+  };
+  for (const Case& c : cases) {
+    try {
+      literals::operator""_big(c.text);
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.text;
+    }
+  }
+  EXPECT_THROW(static_cast<void>(0x1p4_big), std::invalid_argument);
+}
 }  // namespace
 }  // namespace bigints

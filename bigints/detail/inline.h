@@ -28,7 +28,7 @@ namespace bigints {
 // Only a constant evaluation fills the unused inline limbs.
 constexpr LimbVector::LimbVector(uint32_t limb) noexcept : size_(1) {
   if (std::is_constant_evaluated()) {
-    for (uint32_t& limb : inline_) limb = 0;
+    for (uint32_t& unused : inline_) unused = 0;
   }
   inline_[0] = limb;
 }

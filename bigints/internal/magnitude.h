@@ -153,6 +153,11 @@ std::string toText(Magnitude x, int64_t base, bool minus);
 // out := the value of digits, one or more digits of base 2..36 (letters in
 // either case, nothing else), normalised.
 void fromText(LimbVector& out, std::string_view digits, int64_t base);
+// Throws the std::invalid_argument of text that holds c at position, a
+// character that is no digit of base (parse.cpp).
+[[noreturn]] void rejectCharacter(char c, std::size_t position, int64_t base);
+// True when c is a digit of base (either case for letters).
+bool isDigitOf(char c, int64_t base);
 
 }  // namespace bigints::magnitude
 
