@@ -661,6 +661,34 @@ TEST(Streams, MalformedInputSetsFailbitAndKeepsTheValue) {
   EXPECT_TRUE(a == bigOf("123456789012345678901234567890123456789"));
 }
 
+// With the base field cleared, the prefix picks the base as it does for a
+// built-in integer: 0x or 0X hexadecimal, a leading 0 octal, else decimal.
+// Each text is read as a long long too; the values and what is left after
+// them must agree.
+TEST(Streams, InputWithTheBaseFieldClearedReadsALeadingZeroAsOctal) {
+  for (const char* text : {"017", "-017", "+017", "0", "00", "007", "08", "0178", "0x1F",
+                           "0X1f", "-0x10", "19", "  0123 4", "0777777777777777777777"}) {
+    std::istringstream ours(text), builtin(text);
+    ours.unsetf(std::ios_base::basefield);
+    builtin.unsetf(std::ios_base::basefield);
+    BigInt a = initBigInt(42);
+    long long v = 42;
+    ours >> a;
+    builtin >> v;
+    EXPECT_EQ(ours.fail(), builtin.fail()) << '"' << text << '"';
+    if (builtin.fail()) {
+      // Out of a long long's range: the reference is the octal value itself.
+      EXPECT_TRUE(oracle::sameValue(a, Mpz::fromText(text))) << '"' << text << '"';
+      continue;
+    }
+    EXPECT_TRUE(a == v) << '"' << text << "\" read as " << dump(a) << ", not " << v;
+    EXPECT_EQ(ours.eof(), builtin.eof()) << '"' << text << '"';
+    if (!ours.eof()) {
+      EXPECT_EQ(ours.peek(), builtin.peek()) << '"' << text << '"';
+    }
+  }
+}
+
 // ----- Hashing and literals ------------------------------------------------------
 
 TEST(Hashing, EqualValuesHashAlike) {
