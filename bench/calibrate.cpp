@@ -1,4 +1,4 @@
-// Calibration of the tuned thresholds of bigints/internal/thresholds.h: for
+// Calibration of the tuned thresholds of bigints/magnitude/thresholds.h: for
 // each one, the two methods it chooses between, timed side by side at the
 // sizes around it, and the smallest size from which the second method wins
 // at that size and every larger one measured.
@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "bigints/bigints.h"
-#include "bigints/internal/magnitude.h"
-#include "bigints/internal/thresholds.h"
+#include "bigints/magnitude/magnitude.h"
+#include "bigints/magnitude/thresholds.h"
 
 namespace {
 
@@ -95,9 +95,9 @@ void calibrateKaratsuba(std::mt19937_64& rng, int rounds) {
     squares.push_back({n, fastest(squareRows, rounds), fastest(squareSplit, rounds)});
   }
   report("Karatsuba, products of n words by n words (kKaratsubaWords)", "rows", "split", products,
-         bigints::thresholds::kKaratsubaWords);
+         bigints::magnitude::kKaratsubaWords);
   report("Karatsuba, squares of n words (kKaratsubaSquareWords)", "squareRows", "squareSplit",
-         squares, bigints::thresholds::kKaratsubaSquareWords);
+         squares, bigints::magnitude::kKaratsubaSquareWords);
 }
 
 // The Lehmer rounds switch to word pairs at a size, and the values shrink
@@ -109,7 +109,7 @@ void calibrateLehmer(std::mt19937_64& rng, int rounds) {
   std::printf(
       "\nLehmer rounds, gcd of two values of n words, word pairs from t words on "
       "(kLehmerWordPairWords, now %zu)\n%8s",
-      bigints::thresholds::kLehmerWordPairWords, "n \\ t");
+      bigints::magnitude::kLehmerWordPairWords, "n \\ t");
   for (std::size_t t : starts) {
     if (t == SIZE_MAX) {
       std::printf(" %8s", "never");

@@ -244,7 +244,7 @@ $profile
 ## Calibration
 
 \`bench/calibrate\` times the two methods each tuned threshold of
-\`bigints/internal/thresholds.h\` chooses between, side by side, at the sizes
+\`bigints/magnitude/thresholds.h\` chooses between, side by side, at the sizes
 around it: the fastest of its rounds for each, in ns per operation. The
 thresholds in the header are set from these figures (a little above the
 crossover, where the second method wins clearly); rerun it after a change to

@@ -160,7 +160,7 @@ TEST(Defects, SubtractionAssertionsCatchANonNormalisedOperand) {
     EXPECT_EQ(raised.kind, "AssertionDefect");
     AssertionMessage parts;
     ASSERT_TRUE(parseAssertion(raised.message, parts)) << raised.message;
-    EXPECT_EQ(parts.file, "bigints/addsub.cpp");
+    EXPECT_EQ(parts.file, "bigints/value/addsub.cpp");
     EXPECT_EQ(parts.expression, "borrow == 0");
     EXPECT_GT(parts.line, 0);
     EXPECT_GT(parts.column, 0);

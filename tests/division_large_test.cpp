@@ -16,7 +16,7 @@
 #include <string>
 
 #include "bigints/bigints.h"
-#include "bigints/division_large.h"
+#include "bigints/magnitude/division_large.h"
 #include "gmp_oracle.h"
 
 namespace bigints {
@@ -123,7 +123,7 @@ void expectDividendsMatch(oracle::ValueGenerator& gen, std::size_t nn, const Big
 // switch, and balanced and long dividends.
 TEST(DivideAndConquer, AroundTheSwitchThroughTheOperators) {
   oracle::ValueGenerator gen(0x64697664616e6331ULL);
-  const std::size_t d0 = detail::kRecursiveDivisorLimbs, q0 = detail::kRecursiveQuotientLimbs;
+  const std::size_t d0 = magnitude::kRecursiveDivisorLimbs, q0 = magnitude::kRecursiveQuotientLimbs;
   for (std::size_t dn : {d0 - 1, d0, d0 + 1, 2 * d0 + 1}) {
     for (std::size_t quotient : {q0 - 1, q0, q0 + 1, dn, 3 * dn + 3}) {
       for (Shape ds : kShapes) {
@@ -142,9 +142,9 @@ void expectRecursionMatches(const BigInt& n, const BigInt& d, std::size_t base,
   for (std::size_t reciprocalFrom : {SIZE_MAX, std::size_t{1}}) {
     for (bool wantQuotient : {true, false}) {
       BigInt q, r;
-      detail::divideRecursively(wantQuotient ? &q.limbs : nullptr, r.limbs, n.limbs.data(),
-                                n.limbs.size(), d.limbs.data(), d.limbs.size(), base,
-                                reciprocalFrom);
+      magnitude::divideRecursively(wantQuotient ? &q.limbs : nullptr, r.limbs, n.limbs.data(),
+                                   n.limbs.size(), d.limbs.data(), d.limbs.size(), base,
+                                   reciprocalFrom);
       std::string how =
           label + (reciprocalFrom == 1 ? " by reciprocal" : " base " + std::to_string(base));
       EXPECT_EQ(r.limbs.size(), d.limbs.size()) << how;
@@ -244,7 +244,7 @@ TEST(DivideAndConquer, ReciprocalsByNewtonsStep) {
 // 2), each divisor also in the shapes whose residual E is smallest.
 TEST(DivideAndConquer, NewtonStepsAroundTheWrapAroundProduct) {
   oracle::ValueGenerator gen(0x7772617061726f75ULL);
-  const std::size_t w = detail::kWrapProductWords;
+  const std::size_t w = magnitude::kWrapProductWords;
   for (std::size_t h : {w - 1, w, w + 1, 2 * w - 5, 2 * w - 4, 2 * w - 3}) {
     // Two blocks of h quotient words by a divisor of 2h words.
     std::size_t dn = 4 * h, nn = 8 * h;
@@ -271,7 +271,7 @@ TEST(DivideAndConquer, LargeOperands) {
   // a reciprocal, and divisors from half as many limbs by a quotient three
   // times as long: the sizes either side of both switches, short quotients
   // that stay with the recursion, and quotients split in unequal blocks.
-  const std::size_t r = 2 * detail::kReciprocalDivisionWords, h = r / 2;
+  const std::size_t r = 2 * magnitude::kReciprocalDivisionWords, h = r / 2;
   const Size sizes[] = {{100000, 50000},    {100000, 99000},      {100000, 3000},
                         {60001, 20000},     {r - 2 + 301, r - 2}, {r + 301, r},
                         {r + 1000, r + 1},  {2 * r - 4, r - 2},   {2 * r, r},

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bigints/bigints.h"
-#include "bigints/gcd_large.h"
+#include "bigints/magnitude/gcd_large.h"
 #include "gmp_oracle.h"
 
 namespace bigints {
@@ -36,8 +36,8 @@ struct Thresholds {
 };
 
 // From splitting at every size down to one limb to the library's own.
-constexpr Thresholds kThresholds[] = {{1, 1}, {2, 3},   {4, 4},
-                                      {6, 9}, {12, 16}, {halfgcd::kGcdLimbs, halfgcd::kBaseLimbs}};
+constexpr Thresholds kThresholds[] = {
+    {1, 1}, {2, 3}, {4, 4}, {6, 9}, {12, 16}, {magnitude::kGcdLimbs, magnitude::kBaseLimbs}};
 constexpr Thresholds kLibrary = kThresholds[std::size(kThresholds) - 1];
 
 Mpz fibonacci(unsigned long k) {
@@ -72,7 +72,7 @@ class GcdLarge : public ::testing::Test {
       b.negative = (signs & 2) != 0 && !isZero(b);
       oracle::Snapshot keepA(a), keepB(b);
       for (const auto& [x, y] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-        BigInt g = halfgcd::gcdOfLarge(*x, *y, at.gcdLimbs, at.baseLimbs);
+        BigInt g = magnitude::gcdOfLarge(*x, *y, at.gcdLimbs, at.baseLimbs);
         ASSERT_TRUE(oracle::sameValue(g, want) && !g.negative && oracle::isNormalised(g))
             << family << " at thresholds " << at.gcdLimbs << "/" << at.baseLimbs << ": "
             << x->limbs.size() << " and " << y->limbs.size() << " limbs";
@@ -221,7 +221,7 @@ TEST_F(GcdLarge, AllOnesAndZeroLimbsInside) {
 // reductions take over from Lehmer's rounds.
 TEST_F(GcdLarge, AtTheLibraryThreshold) {
   std::vector<Pair> pairs;
-  for (std::size_t n : {halfgcd::kGcdLimbs - 1, halfgcd::kGcdLimbs, halfgcd::kGcdLimbs + 1}) {
+  for (std::size_t n : {magnitude::kGcdLimbs - 1, magnitude::kGcdLimbs, magnitude::kGcdLimbs + 1}) {
     pairs.emplace_back(uniform(n), uniform(n));
     Mpz g = uniform(n / 3);
     pairs.emplace_back(product(g, uniform(n - n / 3)), product(g, uniform(n - n / 3)));

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "bigints/internal/kernels.h"
+#include "bigints/kernels/kernels.h"
 
 namespace bigints::kernels {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bigints/bigints.h"
-#include "bigints/multiply_large.h"
+#include "bigints/magnitude/multiply_large.h"
 #include "gmp_oracle.h"
 
 namespace bigints {
@@ -87,8 +87,9 @@ std::vector<std::size_t> limbsAround(std::size_t t) {
   return {2 * t - 3, 2 * t - 2, 2 * t - 1, 2 * t, 2 * t + 1, 2 * t + 2, 2 * t + 3};
 }
 
-const std::size_t kMultiplyThresholds[] = {large::kToom3Words, large::kTransformWords};
-const std::size_t kSquareThresholds[] = {large::kToom3SquareWords, large::kTransformSquareWords};
+const std::size_t kMultiplyThresholds[] = {magnitude::kToom3Words, magnitude::kTransformWords};
+const std::size_t kSquareThresholds[] = {magnitude::kToom3SquareWords,
+                                         magnitude::kTransformSquareWords};
 
 TEST(MultiplyLarge, BalancedProductsAtEveryThreshold) {
   std::mt19937_64 engine(1);
@@ -138,7 +139,7 @@ TEST(MultiplyLarge, ExactDivisionsOfTheInterpolationAcrossZeroWords) {
   };
   // The case that first showed it, with the default thresholds.
   EXPECT_TRUE(productMatches(powerPlus(9536, constants[0]), powerPlus(6400, Mpz(0))));
-  for (std::size_t t : {large::kToom3Words, large::kToom3SquareWords}) {
+  for (std::size_t t : {magnitude::kToom3Words, magnitude::kToom3SquareWords}) {
     for (std::size_t words : {t, t + 1, 3 * t / 2, 2 * t, 3 * t}) {
       std::size_t bits = 64 * words - 64;
       for (const Mpz& c : constants) {
@@ -183,14 +184,14 @@ TEST(MultiplyLarge, UnbalancedProducts) {
 TEST(MultiplyLarge, TransformPiecesAndLengths) {
   std::mt19937_64 engine(4);
   // Around the threshold for unbalanced operands, and the ratio it needs.
-  for (std::size_t m : limbsAround(large::kTransformUnbalancedWords)) {
-    for (std::size_t ratio : {large::kUnbalancedRatio - 1, large::kUnbalancedRatio}) {
+  for (std::size_t m : limbsAround(magnitude::kTransformUnbalancedWords)) {
+    for (std::size_t ratio : {magnitude::kUnbalancedRatio - 1, magnitude::kUnbalancedRatio}) {
       BigInt x = valueOf(Shape::kZeroLimbsInside, ratio * m + 1, engine);
       BigInt y = valueOf(Shape::kAllOnes, m, engine);
       EXPECT_TRUE(productMatches(x, y)) << ratio * m + 1 << " by " << m << " limbs";
     }
   }
-  std::size_t t = large::kTransformWords;
+  std::size_t t = magnitude::kTransformWords;
   for (std::size_t m : {2 * t, 2 * t + 7, 3 * t}) {
     for (std::size_t factor : {3, 7, 20}) {
       BigInt x = valueOf(Shape::kRandom, factor * m + 3, engine);
@@ -208,7 +209,7 @@ TEST(MultiplyLarge, TransformPiecesAndLengths) {
 // Signs and zero pass through the long paths as through the short ones.
 TEST(MultiplyLarge, SignsOfLongProducts) {
   std::mt19937_64 engine(5);
-  std::size_t n = 2 * large::kTransformWords + 1;
+  std::size_t n = 2 * magnitude::kTransformWords + 1;
   BigInt x = valueOf(Shape::kRandom, n, engine), y = valueOf(Shape::kRandom, n, engine);
   BigInt minusX = -x;
   EXPECT_TRUE(productMatches(minusX, y));
@@ -274,7 +275,7 @@ TEST(MultiplyLarge, WrapAroundProducts) {
   std::mt19937_64 engine(7);
   for (std::size_t least :
        {1, 2, 3, 5, 8, 17, 63, 64, 65, 100, 257, 1000, 1023, 1025, 2 * 2801, 8191, 20001}) {
-    large::WrapProduct wrap(least);
+    magnitude::WrapProduct wrap(least);
     std::size_t n = wrap.words();
     ASSERT_GE(n, least);
     for (Shape sx : {Shape::kRandom, Shape::kAllOnes, Shape::kSingleBit, Shape::kZeroLimbsInside}) {
@@ -298,7 +299,7 @@ TEST(MultiplyLarge, WrapAroundProducts) {
 TEST(MultiplyLarge, WrapAroundProductsByPreparedOperand) {
   std::mt19937_64 engine(8);
   for (std::size_t least : {3, 130, 3001}) {
-    large::WrapProduct wrap(least);
+    magnitude::WrapProduct wrap(least);
     std::size_t n = wrap.words();
     for (Shape sy : {Shape::kRandom, Shape::kAllOnes}) {
       BigInt y = valueOf(sy, 2 * n - 1, engine);
@@ -322,7 +323,7 @@ TEST(MultiplyLarge, WrappedSums) {
       for (Shape s : {Shape::kRandom, Shape::kAllOnes}) {
         BigInt r0 = valueOf(s, 2 * n, engine), x = valueOf(s, 2 * xn, engine);
         std::vector<uint32_t> r = wordsOf(r0, n), xs = wordsOf(x, xn);
-        large::addWrapped(r.data(), n, xs.data(), xn);
+        magnitude::addWrapped(r.data(), n, xs.data(), xn);
         Mpz modulus, expected, got;
         mpz_ui_pow_ui(modulus.get(), 2, 64 * n);
         mpz_sub_ui(modulus.get(), modulus.get(), 1);

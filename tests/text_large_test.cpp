@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bigints/bigints.h"
-#include "bigints/text_large.h"
+#include "bigints/magnitude/text_large.h"
 #include "gmp_oracle.h"
 
 namespace bigints {
@@ -67,11 +67,11 @@ std::vector<Mpz> powersOf(int64_t base, unsigned long k) {
   return {p, below, negative};
 }
 
-void expectText(const BigInt& a, int64_t base, const detail::TextThresholds& thresholds) {
+void expectText(const BigInt& a, int64_t base, const magnitude::TextThresholds& thresholds) {
   std::string expected = Mpz(a).str(static_cast<int>(base));
   EXPECT_EQ(toString(a, base), expected) << dump(a) << " base " << base;
   if (!isPowerOfTwo(base)) {
-    EXPECT_EQ(detail::divideAndConquerText(a, base, thresholds), expected)
+    EXPECT_EQ(magnitude::divideAndConquerText(a, base, thresholds), expected)
         << dump(a) << " base " << base << " leaf " << thresholds.leafLimbs;
   }
 }
@@ -89,7 +89,7 @@ void expectParse(const std::string& text, int64_t base) {
   if (digits[0] == '-' || digits[0] == '+') digits.remove_prefix(1);
   mpz_abs(expected.get(), expected.get());
   for (std::size_t leaf : {std::size_t{1}, std::size_t{25}, std::size_t{77}}) {
-    BigInt magnitude = detail::divideAndConquerParse(digits, base, leaf);
+    BigInt magnitude = magnitude::divideAndConquerParse(digits, base, leaf);
     EXPECT_TRUE(oracle::isNormalised(magnitude)) << text;
     EXPECT_TRUE(oracle::sameValue(magnitude, expected))
         << text << " base " << base << " leaf " << leaf;
@@ -101,7 +101,7 @@ void expectParse(const std::string& text, int64_t base) {
 // three limbs on (and without the Newton step, from the long division).
 TEST(DivideAndConquerText, EveryBaseEveryShapeWithLoweredThresholds) {
   std::mt19937_64 engine(0x7E47);
-  const detail::TextThresholds lowered[] = {
+  const magnitude::TextThresholds lowered[] = {
       {1, SIZE_MAX, SIZE_MAX, 2},
       {2, 3, 3, 2},
       {1, 3, 3, 1000},
@@ -117,7 +117,7 @@ TEST(DivideAndConquerText, EveryBaseEveryShapeWithLoweredThresholds) {
 }
 
 TEST(DivideAndConquerText, RunsOfZerosAndOfTheTopDigit) {
-  const detail::TextThresholds lowered{1, 3, 3, 2};
+  const magnitude::TextThresholds lowered{1, 3, 3, 2};
   for (int64_t base : everyBase()) {
     // Digit counts at and around multiples of the chunk: the split points.
     auto k = static_cast<unsigned long>(sizes[base]);
@@ -133,14 +133,14 @@ TEST(DivideAndConquerText, RunsOfZerosAndOfTheTopDigit) {
 TEST(DivideAndConquerText, PublicEntriesEitherSideOfTheThresholds) {
   std::mt19937_64 engine(0x5EED);
   for (int64_t base : {3, 7, 10, 16, 36}) {
-    const std::size_t split = detail::textSplitLimbs(base), leaf = detail::kTextLeafLimbs;
+    const std::size_t split = magnitude::textSplitLimbs(base), leaf = magnitude::kTextLeafLimbs;
     for (std::size_t n : {split - 1, split, split + 1, leaf, leaf + 1, 2 * split + 3, 3 * leaf,
                           std::size_t{1000}}) {
       for (const BigInt& a : shapesOf(n, engine)) expectText(a, base, {});
     }
   }
   // Long enough for the reciprocal division of the default thresholds.
-  std::size_t longest = 8 * detail::kReciprocalDivisorLimbs;
+  std::size_t longest = 8 * magnitude::kReciprocalDivisorLimbs;
   BigInt longValue = shapesOf(longest, engine).back();
   expectText(longValue, 10, {});
   expectText(longValue, 36, {});
@@ -154,7 +154,7 @@ TEST(DivideAndConquerText, ZeroLimbsOnTopAndTheStreamOperator) {
   for (int i = 0; i < 5; ++i) a.limbs.push_back(0);
   oracle::Snapshot before(a);
   EXPECT_EQ(toString(a, 10), expected);
-  EXPECT_EQ(detail::divideAndConquerText(a, 10, {1, 3, 3, 2}), expected);
+  EXPECT_EQ(magnitude::divideAndConquerText(a, 10, {1, 3, 3, 2}), expected);
   std::ostringstream out;
   out << a;
   EXPECT_EQ(out.str(), expected);
@@ -193,7 +193,7 @@ TEST(DivideAndConquerParse, EveryBaseEveryShape) {
 // Texts of the split length give the same value either side of it; leading
 // zeros, the sign and upper-case letters change nothing.
 TEST(DivideAndConquerParse, LeadingZerosSignsAndCaseEitherSideOfTheSplit) {
-  const std::size_t split = detail::kParseSplitDigits, leaf = detail::kParseLeafDigits;
+  const std::size_t split = magnitude::kParseSplitDigits, leaf = magnitude::kParseLeafDigits;
   std::mt19937_64 engine(6);
   for (int64_t base : {3, 10, 36}) {
     for (std::size_t length :
@@ -224,7 +224,7 @@ TEST(DivideAndConquerParse, LeadingZerosSignsAndCaseEitherSideOfTheSplit) {
 // The whole text is checked before any conversion: a bad character at the
 // end of a long text is reported as in a short one.
 TEST(DivideAndConquerParse, ErrorsInLongTextsAreTheSame) {
-  const std::size_t length = 4 * detail::kParseSplitDigits;
+  const std::size_t length = 4 * magnitude::kParseSplitDigits;
   struct ErrorCase {
     std::string text;
     int64_t base;

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 
 # One file per clang-tidy process, as many processes as cores; xargs fails
 # when any of them does.
-printf '%s\n' bigints/*.cpp |
+printf '%s\n' bigints/*/*.cpp |
   xargs -P "$(nproc)" -n 1 clang-tidy -p build/release --quiet --warnings-as-errors='*' 2>&1 |
   { grep -v -E '^[0-9]+ warnings? generated\.$' || true; }
-echo "clang-tidy: no findings in bigints/*.cpp"
+echo "clang-tidy: no findings in bigints/*/*.cpp"

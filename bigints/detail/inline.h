@@ -402,7 +402,7 @@ inline void assignSmall(BigInt& result, DoubleWord m, bool carry, bool negative)
 // a divisor normalised to a set top bit whose top words are wm1 and wm2,
 // for vtop <= wm1: the estimate from the top two window words, lowered
 // while the next divisor word shows it too large. Never too small, at most
-// one too large, and exact for a divisor of two words (bigints/division.cpp,
+// one too large, and exact for a divisor of two words (bigints/magnitude/division.cpp,
 // "The digit estimate").
 inline Word estimateDigit(Word vtop, Word next, Word third, Word wm1, Word wm2) noexcept {
   Word q1, r1;

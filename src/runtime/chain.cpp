@@ -119,7 +119,7 @@ bool isReported(const Frame& frame) {
     return false;
   }
   if (startsWith(frame.file, "src/runtime/")) return false;
-  if (std::strcmp(frame.file, "bigints/defects.cpp") == 0) return false;
+  if (std::strcmp(frame.file, "bigints/value/defects.cpp") == 0) return false;
   if (std::strcmp(frame.file, "bigints/bigints.h") == 0 && frame.function != nullptr) {
     char name[128];
     TextBuffer plain{name, sizeof name};

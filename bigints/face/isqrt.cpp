@@ -1,0 +1,433 @@
+// isqrt of bigints/numeric.h: the floor of the square root.
+//
+// Operands below some tens of thousands of limbs take the Karatsuba square root: for
+// a of 2m bits (its top two bits not both zero) split off k bits twice, k
+// the whole limbs (or words) in m/2, a = h·2^(2k) + a1·2^k + a0; the root s' and remainder r' of h
+// give the root's top half, and one Newton step, the division (r'·2^k + a1) / (2s'), gives its low
+// k bits q; s = s'·2^k + q is then the root or one above it, which the sign of the remainder a - s²
+// tells. h has 2(m - k) bits with m - k >= k, so s' >= 2^(k-1) as the step needs, and h is again of
+// the form the recursion takes. Below 128 bits the same step on machine words, from the hardware
+// square root of the top word, ends it. Short operands run it on 64-bit words in a stack buffer,
+// longer ones on values, where the library's faster kernels serve the division and the square.
+//
+// Long operands need no division at all. With α = a / 2^(2m) in [1/4, 1)
+// and ξ = 1/sqrt(α) in (1, 2], Newton's iteration ξ' = ξ + ξ(1 - αξ²)/2
+// doubles the bits of ξ with products alone; it runs in fixed point, each
+// step from half its precision plus a few bits, from a double's estimate
+// of the top bits. At h ≈ m/2 bits, y = αξ is sqrt(α) to h bits, and one
+// more step on the root itself, y + ξ(α - y²)/2 (Karp and Markstein), gives
+// sqrt(a) with an error far below 2^-16, so with 32 fraction bits the
+// floor is plain unless the fraction lies within 2^-16 of an integer. Only
+// then (perfect squares and their neighbours, or one operand in 2^15 at
+// random) the remainder a - s² settles it.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+#include "bigints/kernels/kernels.h"
+#include "bigints/magnitude/assert.h"
+#include "bigints/magnitude/magnitude.h"
+#include "bigints/magnitude/thresholds.h"
+#include "bigints/numeric.h"
+#include "bigints/operators.h"
+
+namespace bigints {
+
+namespace {
+
+bool isBelowZero(const BigInt& a) { return a.negative && !isZero(a); }
+
+// ----- Short operands: the Karatsuba root on machine words ----------------------
+
+using detail::DoubleWord;
+using magnitude::kSqrtNewtonLimbs;
+using magnitude::kWordRootLimbs;
+
+uint64_t isqrtWord(uint64_t v) {
+  auto s = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
+  while (DoubleWord{s} * s > v) --s;
+  while (DoubleWord{s + 1} * (s + 1) <= v) ++s;
+  return s;
+}
+
+// floor(sqrt(v)) and v minus its square, for v < 2^128: the root of the
+// top word and one step of the recursion below, in machine words.
+uint64_t isqrtDoubleWord(DoubleWord v, DoubleWord& remainder) {
+  auto high = static_cast<uint64_t>(v >> 64);
+  if (high == 0) {
+    auto low = static_cast<uint64_t>(v);
+    uint64_t root = isqrtWord(low);
+    remainder = low - root * root;
+    return root;
+  }
+  // v = h·2^64 + a1·2^32 + a0 with h < 2^64 and the split at k = 32 bits,
+  // after a shift by an even count that sets one of h's top two bits.
+  int shift = std::countl_zero(high) & ~1;
+  DoubleWord u = v << shift;
+  auto h = static_cast<uint64_t>(u >> 64);
+  uint64_t a1 = static_cast<uint64_t>(u >> 32) & 0xFFFFFFFFu;
+  uint64_t a0 = static_cast<uint64_t>(u) & 0xFFFFFFFFu;
+  uint64_t highRoot = isqrtWord(h);
+  DoubleWord numerator = (DoubleWord{h - highRoot * highRoot} << 32) | a1;
+  uint64_t twiceRoot = 2 * highRoot;  // below 2^33
+  DoubleWord q = numerator / twiceRoot;
+  DoubleWord rest = numerator % twiceRoot;
+  DoubleWord root = (DoubleWord{highRoot} << 32) + q;
+  DoubleWord lowPart = (rest << 32) | a0;
+  if (lowPart < q * q) root -= 1;  // one too large
+  // Undo the shift: the root of v is the shifted root's top bits.
+  auto result = static_cast<uint64_t>(root >> (shift / 2));
+  remainder = v - DoubleWord{result} * result;
+  return result;
+}
+
+using detail::Limb;
+using detail::Word;
+
+Word low(DoubleWord t) { return static_cast<Word>(t); }
+Word high(DoubleWord t) { return static_cast<Word>(t >> 64); }
+
+// The words are held as limb pairs (the vectors of kernels/kernels.h), so
+// that the library's row kernels serve the division and the square.
+Word wordAt(const Limb* x, std::size_t i) { return detail::loadPair(x + 2 * i); }
+void setWord(Limb* x, std::size_t i, Word w) { detail::storePair(x + 2 * i, w); }
+
+// q[0..nu-h] = u[0..nu) div v[0..h), u[0..h) := the remainder, by schoolbook
+// division with digits estimated from the top two words of v, whose top
+// bit is set. Counts are in words; u needs room for nu + 1 of them.
+void divideWords(Limb* q, Limb* u, std::size_t nu, const Limb* v, std::size_t h) {
+  setWord(u, nu, 0);
+  Word top = wordAt(v, h - 1), second = h >= 2 ? wordAt(v, h - 2) : 0;
+  for (std::size_t j = nu - h + 1; j-- > 0;) {
+    Word hi = wordAt(u, j + h), mid = wordAt(u, j + h - 1);
+    Word below = j + h >= 2 ? wordAt(u, j + h - 2) : 0;
+    Word digit, rest;
+    bool restFits = true;
+    if (hi < top) {
+      digit = detail::divWW(hi, mid, top, rest);
+    } else {  // hi == top: the digit is at most 2^64 - 1
+      digit = ~Word{0};
+      rest = mid + top;
+      restFits = rest >= top;
+    }
+    while (restFits && DoubleWord{digit} * second > ((DoubleWord{rest} << 64) | below)) {
+      --digit;
+      rest += top;
+      restFits = rest >= top;
+    }
+    Limb* window = u + 2 * j;
+    Word borrow = kernels::subMulVVW(window, v, h, digit);
+    if (wordAt(u, j + h) < borrow) {  // one too large: add v back
+      --digit;
+      kernels::addVV(window, window, v, h, 0);
+    }
+    setWord(u, j + h, 0);
+    setWord(q, j, digit);
+  }
+}
+
+// s[0..n) := floor(sqrt(a)) for a[0..2n) with a's top word >= 2^62, counts
+// in words. The remainder a - s², at most 2s, is left in a[0..n) with its
+// bit n·64 returned; a's other words are used up. scratch holds 3n + 4
+// words.
+//
+// a = A·B^(2l) + a1·B^l + a0 for l = n/2 words (B = 2^64): the root s' of
+// A and its remainder r' come first, then q = (r'·B^l + a1) div 2s' and
+// s = s'·B^l + q, the root or one above it. The division runs by s' alone,
+// whose top bit is set, and halves its quotient.
+Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch) {
+  if (n == 1) {
+    DoubleWord remainder;
+    setWord(s, 0, isqrtDoubleWord((DoubleWord{wordAt(a, 1)} << 64) | wordAt(a, 0), remainder));
+    setWord(a, 0, low(remainder));
+    return high(remainder);
+  }
+  std::size_t l = n / 2, h = n - l;
+  Limb* highRoot = s + 2 * l;
+  Word carry = sqrtRemWords(highRoot, a + 4 * l, h, scratch);
+  // u = r'·B^l + a1, n + 1 words; quotient q1 = u div s' of l + 2 words.
+  Limb* u = scratch;
+  Limb* q1 = scratch + 2 * (n + 2);
+  std::memcpy(u, a + 2 * l, n * sizeof(Word));
+  setWord(u, n, carry);
+  divideWords(q1, u, n + 1, highRoot, h);
+  // q = q1 / 2 <= B^l, and the remainder of the division by 2s' is
+  // u + s' when q1 is odd: below 2s', so h words and one bit.
+  Word remainderTop = 0;
+  if ((wordAt(q1, 0) & 1) != 0) remainderTop = kernels::addVV(u, u, highRoot, h, 0);
+  for (std::size_t i = 0; i < l; ++i)
+    setWord(s, i, (wordAt(q1, i) >> 1) | (wordAt(q1, i + 1) << 63));
+  bool qIsPower = (wordAt(q1, l) >> 1) != 0;  // q = B^l, its low words zero
+  Word rootCarry = qIsPower ? kernels::addVW(highRoot, highRoot, h, 1) : 0;
+  // r = (u·B^l + a0) - q², in a[0..n] as a two's complement of n + 1 words.
+  std::memcpy(a + 2 * l, u, h * sizeof(Word));
+  setWord(a, n, remainderTop);
+  Limb* above = a + 4 * l;
+  if (qIsPower) {
+    kernels::subVW(above, above, n + 1 - 2 * l, 1);
+  } else {
+    Limb* square = scratch + 2 * (n + l + 4);
+    magnitude::squareRows(square, s, l);
+    kernels::subVW(above, above, n + 1 - 2 * l, kernels::subVV(a, a, square, 2 * l, 0));
+  }
+  // The sign is the top bit of a's word n; r >= -(2s - 1), so one step
+  // corrects it.
+  Word top = wordAt(a, n);
+  if ((top >> 63) != 0) {  // s one too large: s -= 1, r += 2s + 1
+    rootCarry -= kernels::subVW(s, s, n, 1);
+    top += kernels::addVV(a, a, s, n, 0);
+    top += kernels::addVV(a, a, s, n, 0);
+    top += kernels::addVW(a, a, n, 1);
+    setWord(a, n, top);
+  }
+  BIGINTS_ASSERT(rootCarry == 0 && top <= 1);
+  return top;
+}
+
+// The buffer, in words: the operand (2n), the root (n) and the scratch
+// (3n + 4) for roots of up to kWordRootWords words.
+constexpr std::size_t kWordRootWords = kWordRootLimbs / 4 + 1;
+constexpr std::size_t kWordRootBuffer = 6 * kWordRootWords + 4;
+
+// floor(sqrt(a)) for 0 < a of fewer than kWordRootLimbs limbs: a in words,
+// shifted by an even number of bits (and a whole word when it has an odd
+// number of words) so that its top word is at least 2^62; the root of the
+// shifted value is then shifted back by half as many bits.
+BigInt wordRoot(const BigInt& a, std::size_t limbs) {
+  std::size_t words = (limbs + 1) / 2, pad = words % 2, n = (words + pad) / 2;
+  BIGINTS_ASSERT(6 * n + 4 <= kWordRootBuffer);
+  std::array<Limb, 2 * kWordRootBuffer> buffer;  // written before it is read
+  Limb* w = buffer.data();
+  Limb* root = w + 4 * n;
+  Limb* scratch = root + 2 * n;
+  // a's limbs from word `pad` on, and a zero limb to fill the top word.
+  std::memset(w, 0, 2 * pad * sizeof(Limb));
+  std::memcpy(w + 2 * pad, a.limbs.data(), limbs * sizeof(Limb));
+  if (limbs % 2 != 0) w[2 * pad + limbs] = 0;
+  int shift = std::countl_zero(wordAt(w, 2 * n - 1)) & ~1;
+  kernels::shlVU(w, w, 2 * n, static_cast<unsigned>(shift));
+  sqrtRemWords(root, w, n, scratch);
+  // Back by shift/2 bits and, for the padding word, 32 more: the root's
+  // limbs from limb `pad` on, each joined with the bits of the next.
+  int back = shift / 2;
+  std::size_t outLimbs = 2 * n - pad;
+  const Limb* from = root + pad;
+  BigInt result;
+  result.limbs.resizeForOverwrite(outLimbs);
+  for (std::size_t i = 0; i < outLimbs; ++i) {
+    Word pair = from[i];
+    if (i + 1 < outLimbs) pair |= Word{from[i + 1]} << 32;
+    result.limbs.data()[i] = static_cast<uint32_t>(pair >> back);
+  }
+  normalize(result);
+  return result;
+}
+
+// ----- Middle operands: the Karatsuba root on values ---------------------------
+
+// x·2^(32k) + limbs [from, from + k) of a, for x >= 0: the limbs side by
+// side in one new value.
+BigInt joined(const BigInt& x, const BigInt& a, std::size_t from, std::size_t k) {
+  std::size_t n = a.limbs.size(), xn = x.limbs.size();
+  std::size_t available = from < n ? std::min(k, n - from) : 0;
+  BigInt result;
+  result.limbs.resizeForOverwrite(k + xn);
+  uint32_t* w = result.limbs.data();
+  if (available != 0) std::memcpy(w, a.limbs.data() + from, available * sizeof(uint32_t));
+  std::memset(w + available, 0, (k - available) * sizeof(uint32_t));
+  if (xn != 0) std::memcpy(w + k, x.limbs.data(), xn * sizeof(uint32_t));
+  normalize(result);
+  return result;
+}
+
+// The low 64 bits of a non-negative value.
+uint64_t lowWord(const BigInt& a) {
+  uint64_t w = a.limbs.size() > 0 ? a.limbs.data()[0] : 0;
+  if (a.limbs.size() > 1) w |= uint64_t{a.limbs.data()[1]} << 32;
+  return w;
+}
+
+// Whether u·2^k > q² for u, q >= 0, judged from their top bits alone:
+// u·2^k >= ut·2^(eu+k) for ut, u's top 62 bits, and q² < (qt+1)²·2^(2eq)
+// for qt, q's top 32 bits. False when the bits are too few to tell.
+bool exceedsSquare(const BigInt& u, int64_t k, const BigInt& q) {
+  if (isZero(u)) return false;
+  int64_t eu = std::max<int64_t>(bitLength(u) - 62, 0);
+  int64_t eq = std::max<int64_t>(bitLength(q) - 32, 0);
+  uint64_t ut = lowWord(shr(u, eu)), qt = lowWord(shr(q, eq));
+  DoubleWord bound = DoubleWord{qt + 1} * (qt + 1);  // at most 2^64
+  int64_t d = eu + k - 2 * eq;                       // whether ut·2^d >= bound
+  if (d < 0) return false;
+  if (d >= 66) return true;  // ut >= 1
+  return (DoubleWord{ut} << d) >= bound;
+}
+
+// s := floor(sqrt(a)), r := a - s², for 2^(2m - 2) <= a < 2^(2m); r is
+// left incomplete when the caller needs no remainder.
+void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainder = true) {
+  if (m <= 64) {
+    std::size_t n = a.limbs.size();
+    const uint32_t* w = a.limbs.data();
+    DoubleWord v = 0;
+    for (std::size_t i = n; i-- > 0;) v = (v << 32) | w[i];
+    DoubleWord remainder;
+    uint64_t root = isqrtDoubleWord(v, remainder);
+    s = detail::fromMagnitude(root, false);
+    r = BigInt();
+    detail::assignSmall(r, remainder, false, false);
+    return;
+  }
+  // A split at whole limbs (k = 32·limbs) makes every shift by k below a
+  // move of whole limbs.
+  std::size_t limbs = static_cast<std::size_t>(m / 64);
+  int64_t k = 32 * static_cast<int64_t>(limbs);
+  BigInt highRoot, highRemainder;
+  sqrtRem(highRoot, highRemainder, shr(a, 2 * k), m - k);
+  // The Newton step: (r'·2^k + a1) / (2s').
+  BigInt numerator = joined(highRemainder, a, limbs, limbs);
+  BigInt q, u;
+  unsignedDivRem(q, u, numerator, shl(highRoot, 1));
+  q.negative = false;
+  u.negative = false;
+  s = shl(highRoot, k);
+  s += q;
+  // r = u·2^k + a0 - q²: when u·2^k alone exceeds q², r >= 0 and only
+  // the remainder itself needs the square.
+  if (!needRemainder && exceedsSquare(u, k, q)) return;
+  r = joined(u, a, 0, limbs);
+  r -= q * q;
+  if (r < 0) {  // s was one too large: r += 2s - 1, s -= 1
+    if (needRemainder) r += s;
+    --s;
+    if (needRemainder) r += s;
+  }
+}
+
+// ----- Long operands: Newton's iteration on the inverse root ------------------
+
+// Bits kept below the last place that matters in the truncated products.
+constexpr int64_t kGuardBits = 64;
+// Fraction bits of the approximate root, and how close to an integer the
+// fraction may come before the remainder decides.
+constexpr int64_t kFractionBits = 32;
+constexpr uint64_t kAmbiguousFraction = uint64_t{1} << 16;
+// Up to this precision a double's inverse square root gives ξ.
+constexpr int64_t kDoubleBits = 48;
+
+// floor(a / 2^shift) for any shift, a left shift when it is negative.
+BigInt scaledDown(const BigInt& a, int64_t shift) {
+  return shift >= 0 ? shr(a, shift) : shl(a, -shift);
+}
+
+// x := x - 2^k, in place, for 0 <= x < 2^(k+1).
+void subtractPowerOfTwo(BigInt& x, int64_t k) {
+  auto top = static_cast<std::size_t>(k / 32);
+  uint32_t bit = uint32_t{1} << (k % 32);
+  if (testBit(x, k)) {
+    x.limbs.data()[top] &= ~bit;
+    normalize(x);
+    return;
+  }
+  // 2^k - x is the complement of x's low k bits, plus one.
+  x.limbs.resize(top + 1);
+  uint32_t* w = x.limbs.data();
+  for (std::size_t i = 0; i <= top; ++i) w[i] = ~w[i];
+  w[top] &= bit - 1;
+  normalize(x);
+  x += 1;
+  x.negative = true;
+}
+
+// The working values of the iteration, kept from step to step so that
+// their storage is allocated once.
+struct Workspace {
+  BigInt alpha, square, product, correction;
+};
+
+// X with |X - 2^h·ξ| <= 4, ξ = 1/sqrt(α), α = a / 2^(2m) in [1/4, 1).
+// Each step takes the relative error ε to about 3ε²/2 plus two units of
+// truncation, so a start at p >= (h + 8)/2 bits with the same bound keeps
+// it.
+BigInt inverseRoot(const BigInt& a, int64_t m, int64_t h, Workspace& w) {
+  int64_t precisions[64];
+  int levels = 0;
+  for (int64_t p = h; p > kDoubleBits; p = (p + 8) / 2) precisions[levels++] = p;
+  int64_t p = levels == 0 ? h : (precisions[levels - 1] + 8) / 2;
+  double alpha = std::ldexp(static_cast<double>(lowWord(scaledDown(a, 2 * m - 64))), -64);
+  BigInt x = detail::fromMagnitude(
+      static_cast<uint64_t>(std::ldexp(1 / std::sqrt(alpha), static_cast<int>(p))), false);
+  x.limbs.reserve(static_cast<std::size_t>(h / 32 + 2));
+  while (levels > 0) {
+    int64_t next = precisions[--levels];
+    // e = (αξ² - 1)·2^(next+g), α to next + g bits; about next - p + g bits.
+    w.alpha = scaledDown(a, 2 * m - next - kGuardBits);
+    multiplication(w.square, x, x);
+    multiplication(w.product, w.alpha, w.square);
+    w.product >>= 2 * p;
+    subtractPowerOfTwo(w.product, next + kGuardBits);
+    // ξ' = ξ - ξ·e/2.
+    multiplication(w.correction, x, w.product);
+    w.correction >>= p + kGuardBits + 1;
+    x <<= next - p;
+    x -= w.correction;
+    p = next;
+  }
+  return x;
+}
+
+// floor(sqrt(a)) for a of 2m bits, 2^(2m-2) <= a < 2^(2m), m large.
+BigInt newtonRoot(const BigInt& a, int64_t m) {
+  int64_t h = (m + 1) / 2 + 16;
+  Workspace w;
+  BigInt x = inverseRoot(a, m, h, w);
+  // y = αξ·2^h ≈ sqrt(α)·2^h, to a few units.
+  BigInt y = shr(scaledDown(a, 2 * m - h - kGuardBits) * x, h + kGuardBits);
+  // The top bits of a - (y·2^(m-h))², at 2^(m-g), and the correction
+  // ξ·(a - y²)/2 in units of 2^-F.
+  BigInt residual = shr(a, m - kGuardBits) - shl(y * y, m - 2 * h + kGuardBits);
+  BigInt correction = shr(x * residual, h + kGuardBits + 1 - kFractionBits);
+  BigInt root = shl(y, m - h + kFractionBits) + correction;
+  uint64_t fraction = lowWord(root) & ((uint64_t{1} << kFractionBits) - 1);
+  root = shr(root, kFractionBits);
+  bool ambiguous = fraction < kAmbiguousFraction ||
+                   fraction > (uint64_t{1} << kFractionBits) - kAmbiguousFraction;
+#if defined(NDEBUG)
+  if (!ambiguous) return root;
+#endif
+  BigInt remainder = a - root * root;
+  BigInt guess = root;
+  while (remainder < 0) {  // root one too large: r += 2·root - 1
+    remainder += root;
+    --root;
+    remainder += root;
+  }
+  while (remainder > shl(root, 1)) {  // root one too small: r -= 2·root + 1
+    remainder -= root;
+    ++root;
+    remainder -= root;
+  }
+  // The error bound that lets a plain fraction stand, checked where it
+  // costs nothing that matters.
+  BIGINTS_ASSERT(ambiguous || root == guess);
+  return root;
+}
+
+}  // namespace
+
+BigInt isqrt(const BigInt& a) {
+  if (isBelowZero(a)) throw std::domain_error("isqrt: the square root of a negative value");
+  if (isZero(a)) return zero;
+  int64_t bits = bitLength(a);
+  int64_t m = (bits + 1) / 2;
+  auto limbs = static_cast<std::size_t>((bits + 31) / 32);
+  if (limbs < kWordRootLimbs) return wordRoot(a, limbs);
+  if (limbs >= kSqrtNewtonLimbs) return newtonRoot(a, m);
+  BigInt s, r;
+  sqrtRem(s, r, a, m, false);
+  return s;
+}
+
+}  // namespace bigints

@@ -1,0 +1,304 @@
+// The word kernels: loops over limb arrays with no allocation, no signs and
+// no normalisation. The magnitude algorithms (magnitude/magnitude.h) size
+// their results and call in; nothing here knows about BigInt.
+//
+// Vocabulary. Limb is 32 bits, Word 64 bits, DoubleWord 128 (detail/word.h).
+// A kernel's name says what it computes on which shapes, in one grammar:
+//   V  a vector of words: n words held as 2n limbs at a Limb pointer, each
+//      word the limb pair at an even offset from it (loadPair, storePair);
+//   L  a vector of limbs: n limbs at a Limb pointer;
+//   W  one word (in an L kernel: one limb);
+//   D  one double word;
+//   U  a shift count in bits.
+// So addVV adds two word vectors, addVW adds a word to one, mulAddVWW is a
+// vector times a word plus a word, addMulVVW adds a vector times a word to
+// another, shlVU shifts a vector left, divWVW divides a word and a vector
+// (a double-width dividend) by a word.
+//
+// Unless a kernel says otherwise: z may be the same array as x or y (every
+// word is read before the word at its index is written), but must not
+// overlap them otherwise; carries and borrows are 0 or 1; lengths may be 0.
+//
+// Two implementations: the portable C++ of kernels_portable.h, always
+// built, and the x86-64 one of kernels_x86_64.h for the kernels where the
+// hardware does better. The x86-64 one is used when the target is x86-64
+// and the build is not configured with BIGINTS_PORTABLE (the CMake option);
+// tests/kernels_test.cpp runs both over the same tables.
+#ifndef BIGINTS_KERNELS_H
+#define BIGINTS_KERNELS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "bigints/detail/word.h"
+#include "bigints/kernels/portable.h"
+#include "bigints/kernels/x86_64.h"
+
+namespace bigints::kernels {
+
+using detail::DoubleWord;
+using detail::kLimbBits;
+using detail::Limb;
+using detail::loadPair;
+using detail::storePair;
+using detail::Word;
+
+#if BIGINTS_X86_64
+namespace chosen = x86_64;
+#else
+namespace chosen = portable;
+#endif
+
+// a + b + carry; carry becomes the carry out.
+using chosen::addWW;
+// a - b - borrow; borrow becomes the borrow out.
+using chosen::subWW;
+// z[0..n) = x[0..n) + y[0..n) + carry; returns the carry out.
+using chosen::addVV;
+// z[0..n) = x[0..n) - y[0..n) - borrow; returns the borrow out.
+using chosen::subVV;
+// z[0..n) = x[0..n)·y + r; returns the top word of the result.
+using chosen::mulAddVWW;
+// z[0..n) += x[0..n)·y; returns the carry word, which cannot overflow.
+// z must not overlap x.
+using chosen::addMulVVW;
+// z[0..n) -= x[0..n)·y modulo 2^(64n); returns the amount still to be
+// taken from the word above z, a word. z must not overlap x.
+using chosen::subMulVVW;
+// z[0..2n) = 2·z[0..2n) + the sum of x[i]^2·2^(128i) over i < n: the
+// doubled cross products of a square and its diagonal; returns the carry
+// out, 0 to 2. z must not overlap x.
+using chosen::doubleAddSquaresVV;
+// The gcd of odd u and v below 2^127 by the binary method ("The binary
+// loop" in gcd.cpp).
+using chosen::binaryGcdDD;
+// z[0..n) = x[0..n) << s in limbs, 0 <= s < 32, n >= 1; returns the bits
+// shifted out of the top limb. z and x must not overlap.
+using chosen::shlLU;
+// z[0..n) = x[0..n) >> s in limbs, 0 <= s < 32, n >= 1; returns the bits
+// shifted out at the bottom, in the low s bits. z and x must not overlap.
+using chosen::shrLU;
+
+// ---------------------------------------------------------------------------
+// Kernels with one implementation
+// ---------------------------------------------------------------------------
+
+// z[0..n) = x[0..n) + y, y any word; returns the carry out. Once the carry
+// is spent the rest is a copy (none when z is x).
+inline Word addVW(Limb* z, const Limb* x, std::size_t n, Word y) {
+  std::size_t i = 0;
+  for (; i < n && y != 0; ++i) {
+    Word sum = loadPair(x + 2 * i) + y;
+    y = sum < y ? 1 : 0;
+    storePair(z + 2 * i, sum);
+  }
+  if (z != x && i < n) std::memcpy(z + 2 * i, x + 2 * i, (n - i) * sizeof(Word));
+  return y;
+}
+
+// z[0..n) = x[0..n) - y, y any word; returns the borrow out, as addVW.
+inline Word subVW(Limb* z, const Limb* x, std::size_t n, Word y) {
+  std::size_t i = 0;
+  for (; i < n && y != 0; ++i) {
+    Word w = loadPair(x + 2 * i);
+    storePair(z + 2 * i, w - y);
+    y = w < y ? 1 : 0;
+  }
+  if (z != x && i < n) std::memcpy(z + 2 * i, x + 2 * i, (n - i) * sizeof(Word));
+  return y;
+}
+
+// z[0..n) = x[0..n) << s, 0 <= s < 64, n >= 1; returns the bits shifted out
+// at the top. Walks down from the top, so z may be x.
+inline Word shlVU(Limb* z, const Limb* x, std::size_t n, unsigned s) {
+  if (s == 0) {
+    if (z != x) std::memmove(z, x, n * sizeof(Word));
+    return 0;
+  }
+  Word out = loadPair(x + 2 * (n - 1)) >> (64 - s);
+  for (std::size_t i = n - 1; i > 0; --i) {
+    storePair(z + 2 * i, (loadPair(x + 2 * i) << s) | (loadPair(x + 2 * i - 2) >> (64 - s)));
+  }
+  storePair(z, loadPair(x) << s);
+  return out;
+}
+
+// z[0..n) = x[0..n) >> s, 0 <= s < 64, n >= 1; the low s bits go. Walks up
+// from the bottom, so z may be x or start below it.
+inline void shrVU(Limb* z, const Limb* x, std::size_t n, unsigned s) {
+  if (s == 0) {
+    if (z != x) std::memmove(z, x, n * sizeof(Word));
+    return;
+  }
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    storePair(z + 2 * i, (loadPair(x + 2 * i) >> s) | (loadPair(x + 2 * i + 2) << (64 - s)));
+  }
+  storePair(z + 2 * (n - 1), loadPair(x + 2 * (n - 1)) >> s);
+}
+
+// q[0..n) = (r·2^(64n) + x[0..n)) div d, from the top down, one hardware
+// division per word; returns the remainder. r < d. q may be x.
+inline Word divWVW(Limb* q, Word r, const Limb* x, std::size_t n, Word d) {
+  for (std::size_t i = n; i-- > 0;)
+    storePair(q + 2 * i, detail::divWW(r, loadPair(x + 2 * i), d, r));
+  return r;
+}
+
+// z[0..n) = x[0..n) + y in limbs, y any word below 2^32 or a carry; runs
+// over every limb and returns the carry out of the top one.
+inline Limb addLW(Limb* z, const Limb* x, std::size_t n, Word y) {
+  for (std::size_t i = 0; i < n; ++i) {
+    y += x[i];
+    z[i] = detail::lowLimb(y);
+    y >>= kLimbBits;
+  }
+  return detail::lowLimb(y);
+}
+
+// z[0..n) = x[0..n) - y in limbs, y any limb; runs over every limb and
+// returns the borrow out of the top one.
+inline Limb subLW(Limb* z, const Limb* x, std::size_t n, Limb y) {
+  for (std::size_t i = 0; i < n; ++i) {
+    Word t = Word{x[i]} - y;
+    z[i] = detail::lowLimb(t);
+    y = detail::highLimb(t) & 1;
+  }
+  return y;
+}
+
+// z[0..n) = x[0..n)·y + r in limbs; returns the top limb of the result.
+// Each step stays below (2^32-1)^2 + 2·(2^32-1) < 2^64.
+inline Limb mulAddLWW(Limb* z, const Limb* x, std::size_t n, Limb y, Limb r) {
+  Word t = r;
+  for (std::size_t i = 0; i < n; ++i) {
+    t += Word{x[i]} * y;
+    z[i] = detail::lowLimb(t);
+    t >>= kLimbBits;
+  }
+  return detail::lowLimb(t);
+}
+
+// q[0..n) = x[0..n) div d in limbs, from the top down; returns x mod d.
+// d != 0; q may be x.
+inline Limb divLW(Limb* q, const Limb* x, std::size_t n, Limb d) {
+  Word r = 0;
+  for (std::size_t i = n; i-- > 0;) {
+    Word t = (r << kLimbBits) | x[i];
+    q[i] = detail::lowLimb(t / d);
+    r = t % d;
+  }
+  return detail::lowLimb(r);
+}
+
+// The order of two n-limb magnitudes, from the top: the difference of the
+// first differing limbs, or 0.
+inline int64_t cmpLL(const Limb* x, const Limb* y, std::size_t n) {
+  for (std::size_t i = n; i-- > 0;) {
+    if (x[i] != y[i]) return int64_t{x[i]} - int64_t{y[i]};
+  }
+  return 0;
+}
+
+// z[0..n) = x[0..n) + y[0..m) in limbs, m <= n, the carry run through every
+// limb of x above y; returns the carry out of the top limb. The pairs
+// common to both go through one carry chain; an odd top limb of y joins the
+// next pair of x as a pair with a zero high half; above it the carry runs
+// until it is spent and the rest of x is copied. Pairs stay at even limb
+// offsets (see detail/word.h on store forwarding).
+inline Limb addLL(Limb* z, const Limb* x, std::size_t n, const Limb* y, std::size_t m) {
+  std::size_t i = m & ~std::size_t{1};
+  Word carry = addVV(z, x, y, i / 2, 0);
+  Word yPair = i < m ? y[i] : 0;
+  std::size_t pairsEnd = n & ~std::size_t{1};
+  if (i < pairsEnd) {
+    storePair(z + i, addWW(loadPair(x + i), yPair, carry));
+    yPair = 0;
+    i += 2;
+    carry = addVW(z + i, x + i, (pairsEnd - i) / 2, carry);
+    i = pairsEnd;
+  }
+  if (i < n) {
+    Word t = Word{x[i]} + yPair + carry;
+    z[i] = detail::lowLimb(t);
+    carry = t >> kLimbBits;
+  }
+  return detail::lowLimb(carry);
+}
+
+// z[0..n) = x[0..n) - y[0..m) in limbs, m <= n, as addLL; returns the
+// borrow out of the top limb.
+inline Limb subLL(Limb* z, const Limb* x, std::size_t n, const Limb* y, std::size_t m) {
+  std::size_t i = m & ~std::size_t{1};
+  Word borrow = subVV(z, x, y, i / 2, 0);
+  Word yPair = i < m ? y[i] : 0;
+  std::size_t pairsEnd = n & ~std::size_t{1};
+  if (i < pairsEnd) {
+    storePair(z + i, subWW(loadPair(x + i), yPair, borrow));
+    yPair = 0;
+    i += 2;
+    borrow = subVW(z + i, x + i, (pairsEnd - i) / 2, borrow);
+    i = pairsEnd;
+  }
+  if (i < n) {
+    Word t = Word{x[i]} - yPair - borrow;
+    z[i] = detail::lowLimb(t);
+    borrow = detail::highLimb(t) & 1;
+  }
+  return detail::lowLimb(borrow);
+}
+
+// ---------------------------------------------------------------------------
+// Lengths and copies
+// ---------------------------------------------------------------------------
+
+// The length of x[0..n) without its zero limbs at the top: 0 when every
+// limb is zero.
+inline std::size_t significantLimbs(const Limb* x, std::size_t n) {
+  while (n > 0 && x[n - 1] == 0) --n;
+  return n;
+}
+
+// The number of significant limbs of the value w[0] + w[1]·2^64 + ... of
+// `words` words in a local array, at least 1 (for zero).
+inline std::size_t significantLimbsOfWords(const Word* w, std::size_t words) {
+  std::size_t top = words;
+  while (top > 1 && w[top - 1] == 0) --top;
+  return 2 * (top - 1) + (detail::highLimb(w[top - 1]) != 0 ? 2 : 1);
+}
+
+// z[0..2·ceil(n/2)) = x[0..n) with a zero limb on top when n is odd: limbs
+// as whole words, copied word by word (see detail/word.h). Returns the
+// number of words.
+inline std::size_t copyToWords(Limb* z, const Limb* x, std::size_t n) {
+  for (std::size_t i = 0; i + 2 <= n; i += 2) {
+    Word w = loadPair(x + i);
+    detail::keepInRegister(w);
+    storePair(z + i, w);
+  }
+  if (n % 2 != 0) storePair(z + n - 1, x[n - 1]);
+  return (n + 1) / 2;
+}
+
+// The words of x[0..n) into a local array, the top word zero-extended when
+// n is odd, word by word; returns the word count.
+inline std::size_t loadWords(Word* w, const Limb* x, std::size_t n) {
+  for (std::size_t i = 0; i < n / 2; ++i) {
+    Word v = loadPair(x + 2 * i);
+    detail::keepInRegister(v);
+    w[i] = v;
+  }
+  if (n % 2 != 0) w[n / 2] = x[n - 1];
+  return (n + 1) / 2;
+}
+
+// x[0..n) from the words of a local array, low limb first; n may be odd,
+// the top limb of the last word then dropped.
+inline void storeWords(Limb* x, const Word* w, std::size_t n) {
+  for (std::size_t i = 0; i < n / 2; ++i) storePair(x + 2 * i, w[i]);
+  if (n % 2 != 0) x[n - 1] = detail::lowLimb(w[n / 2]);
+}
+
+}  // namespace bigints::kernels
+
+#endif  // BIGINTS_KERNELS_H

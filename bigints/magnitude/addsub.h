@@ -1,0 +1,115 @@
+// The dispatchers of addition and subtraction of magnitudes, inline so that
+// the signed forms (value/addsub.cpp) take the short paths without a call;
+// magnitude/addsub.cpp gives them their out-of-line names.
+//
+// A sum runs one pass of a word kernel over the limbs, two limbs per step,
+// with a carry; a difference the same with a borrow. Sums of one-word
+// operands and differences of up to four limbs are taken in one machine
+// operation on words and double words instead, which yields the same limbs
+// and the same final borrow. A sum's storage is sized once with room for
+// the carry limb. A sum of normalised operands is normalised already; a
+// difference is normalised after the pass.
+#ifndef BIGINTS_MAGNITUDE_ADDSUB_H
+#define BIGINTS_MAGNITUDE_ADDSUB_H
+
+#include <utility>
+
+#include "bigints/kernels/kernels.h"
+#include "bigints/magnitude/magnitude.h"
+
+namespace bigints::magnitude {
+
+// The storage to ask for before a sum of n limbs: n + 1, so that a carry
+// out of the top limb is written in place, unless the storage holds exactly
+// n limbs already (a full inline block), where a carry is rare and a larger
+// block would cost every sum an allocation.
+[[gnu::always_inline]] inline std::size_t roomForCarry(const LimbVector& storage, std::size_t n) {
+  return storage.capacity() == n ? n : n + 1;
+}
+
+// The sum's length: n limbs, and one more holding the carry when there is
+// one. Both lengths are within the room asked for, so nothing is zeroed.
+// Where the room is there, the carry limb is written whatever its value and
+// the length follows from it without a branch: the carry out of random
+// operands is as likely as not.
+[[gnu::always_inline]] inline void setLengthWithCarry(LimbVector& limbs, std::size_t n,
+                                                      Limb carry) {
+  if (limbs.size() > n) {
+    limbs.data()[n] = carry;
+    limbs.resizeForOverwrite(n + (carry != 0 ? 1 : 0));
+  } else if (carry == 0) {
+    limbs.resizeForOverwrite(n);
+  } else {
+    limbs.push_back(carry);
+  }
+}
+
+// Up to four limbs, a magnitude is one double word.
+[[gnu::always_inline]] inline DoubleWord doubleWordOf(Magnitude a) {
+  return detail::joinWords(detail::wordAt(a.limbs, a.size, 1), detail::wordAt(a.limbs, a.size, 0));
+}
+
+void add(LimbVector& out, Magnitude x, Magnitude y);
+Limb subtract(LimbVector& out, Magnitude x, Magnitude y);
+
+// True when out must grow to n limbs and its storage is that of x or y:
+// growing frees the block the operand is read from, so the result is made
+// aside instead. Checked only where out grows, so a result with room (or
+// one that is no operand) pays one comparison it makes anyway.
+[[gnu::always_inline]] inline bool growsAnOperand(const LimbVector& out, std::size_t n,
+                                                  Magnitude x, Magnitude y) {
+  return n > out.capacity() && (out.data() == x.limbs || out.data() == y.limbs);
+}
+
+// add's dispatcher.
+[[gnu::always_inline]] inline void addBySize(LimbVector& out, Magnitude x, Magnitude y) {
+  Magnitude longer = x.size >= y.size ? x : y;
+  Magnitude shorter = x.size >= y.size ? y : x;
+  std::size_t ll = longer.size;
+  if (ll <= 2) {
+    // One word each: the sum and its carry in one double word, stored as
+    // three limbs, of which the loop's length keeps ll or ll + 1.
+    DoubleWord sum = DoubleWord{detail::wordAt(longer.limbs, ll, 0)} +
+                     detail::wordAt(shorter.limbs, shorter.size, 0);
+    out.resizeForOverwrite(4);
+    Limb* r = out.data();
+    detail::storePair(r, detail::lowWord(sum));
+    r[2] = static_cast<Limb>(sum >> 64);
+    out.resizeForOverwrite(ll + (r[ll] != 0 ? 1 : 0));
+    return;
+  }
+  std::size_t room = roomForCarry(out, ll);
+  if (growsAnOperand(out, room, x, y)) [[unlikely]] {
+    LimbVector sum;
+    add(sum, x, y);
+    out = std::move(sum);
+    return;
+  }
+  out.resizeForOverwrite(room);
+  Limb carry = kernels::addLL(out.data(), longer.limbs, ll, shorter.limbs, shorter.size);
+  setLengthWithCarry(out, ll, carry);
+}
+
+// subtract's dispatcher.
+[[gnu::always_inline]] inline Limb subtractBySize(LimbVector& out, Magnitude x, Magnitude y) {
+  if (x.size <= 4) {
+    DoubleWord a = doubleWordOf(x), b = doubleWordOf(y);
+    out.resizeForOverwrite(4);
+    out.resize(detail::storeDoubleWord(out.data(), a - b));
+    return a < b ? 1 : 0;
+  }
+  if (growsAnOperand(out, x.size, x, y)) [[unlikely]] {
+    LimbVector difference;
+    Limb borrow = subtract(difference, x, y);
+    out = std::move(difference);
+    return borrow;
+  }
+  out.resizeForOverwrite(x.size);
+  Limb borrow = kernels::subLL(out.data(), x.limbs, x.size, y.limbs, y.size);
+  normalize(out);
+  return borrow;
+}
+
+}  // namespace bigints::magnitude
+
+#endif  // BIGINTS_MAGNITUDE_ADDSUB_H

@@ -1,0 +1,260 @@
+// Toom-3 multiplication and squaring, and the choice of method above
+// Karatsuba's split.
+//
+// x and y are cut into three parts of k words, x = x2·B^2 + x1·B + x0 with
+// B = 2^(64k), and read as polynomials in B. Their product, a polynomial
+// of degree four, is fixed by its values at five points; with the points
+// 0, 1, -1, 2 and infinity, five products of k or k + 1 words take the
+// place of the nine of the schoolbook rows on parts:
+//
+//   v0 = x0·y0, v1 = x(1)·y(1), vm1 = x(-1)·y(-1), v2 = x(2)·y(2),
+//   vinf = x2·y2.
+//
+// The coefficients c0..c4 follow by the interpolation sequence
+//
+//   c0 = v0, c4 = vinf,
+//   t3 = (v2 - vm1) / 3 = c1 + c2 + 3·c3 + 5·c4,
+//   t1 = (v1 - vm1) / 2 = c1 + c3,  t2 = vm1 - v0,
+//   t3' = (t3 - t2) / 2 = c1 + 2·c3 + 2·c4,
+//   c2 = t2 + t1 - c4,  c3 = t3' - 2·c4 - t1,  c1 = t1 - c3,
+//
+// in which every division is exact. The intermediate values may be
+// negative; they are held in two's complement over 2k + 2 words, wide
+// enough for each of them, so that a subtraction is the plain word loop
+// and a division by 3 is a multiplication by the inverse of 3 modulo the
+// word base, word by word from the bottom. The coefficients themselves are
+// never negative: they are sums of products of parts.
+//
+// v0 and vinf are formed in place in the result, c1, c2 and c3 in scratch,
+// and then added in at their offsets. The scratch of one level is
+// 3(2k + 2) words for v1, vm1 and v2 and 2(k + 1) for the points' values;
+// with the scratch of the k + 1-word products below it, that stays within
+// scratchWords(n) = 5n + 64 for every n >= kToom3MinWords.
+#include <algorithm>
+#include <cstring>
+
+#include "bigints/kernels/kernels.h"
+#include "bigints/magnitude/magnitude.h"
+#include "bigints/magnitude/multiply_large.h"
+
+namespace bigints::magnitude {
+
+namespace {
+
+using kernels::Word;
+
+inline Limb* words(Limb* p, std::size_t n) { return p + 2 * n; }
+inline const Limb* words(const Limb* p, std::size_t n) { return p + 2 * n; }
+
+inline void copyWords(Limb* r, const Limb* x, std::size_t n) {
+  std::memcpy(r, x, n * sizeof(Word));
+}
+
+inline void zeroWords(Limb* r, std::size_t n) { std::memset(r, 0, n * sizeof(Word)); }
+
+// r[0..rn) += a[0..an), an <= rn, modulo 2^(64·rn).
+void addInto(Limb* r, std::size_t rn, const Limb* a, std::size_t an) {
+  Word carry = kernels::addVV(r, r, a, an, 0);
+  kernels::addVW(words(r, an), words(r, an), rn - an, carry);
+}
+
+// r[0..rn) -= a[0..an), an <= rn, modulo 2^(64·rn).
+void subtractFrom(Limb* r, std::size_t rn, const Limb* a, std::size_t an) {
+  Word borrow = kernels::subVV(r, r, a, an, 0);
+  kernels::subVW(words(r, an), words(r, an), rn - an, borrow);
+}
+
+// r[0..n) = -r[0..n) modulo 2^(64·n).
+void negate(Limb* r, std::size_t n) {
+  Word borrow = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    kernels::storePair(words(r, i), kernels::subWW(0, kernels::loadPair(words(r, i)), borrow));
+  }
+}
+
+// r[0..n) /= 2 for an even value in two's complement: an arithmetic shift.
+void halve(Limb* r, std::size_t n) {
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    Word low = kernels::loadPair(words(r, i)), high = kernels::loadPair(words(r, i + 1));
+    kernels::storePair(words(r, i), (low >> 1) | (high << 63));
+  }
+  Word top = kernels::loadPair(words(r, n - 1));
+  kernels::storePair(words(r, n - 1), (top >> 1) | (top & (Word{1} << 63)));
+}
+
+// r[0..n) /= 3 for a multiple of 3 in two's complement. Each quotient word
+// is the word left after the borrows from below, times the inverse of 3;
+// three times it overshoots that word by its high part, which the words
+// above must give up.
+void divideExactlyBy3(Limb* r, std::size_t n) {
+  constexpr Word kInverseOf3 = 0xAAAAAAAAAAAAAAABULL;  // 3 · this = 1 mod 2^64
+  Word borrow = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Word w = kernels::loadPair(words(r, i));
+    Word t = w - borrow;
+    Word q = t * kInverseOf3;
+    kernels::storePair(words(r, i), q);
+    borrow = static_cast<Word>((kernels::DoubleWord{q} * 3) >> 64) + (w < borrow ? 1 : 0);
+  }
+}
+
+// r[0..rn) += a[0..an) · 2^(64·offset), the sum known to fit in rn words;
+// a is cut off at rn (its words above are zero).
+void addAt(Limb* r, std::size_t rn, std::size_t offset, const Limb* a, std::size_t an) {
+  addInto(words(r, offset), rn - offset, a, std::min(an, rn - offset));
+}
+
+// Whether a[0..n) < b[0..n).
+bool isBelow(const Limb* a, const Limb* b, std::size_t n) {
+  for (std::size_t i = n; i-- > 0;) {
+    Word wa = kernels::loadPair(words(a, i)), wb = kernels::loadPair(words(b, i));
+    if (wa != wb) return wa < wb;
+  }
+  return false;
+}
+
+// The parts of an operand of n words cut at k: x0 and x1 of k words, x2 of
+// n - 2k.
+struct Parts {
+  const Limb* x0;
+  const Limb* x1;
+  const Limb* x2;
+  std::size_t k, topWords;
+  Parts(const Limb* x, std::size_t n, std::size_t k)
+      : x0(x), x1(words(x, k)), x2(words(x, 2 * k)), k(k), topWords(n - 2 * k) {}
+};
+
+// e[0..k+1) = x0 + x2, the top part taken as zero above its words.
+void sumOfOuterParts(Limb* e, const Parts& p) {
+  copyWords(e, p.x0, p.k);
+  kernels::storePair(words(e, p.k), 0);
+  addInto(e, p.k + 1, p.x2, p.topWords);
+}
+
+// e[0..k+1) = x(1) = x0 + x1 + x2 < 3·B.
+void valueAtOne(Limb* e, const Parts& p) {
+  sumOfOuterParts(e, p);
+  addInto(e, p.k + 1, p.x1, p.k);
+}
+
+// e[0..k+1) = |x(-1)| = |x0 - x1 + x2| < 2·B; returns whether x(-1) < 0.
+bool valueAtMinusOne(Limb* e, const Parts& p) {
+  sumOfOuterParts(e, p);
+  bool below = kernels::loadPair(words(e, p.k)) == 0 && isBelow(e, p.x1, p.k);
+  if (below) {  // then e < x1 < B: e's top word stays zero, and so does the borrow
+    Word borrow = kernels::subVV(e, p.x1, e, p.k, 0);
+    kernels::storePair(words(e, p.k), borrow);
+    return true;
+  }
+  subtractFrom(e, p.k + 1, p.x1, p.k);
+  return false;
+}
+
+// e[0..k+1) = x(2) = x0 + 2·x1 + 4·x2 < 7·B.
+void valueAtTwo(Limb* e, const Parts& p) {
+  copyWords(e, p.x0, p.k);
+  kernels::storePair(words(e, p.k), kernels::addMulVVW(e, p.x1, p.k, 2));
+  Word carry = kernels::addMulVVW(e, p.x2, p.topWords, 4);
+  kernels::addVW(words(e, p.topWords), words(e, p.topWords), p.k + 1 - p.topWords, carry);
+}
+
+// The interpolation of the opening comment. On entry r holds v0 in its
+// words [0, 2k) and vinf in [4k, total), and v1, vm1, v2 hold their
+// products over w = 2k + 2 words (vm1 with its sign). On return r holds
+// the product.
+void interpolate(Limb* r, std::size_t k, std::size_t total, Limb* v1, Limb* vm1, Limb* v2) {
+  std::size_t w = 2 * k + 2;
+  const Limb* v0 = r;
+  const Limb* vinf = words(r, 4 * k);
+  std::size_t infWords = total - 4 * k;
+  subtractFrom(v2, w, vm1, w);  // t3 = (v2 - vm1) / 3
+  divideExactlyBy3(v2, w);
+  subtractFrom(v1, w, vm1, w);  // t1 = (v1 - vm1) / 2
+  halve(v1, w);
+  subtractFrom(vm1, w, v0, 2 * k);  // t2 = vm1 - v0
+  subtractFrom(v2, w, vm1, w);      // t3 = (t3 - t2) / 2
+  halve(v2, w);
+  addInto(vm1, w, v1, w);  // c2 = t2 + t1 - vinf
+  subtractFrom(vm1, w, vinf, infWords);
+  subtractFrom(v2, w, vinf, infWords);  // c3 = t3 - 2·vinf - t1
+  subtractFrom(v2, w, vinf, infWords);
+  subtractFrom(v2, w, v1, w);
+  subtractFrom(v1, w, v2, w);  // c1 = t1 - c3
+  zeroWords(words(r, 2 * k), 2 * k);
+  addAt(r, total, k, v1, w);
+  addAt(r, total, 2 * k, vm1, w);
+  addAt(r, total, 3 * k, v2, w);
+}
+
+}  // namespace
+
+void multiplyToom3(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                   Limb* scratch) {
+  std::size_t k = (xn + 2) / 3, w = 2 * k + 2;
+  Parts px(x, xn, k), py(y, yn, k);
+  Limb* v1 = scratch;
+  Limb* vm1 = words(v1, w);
+  Limb* v2 = words(vm1, w);
+  Limb* ex = words(v2, w);
+  Limb* ey = words(ex, k + 1);
+  Limb* rest = words(ey, k + 1);
+  valueAtOne(ex, px);
+  valueAtOne(ey, py);
+  magnitude::multiplyWords(v1, ex, k + 1, ey, k + 1, rest);
+  bool xNegative = valueAtMinusOne(ex, px);
+  bool yNegative = valueAtMinusOne(ey, py);
+  magnitude::multiplyWords(vm1, ex, k + 1, ey, k + 1, rest);
+  if (xNegative != yNegative) negate(vm1, w);
+  valueAtTwo(ex, px);
+  valueAtTwo(ey, py);
+  magnitude::multiplyWords(v2, ex, k + 1, ey, k + 1, rest);
+  magnitude::multiplyWords(r, x, k, y, k, rest);
+  magnitude::multiplyWords(words(r, 4 * k), px.x2, px.topWords, py.x2, py.topWords, rest);
+  interpolate(r, k, xn + yn, v1, vm1, v2);
+}
+
+void squareToom3(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
+  std::size_t k = (n + 2) / 3, w = 2 * k + 2;
+  Parts px(x, n, k);
+  Limb* v1 = scratch;
+  Limb* vm1 = words(v1, w);
+  Limb* v2 = words(vm1, w);
+  Limb* ex = words(v2, w);
+  Limb* rest = words(ex, k + 1);
+  valueAtOne(ex, px);
+  magnitude::squareWords(v1, ex, k + 1, rest);
+  valueAtMinusOne(ex, px);
+  magnitude::squareWords(vm1, ex, k + 1, rest);
+  valueAtTwo(ex, px);
+  magnitude::squareWords(v2, ex, k + 1, rest);
+  magnitude::squareWords(r, x, k, rest);
+  magnitude::squareWords(words(r, 4 * k), px.x2, px.topWords, rest);
+  interpolate(r, k, 2 * n, v1, vm1, v2);
+}
+
+bool multiplyAboveKaratsuba(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                            Limb* scratch) {
+  if (yn >= kTransformWords || (yn >= kTransformUnbalancedWords && xn >= kUnbalancedRatio * yn)) {
+    multiplyTransform(r, x, xn, y, yn);
+    return true;
+  }
+  if (yn >= kToom3Words && yn > 2 * ((xn + 2) / 3)) {
+    multiplyToom3(r, x, xn, y, yn, scratch);
+    return true;
+  }
+  return false;
+}
+
+bool squareAboveKaratsuba(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
+  if (n >= kTransformSquareWords) {
+    squareTransform(r, x, n);
+    return true;
+  }
+  if (n >= kToom3SquareWords) {
+    squareToom3(r, x, n, scratch);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace bigints::magnitude
