@@ -37,8 +37,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <iterator>
 #include <ios>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <span>
@@ -976,9 +976,9 @@ class Program {
     bool zeroValue = mpz_sgn(ra.get()) == 0;
     std::string digits = magnitude.str(radix);
     if (upper) std::transform(digits.begin(), digits.end(), digits.begin(), ::toupper);
-    std::string prefix = mpz_sgn(ra.get()) < 0                         ? "-"
+    std::string prefix = mpz_sgn(ra.get()) < 0                   ? "-"
                          : (flags & std::ios_base::showpos) != 0 ? "+"
-                                                                  : "";
+                                                                 : "";
     if ((flags & std::ios_base::showbase) != 0 && !zeroValue) {
       if (radix == 16) prefix += upper ? "0X" : "0x";
       if (radix == 8) digits = "0" + digits;
@@ -1042,8 +1042,8 @@ class Program {
     in.flags((in.flags() & ~std::ios_base::basefield) | basefield);
     if (!skipWhiteSpace) in.unsetf(std::ios_base::skipws);
     in >> target;
-    bool readsNumber = !(whiteSpace && !skipWhiteSpace) &&
-                       !(digitless && !(radix == 8 && !prefix.empty()));
+    bool readsNumber =
+        !(whiteSpace && !skipWhiteSpace) && !(digitless && !(radix == 8 && !prefix.empty()));
     if (!readsNumber) {
       expectTrue("istream", in.fail(), "no failbit for \"" + text + "\"");
       expectTrue("istream", target.limbs == before.limbs && target.negative == before.negative,

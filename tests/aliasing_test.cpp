@@ -63,8 +63,7 @@ const Form kForms[] = {
     {"unsignedSubtraction",
      [](BigInt& r, const BigInt& x, const BigInt& y) { unsignedSubtraction(r, x, y); },
      [](const Mpz& x, const Mpz& y) { return gmpSub(gmpAbs(x), gmpAbs(y)); }},
-    {"multiplication",
-     [](BigInt& r, const BigInt& x, const BigInt& y) { multiplication(r, x, y); },
+    {"multiplication", [](BigInt& r, const BigInt& x, const BigInt& y) { multiplication(r, x, y); },
      [](const Mpz& x, const Mpz& y) { return oracle::product(x, y); }},
     {"unsignedMultiplication",
      [](BigInt& r, const BigInt& x, const BigInt& y) {

@@ -178,13 +178,12 @@ TEST(AllocationFailure, ValueForms) {
 }
 
 TEST(AllocationFailure, DivisionByShorterDivisors) {
-  sweepAll(twoOperandForms("division", {{"division", [](Values& v) {
-                                           division(v[2], v[3], v[0], v[1]);
-                                         }},
-                                        {"x / y, x % y",
-                                         [](Values& v) { v[2] = v[0] / v[1], v[3] = v[0] % v[1]; }},
-                                        {"gcd(x, y)", [](Values& v) { v[2] = gcd(v[0], v[1]); }}},
-                           3));
+  sweepAll(
+      twoOperandForms("division",
+                      {{"division", [](Values& v) { division(v[2], v[3], v[0], v[1]); }},
+                       {"x / y, x % y", [](Values& v) { v[2] = v[0] / v[1], v[3] = v[0] % v[1]; }},
+                       {"gcd(x, y)", [](Values& v) { v[2] = gcd(v[0], v[1]); }}},
+                      3));
 }
 
 TEST(AllocationFailure, InPlaceForms) {
@@ -256,8 +255,10 @@ TEST(AllocationFailure, CompoundOperators) {
   for (std::size_t n : kSizes) {
     for (const auto& [name, form] : forms) {
       Values operands = {randomValue(rng, n, true), randomValue(rng, n / 2 + 1, false)};
-      ops.push_back({name + " at " + std::to_string(n) + " limbs", operands, {1}, {0},
-                     [form](Values& v) { form(v[0], v[1]); }});
+      ops.push_back(
+          {name + " at " + std::to_string(n) + " limbs", operands, {1}, {0}, [form](Values& v) {
+             form(v[0], v[1]);
+           }});
       ops.back().readOnly.push_back(0);  // the left operand keeps its value on a failure
     }
   }
@@ -272,21 +273,28 @@ TEST(AllocationFailure, Text) {
     std::string decimal = toString(x);
     std::string septenary = toString(x, 7);
     auto text = std::to_string(n) + " limbs";
-    ops.push_back({"toString in decimal, " + text, {x, initBigInt(12345)}, {0}, {1},
-                   [](Values& v) { v[1] = initBigInt(toString(v[0]).size()); }});
-    ops.push_back({"toString in base 7, " + text, {x, initBigInt(12345)}, {0}, {1},
-                   [](Values& v) { v[1] = initBigInt(toString(v[0], 7).size()); }});
-    ops.push_back({"initBigInt in decimal, " + text, {initBigInt(12345)}, {}, {0},
-                   [decimal](Values& v) { v[0] = initBigInt(decimal); }});
-    ops.push_back({"initBigInt in base 7, " + text, {initBigInt(12345)}, {}, {0},
-                   [septenary](Values& v) { v[0] = initBigInt(septenary, 7); }});
-    ops.push_back({"stream output in hex, " + text, {x, initBigInt(12345)}, {0}, {1}, [](Values& v) {
-                     std::ostringstream out;
-                     out << std::hex << std::showbase << std::setw(10) << v[0];
-                     // A stream catches what its inserter throws and sets badbit.
-                     if (out.bad()) throw std::bad_alloc();
-                     v[1] = initBigInt(out.str().size());
+    ops.push_back({"toString in decimal, " + text, {x, initBigInt(12345)}, {0}, {1}, [](Values& v) {
+                     v[1] = initBigInt(toString(v[0]).size());
                    }});
+    ops.push_back({"toString in base 7, " + text, {x, initBigInt(12345)}, {0}, {1}, [](Values& v) {
+                     v[1] = initBigInt(toString(v[0], 7).size());
+                   }});
+    ops.push_back(
+        {"initBigInt in decimal, " + text, {initBigInt(12345)}, {}, {0}, [decimal](Values& v) {
+           v[0] = initBigInt(decimal);
+         }});
+    ops.push_back(
+        {"initBigInt in base 7, " + text, {initBigInt(12345)}, {}, {0}, [septenary](Values& v) {
+           v[0] = initBigInt(septenary, 7);
+         }});
+    ops.push_back(
+        {"stream output in hex, " + text, {x, initBigInt(12345)}, {0}, {1}, [](Values& v) {
+           std::ostringstream out;
+           out << std::hex << std::showbase << std::setw(10) << v[0];
+           // A stream catches what its inserter throws and sets badbit.
+           if (out.bad()) throw std::bad_alloc();
+           v[1] = initBigInt(out.str().size());
+         }});
     ops.push_back({"stream input, " + text, {x}, {}, {0}, [decimal](Values& v) {
                      std::istringstream in(decimal);
                      in >> v[0];
@@ -302,20 +310,24 @@ TEST(AllocationFailure, NumberTheory) {
   for (std::size_t n : kSizes) {
     auto text = std::to_string(n) + " limbs";
     BigInt x = randomValue(rng, n, false);
-    ops.push_back({"isqrt, " + text, {x, initBigInt(12345)}, {0}, {1},
-                   [](Values& v) { v[1] = isqrt(v[0]); }});
+    ops.push_back({"isqrt, " + text, {x, initBigInt(12345)}, {0}, {1}, [](Values& v) {
+                     v[1] = isqrt(v[0]);
+                   }});
     if (n > 100) continue;  // a power at the largest size takes long, for nothing new
     BigInt m = randomValue(rng, n, false);
     m.limbs.data()[0] |= 1;  // odd, so Montgomery's method runs
     // m - 2 is prime to the odd m, so it has an inverse.
     Values operands = {m - 2, initBigInt(int64_t{-0x1234567}), m, initBigInt(12345)};
-    ops.push_back({"powMod with a negative exponent, " + text, operands, {0, 1, 2}, {3},
-                   [](Values& v) { v[3] = powMod(v[0], v[1], v[2]); }});
+    ops.push_back(
+        {"powMod with a negative exponent, " + text, operands, {0, 1, 2}, {3}, [](Values& v) {
+           v[3] = powMod(v[0], v[1], v[2]);
+         }});
     operands[1] = randomValue(rng, 2, false);
     m.limbs.data()[0] &= ~1u;  // even, the other method
     operands[2] = m;
-    ops.push_back({"powMod with an even modulus, " + text, operands, {0, 1, 2}, {3},
-                   [](Values& v) { v[3] = powMod(v[0], v[1], v[2]); }});
+    ops.push_back({"powMod with an even modulus, " + text, operands, {0, 1, 2}, {3}, [](Values& v) {
+                     v[3] = powMod(v[0], v[1], v[2]);
+                   }});
     ops.push_back({"invMod, " + text, operands, {0, 2}, {3}, [](Values& v) {
                      v[3] = invMod(v[0], v[2]).value_or(initBigInt(-1));
                    }});

@@ -130,10 +130,12 @@ TEST(MultiplyLarge, SquaresAtEveryThreshold) {
 // squares of such operands across the sizes Toom-3 takes, the constants
 // chosen so that v2 - vm1 has words of 0 that a borrow must cross.
 TEST(MultiplyLarge, ExactDivisionsOfTheInterpolationAcrossZeroWords) {
-  const Mpz constants[] = {
-      Mpz::fromText("0x55555555555555555555555555555556"),
-      Mpz::fromText("0xAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAB"), Mpz(1), Mpz(3),
-      Mpz::fromText("0xFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"), Mpz(0)};
+  const Mpz constants[] = {Mpz::fromText("0x55555555555555555555555555555556"),
+                           Mpz::fromText("0xAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAB"),
+                           Mpz(1),
+                           Mpz(3),
+                           Mpz::fromText("0xFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"),
+                           Mpz(0)};
   auto powerPlus = [](std::size_t bits, const Mpz& c) {
     return oracle::fromMpz(oracle::sum(oracle::twoTo(bits), c));
   };
@@ -148,8 +150,8 @@ TEST(MultiplyLarge, ExactDivisionsOfTheInterpolationAcrossZeroWords) {
         for (std::size_t shorter : {bits, bits * 3 / 4, bits * 2 / 3 + 64}) {
           for (const Mpz& d : {Mpz(0), Mpz(1), constants[0]}) {
             EXPECT_TRUE(productMatches(x, powerPlus(shorter, d)))
-                << "(2^" << bits << " + " << c.str(16) << ")(2^" << shorter << " + "
-                << d.str(16) << ")";
+                << "(2^" << bits << " + " << c.str(16) << ")(2^" << shorter << " + " << d.str(16)
+                << ")";
           }
         }
       }

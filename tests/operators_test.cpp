@@ -666,8 +666,8 @@ TEST(Streams, MalformedInputSetsFailbitAndKeepsTheValue) {
 // Each text is read as a long long too; the values and what is left after
 // them must agree.
 TEST(Streams, InputWithTheBaseFieldClearedReadsALeadingZeroAsOctal) {
-  for (const char* text : {"017", "-017", "+017", "0", "00", "007", "08", "0178", "0x1F",
-                           "0X1f", "-0x10", "19", "  0123 4", "0777777777777777777777"}) {
+  for (const char* text : {"017", "-017", "+017", "0", "00", "007", "08", "0178", "0x1F", "0X1f",
+                           "-0x10", "19", "  0123 4", "0777777777777777777777"}) {
     std::istringstream ours(text), builtin(text);
     ours.unsetf(std::ios_base::basefield);
     builtin.unsetf(std::ios_base::basefield);

@@ -56,8 +56,8 @@ Limb subtract(LimbVector& out, Magnitude x, Magnitude y);
 // growing frees the block the operand is read from, so the result is made
 // aside instead. Checked only where out grows, so a result with room (or
 // one that is no operand) pays one comparison it makes anyway.
-[[gnu::always_inline]] inline bool growsAnOperand(const LimbVector& out, std::size_t n,
-                                                  Magnitude x, Magnitude y) {
+[[gnu::always_inline]] inline bool growsAnOperand(const LimbVector& out, std::size_t n, Magnitude x,
+                                                  Magnitude y) {
   return n > out.capacity() && (out.data() == x.limbs || out.data() == y.limbs);
 }
 

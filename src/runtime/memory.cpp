@@ -18,9 +18,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -126,8 +126,8 @@ const char* cgroupPath(const char* cgroupText, bool unified, std::size_t& length
     std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
     if (second == std::string_view::npos) continue;
     std::string_view controllers = line.substr(first + 1, second - first - 1);
-    bool match = unified ? line.substr(0, first) == "0" && controllers.empty()
-                         : listsMemory(controllers);
+    bool match =
+        unified ? line.substr(0, first) == "0" && controllers.empty() : listsMemory(controllers);
     if (match) {
       length = line.size() - second - 1;
       return line.data() + second + 1;

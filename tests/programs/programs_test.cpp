@@ -76,12 +76,12 @@ TEST_P(UnwritableOutput, FailsUnlessTheReaderWentAway) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, UnwritableOutput,
-    ::testing::Values(
-        Unwritable{"Closed", Output::kClosed, 1,
-                   "Error: cannot write to standard output: Bad file descriptor\n"},
-        Unwritable{"FullDevice", Output::kFullDevice, 1,
-                   "Error: cannot write to standard output: No space left on device\n"},
-        Unwritable{"BrokenPipe", Output::kBrokenPipe, 0, ""}),
+    ::testing::Values(Unwritable{"Closed", Output::kClosed, 1,
+                                 "Error: cannot write to standard output: Bad file descriptor\n"},
+                      Unwritable{
+                          "FullDevice", Output::kFullDevice, 1,
+                          "Error: cannot write to standard output: No space left on device\n"},
+                      Unwritable{"BrokenPipe", Output::kBrokenPipe, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Under a limit of address space barely above what the loader needs, a
