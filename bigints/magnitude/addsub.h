@@ -49,9 +49,6 @@ namespace bigints::magnitude {
   return detail::joinWords(detail::wordAt(a.limbs, a.size, 1), detail::wordAt(a.limbs, a.size, 0));
 }
 
-void add(LimbVector& out, Magnitude x, Magnitude y);
-Limb subtract(LimbVector& out, Magnitude x, Magnitude y);
-
 // True when out must grow to n limbs and its storage is that of x or y:
 // growing frees the block the operand is read from, so the result is made
 // aside instead. Checked only where out grows, so a result with room (or
