@@ -189,6 +189,12 @@ bool systemCanBack(std::size_t bytes) noexcept {
 }  // namespace runtime
 
 #ifndef BIGINTS_RUNTIME_SANITIZED
+// A request the allocator cannot meet ends the run at once with the report
+// of exhausted memory: throwing std::bad_alloc needs memory for the
+// exception itself, and when the allocator has none left the C++ runtime's
+// reserve for that may be missing too (it is itself allocated at start-up),
+// so a throw could end in std::terminate instead. A large request refused
+// by the check above still throws: it leaves the small ones their memory.
 void* operator new(std::size_t size) {
   if (size >= runtime::kCheckedRequest && !runtime::systemCanBack(size)) {
     throw std::bad_alloc();
@@ -197,8 +203,14 @@ void* operator new(std::size_t size) {
   for (;;) {
     if (void* memory = std::malloc(size)) return memory;
     std::new_handler handler = std::get_new_handler();
-    if (handler == nullptr) throw std::bad_alloc();
+    if (handler == nullptr) runtime::reportOutOfMemory();
     handler();
   }
+}
+
+// The non-throwing form keeps its promise: null when there is no memory.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (size >= runtime::kCheckedRequest && !runtime::systemCanBack(size)) return nullptr;
+  return std::malloc(size == 0 ? 1 : size);
 }
 #endif
