@@ -31,6 +31,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace bigints {
@@ -116,6 +117,29 @@ namespace detail {
 struct ConstantLimb {
   uint32_t value;
 };
+
+// The compiler's 128-bit integers, where it has them: a value of these
+// types converts to and from BigInt like any other built-in integer.
+#ifdef __SIZEOF_INT128__
+__extension__ using Int128 = __int128;
+__extension__ using Uint128 = unsigned __int128;
+template <typename T>
+concept WideUnsignedInteger = std::same_as<std::remove_cv_t<T>, Uint128>;
+template <typename T>
+concept WideInteger = std::same_as<std::remove_cv_t<T>, Int128> || WideUnsignedInteger<T>;
+#else
+template <typename T>
+concept WideUnsignedInteger = false;
+template <typename T>
+concept WideInteger = false;
+#endif
+// Every built-in integer type: bool, the character types, the standard
+// signed and unsigned types and the 128-bit ones.
+template <typename T>
+concept Integer = std::integral<T> || WideInteger<T>;
+// The integer types a value converts to explicitly; bool is the zero test.
+template <typename T>
+concept ConvertibleInteger = Integer<T> && !std::same_as<std::remove_cv_t<T>, bool>;
 }  // namespace detail
 
 // The value is the magnitude in limbs, negated when negative is set.
@@ -129,6 +153,19 @@ struct BigInt {
 
   // No limbs, flag clear.
   BigInt() noexcept = default;
+  // The exact value of any built-in integer, normalised, a zero with a clear
+  // flag: implicit, so that 5, -7LL or a size_t is a BigInt wherever one is
+  // expected, as it is for the built-in integer types among themselves. Never
+  // allocates: every such value fits the inline limbs.
+  template <detail::Integer T>
+  BigInt(T value) noexcept;  // NOLINT(google-explicit-constructor)
+  template <detail::Integer T>
+  BigInt& operator=(T value) noexcept;
+  // A floating-point value would lose its fraction: it does not convert.
+  template <std::floating_point T>
+  BigInt(T) = delete;
+  // initBigInt(text, base): the parser's grammar and its defects.
+  explicit BigInt(std::string_view text, int base = 10);
   // A non-negative one-limb value, built at compile time where it can be:
   // the library constants are constant-initialised with it, so they hold
   // their values before any static initialiser of any translation unit runs.
@@ -141,6 +178,13 @@ struct BigInt {
   BigInt(BigInt&& other) noexcept;
   BigInt& operator=(BigInt&& other) noexcept;
   ~BigInt() = default;
+
+  // Whether the value is not zero; !x is its zero test.
+  explicit operator bool() const noexcept;
+  // The value as a built-in integer: OverflowDefect "over- or underflow"
+  // when it does not fit the type.
+  template <detail::ConvertibleInteger T>
+  explicit operator T() const;
 };
 
 // ---------------------------------------------------------------------------
@@ -152,6 +196,12 @@ struct BigInt {
 BigInt initBigInt(int64_t value);
 BigInt initBigInt(int32_t value);
 BigInt initBigInt(uint32_t value);
+BigInt initBigInt(uint64_t value);
+// Every other built-in integer type, by its exact value, __int128 included:
+// a call with an int, long, long long, unsigned, size_t or char is never
+// ambiguous, and the exact forms above win where they match.
+template <detail::Integer T>
+BigInt initBigInt(T value) noexcept;
 
 // The library constants: [0] and [1], both non-negative. Never changed, and
 // usable from any static initialiser.
@@ -194,16 +244,25 @@ bool operator<(const BigInt& a, int32_t b) noexcept;
 bool operator<(int32_t a, const BigInt& b) noexcept;
 // Every other built-in integer type compares by its exact value: a value
 // that fits in int32 goes to the int32 forms above, and so gets their
-// result; a wider one is compared whole. None is ever narrowed. (An int32
-// argument takes the forms above directly; bool and the character types
-// convert to int32 as usual.) Floating-point operands do not compile:
-// converting them would drop their fraction.
+// result; a wider one is compared whole (a 128-bit one as the BigInt it
+// converts to). None is ever narrowed. (An int32 argument takes the forms
+// above directly; bool, char, char8_t and char16_t convert to int32 as
+// usual.) Floating-point operands do not compile: converting them would
+// drop their fraction.
 namespace detail {
 template <typename T>
-concept OtherInteger =
-    std::integral<T> && !std::same_as<T, int32_t> && !std::same_as<T, bool> &&
-    !std::same_as<T, char> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
-    !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
+concept OtherInteger = (std::integral<T> && !std::same_as<T, int32_t> && !std::same_as<T, bool> &&
+                        !std::same_as<T, char> && !std::same_as<T, char8_t> &&
+                        !std::same_as<T, char16_t> && (sizeof(T) <= sizeof(uint64_t))) ||
+                       WideInteger<T>;
+// The character types that do not always fit in int32.
+template <typename T>
+concept WideCharacter = std::same_as<T, char32_t> || std::same_as<T, wchar_t>;
+// The unsigned types wider than a limb.
+template <typename T>
+concept WideUnsigned = (std::unsigned_integral<T> && sizeof(T) > sizeof(uint32_t) &&
+                        sizeof(T) <= sizeof(uint64_t)) ||
+                       WideUnsignedInteger<T>;
 }  // namespace detail
 template <detail::OtherInteger T>
 int64_t cmp(const BigInt& a, T b) noexcept;
@@ -225,13 +284,11 @@ template <std::floating_point T>
 bool operator<(const BigInt&, T) = delete;
 template <std::floating_point T>
 bool operator<(T, const BigInt&) = delete;
-// The magnitude against an unsigned word wider than 32 bits, exactly.
-template <std::unsigned_integral T>
-requires(sizeof(T) > sizeof(uint32_t)) int64_t unsignedCmp(const BigInt& a, T b)
-noexcept;
-template <std::unsigned_integral T>
-requires(sizeof(T) > sizeof(uint32_t)) int64_t unsignedCmp(T a, const BigInt& b)
-noexcept;
+// The magnitude against an unsigned integer wider than 32 bits, exactly.
+template <detail::WideUnsigned T>
+int64_t unsignedCmp(const BigInt& a, T b) noexcept;
+template <detail::WideUnsigned T>
+int64_t unsignedCmp(T a, const BigInt& b) noexcept;
 
 // ---------------------------------------------------------------------------
 // Addition and subtraction
@@ -259,6 +316,8 @@ BigInt operator+(const BigInt& x, const BigInt& y);
 BigInt operator-(const BigInt& x, const BigInt& y);
 // x with its sign flag inverted, with no zero test.
 BigInt operator-(const BigInt& x);
+// A copy of x.
+BigInt operator+(const BigInt& x);
 // value := value - amount.
 void dec(BigInt& value, int64_t amount = 1);
 

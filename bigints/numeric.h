@@ -2,18 +2,33 @@
 // bigints/bigints.h.
 //
 // Powers and modular powers, the modular inverse, the integer square root,
-// the least common multiple, bit queries, a primality test, random values
-// and conversion of the magnitude to and from bytes.
+// the least common multiple, bits on the two's-complement form, a primality
+// test, random values, conversion to and from bytes and the digit count in
+// a base.
+//
+// Integer operands: every operand is a const BigInt&, and BigInt converts
+// implicitly from every built-in integer type, so mod(x, 4), gcd(x, 4),
+// powMod(x, 3, 7) and isProbablePrime(97) need nothing more. A new function
+// gets integer operands the same way: it takes const BigInt&. Only a
+// parameter of a machine-integer type (an exponent, a count) needs care: a
+// negative argument of a signed type must not wrap into a huge unsigned
+// value, so such a function either takes int64_t and raises RangeDefect
+// for a negative value, or, as pow below, adds a template for the other
+// integer types that checks before it converts, and deletes the
+// floating-point types.
 #ifndef BIGINTS_NUMERIC_H
 #define BIGINTS_NUMERIC_H
 
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <random>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "bigints/bigints.h"
@@ -22,6 +37,28 @@ namespace bigints {
 
 // base^exponent; pow(0, 0) is 1.
 BigInt pow(const BigInt& base, uint64_t exponent);
+// The same for an exponent of any other integer type: a negative one raises
+// the RangeDefect of power ("value out of range: -3 notin 0 .. 2^63-1"),
+// one beyond 64 bits OverflowDefect. A floating-point exponent does not
+// compile.
+template <detail::ConvertibleInteger T>
+requires(!std::same_as<T, uint64_t>) BigInt pow(const BigInt& base, T exponent) {
+  constexpr bool kWide = sizeof(T) > sizeof(uint64_t);
+  if constexpr (detail::kSignedInteger<T>) {
+    if (exponent < 0) {
+      if constexpr (kWide) {
+        if (exponent < std::numeric_limits<int64_t>::min()) raiseOverflowDefect();
+      }
+      raiseRangeDefect(static_cast<int64_t>(exponent), 0, std::numeric_limits<int64_t>::max());
+    }
+  }
+  if constexpr (kWide) {
+    if (exponent > std::numeric_limits<uint64_t>::max()) raiseOverflowDefect();
+  }
+  return pow(base, static_cast<uint64_t>(exponent));
+}
+template <std::floating_point T>
+BigInt pow(const BigInt&, T) = delete;
 // base^exponent mod |modulus|, in [0, |modulus|). A negative exponent takes
 // the power of the inverse of base, and throws std::domain_error when base
 // has none; a zero modulus raises DivByZeroDefect.
@@ -35,10 +72,34 @@ BigInt isqrt(const BigInt& a);
 // The least common multiple, never negative; lcm(0, b) is 0.
 BigInt lcm(const BigInt& a, const BigInt& b);
 
-// Bits of the magnitude |a|: its length (0 for zero), bit i (a negative i
-// raises the RangeDefect of shl) and the number of ones.
+// ----- Bits ------------------------------------------------------------------
+// Bit i has the value 2^i. testBit, setBit, clearBit, flipBit and the scans
+// read a on the infinite two's-complement form, as & | ^ ~ do: a negative
+// value has infinitely many one bits above its magnitude's, so
+// testBit(-1, 1000) is true and testBit(-2, 0) false. A negative bit index
+// raises RangeDefect "value out of range: i notin 0 .. 2^63-1". A zero with
+// the flag set is zero.
+
+// The bit length of the magnitude |a|: 0 for zero, else the position of its
+// top bit plus one.
 int64_t bitLength(const BigInt& a) noexcept;
+// Bit i of a.
 bool testBit(const BigInt& a, int64_t i);
+// a := a with bit i set, cleared or inverted: a | 2^i, a & ~2^i, a ^ 2^i.
+// On a failed allocation a keeps its value.
+void setBit(BigInt& a, int64_t i);
+void clearBit(BigInt& a, int64_t i);
+void flipBit(BigInt& a, int64_t i);
+// The position of the lowest one bit (the same for a and -a); -1 for zero.
+int64_t lowestSetBit(const BigInt& a) noexcept;
+// The position of the first one (zero) bit at or above from, or -1 when
+// there is none: beyond its top a non-negative value has only zeros, a
+// negative one only ones.
+int64_t scanOne(const BigInt& a, int64_t from);
+int64_t scanZero(const BigInt& a, int64_t from);
+// The number of one bits of the magnitude |a|, as Python's int.bit_count:
+// popCount(-5) is 2. (On the two's-complement form a negative value has
+// infinitely many.)
 int64_t popCount(const BigInt& a) noexcept;
 
 // A Baillie-PSW test: trial division by small primes, a strong probable-
@@ -47,11 +108,36 @@ int64_t popCount(const BigInt& a) noexcept;
 // value below 2 is not prime.
 bool isProbablePrime(const BigInt& a);
 
-// The magnitude |a| in bytes, as few as hold it (none for zero), in the
-// given order; and the non-negative value of bytes.
+// ----- Bytes -----------------------------------------------------------------
+// In the given order, most significant byte first by default.
+
+// The magnitude |a| in bytes: as few as hold it (none for zero), or exactly
+// length bytes, zero-filled at the top; OverflowDefect "over- or underflow"
+// when |a| needs more.
 std::vector<std::byte> toBytes(const BigInt& a, std::endian order = std::endian::big);
+std::vector<std::byte> toBytes(const BigInt& a, std::size_t length,
+                               std::endian order = std::endian::big);
+// a in two's complement, as Python's to_bytes(..., signed=True): as few
+// bytes as hold it with its sign bit (none for zero; -128 is one byte, 128
+// two), or exactly length bytes, sign-extended; OverflowDefect when a needs
+// more.
+std::vector<std::byte> toSignedBytes(const BigInt& a, std::endian order = std::endian::big);
+std::vector<std::byte> toSignedBytes(const BigInt& a, std::size_t length,
+                                     std::endian order = std::endian::big);
+// The non-negative value of bytes; and the two's-complement value, negative
+// when the top bit of the most significant byte is set (zero for no bytes).
 BigInt fromBytes(std::span<const std::byte> bytes, std::endian order = std::endian::big);
 BigInt fromBytes(std::span<const unsigned char> bytes, std::endian order = std::endian::big);
+BigInt fromSignedBytes(std::span<const std::byte> bytes, std::endian order = std::endian::big);
+BigInt fromSignedBytes(std::span<const unsigned char> bytes, std::endian order = std::endian::big);
+
+// ----- Digits ----------------------------------------------------------------
+
+// The number of base-b digits of |a|, without sign, for b in 2..36: exact
+// for the powers of two, otherwise exact or one too large; 1 for zero. A
+// base outside 2..36 raises IndexDefect "index b not in 2 .. 36", as
+// toString does.
+int64_t sizeInBase(const BigInt& a, int64_t base);
 
 namespace detail {
 // Room for a value of the given number of bits (RangeDefect for a negative

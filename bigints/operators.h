@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <limits>
 #include <type_traits>
 
 #include "bigints/bigints.h"
@@ -38,18 +39,6 @@ concept BuiltinInteger =
 
 // ----- Conversions -----------------------------------------------------------
 
-inline BigInt initBigInt(uint64_t value) { return detail::fromMagnitude(value, false); }
-// Every other built-in integer, by its value: a call with an int, long, long
-// long, unsigned, unsigned long, size_t, short or char is never ambiguous.
-// The exact overloads above and in the core win where they match.
-template <BuiltinInteger T>
-BigInt initBigInt(T value) {
-  if constexpr (std::is_signed_v<T>) {
-    return initBigInt(static_cast<int64_t>(value));
-  } else {
-    return initBigInt(static_cast<uint64_t>(value));
-  }
-}
 // Truncates toward zero; a NaN or an infinity throws std::domain_error.
 BigInt initBigInt(double value);
 
@@ -193,6 +182,15 @@ inline BigInt operator<<(const BigInt& x, int64_t count) { return shl(x, count);
 inline BigInt operator>>(const BigInt& x, int64_t count) { return shr(x, count); }
 BigInt& operator<<=(BigInt& x, int64_t count);
 BigInt& operator>>=(BigInt& x, int64_t count);
+// A floating-point count does not compile, as for the built-in shifts.
+template <std::floating_point T>
+BigInt operator<<(const BigInt&, T) = delete;
+template <std::floating_point T>
+BigInt operator>>(const BigInt&, T) = delete;
+template <std::floating_point T>
+BigInt& operator<<=(BigInt&, T) = delete;
+template <std::floating_point T>
+BigInt& operator>>=(BigInt&, T) = delete;
 
 // ----- Bitwise operators -----------------------------------------------------
 // On the infinite two's-complement form: a negative value has infinitely
@@ -267,6 +265,44 @@ std::size_t hashValue(const BigInt& a) noexcept;
 }  // namespace detail
 
 }  // namespace bigints
+
+// An unbounded, signed, exact integer type. min() and max() are zero, as
+// for every type without bounds.
+template <>
+struct std::numeric_limits<bigints::BigInt> {
+  static constexpr bool is_specialized = true;
+  static constexpr bool is_signed = true;
+  static constexpr bool is_integer = true;
+  static constexpr bool is_exact = true;
+  static constexpr bool is_bounded = false;
+  static constexpr bool is_modulo = false;
+  static constexpr bool has_infinity = false;
+  static constexpr bool has_quiet_NaN = false;
+  static constexpr bool has_signaling_NaN = false;
+  static constexpr bool traps = false;
+  static constexpr bool tinyness_before = false;
+  static constexpr bool is_iec559 = false;
+  static constexpr int radix = 2;
+  static constexpr int digits = 0;
+  static constexpr int digits10 = 0;
+  static constexpr int max_digits10 = 0;
+  static constexpr int min_exponent = 0;
+  static constexpr int min_exponent10 = 0;
+  static constexpr int max_exponent = 0;
+  static constexpr int max_exponent10 = 0;
+  static constexpr std::float_denorm_style has_denorm = std::denorm_absent;
+  static constexpr bool has_denorm_loss = false;
+  static constexpr std::float_round_style round_style = std::round_toward_zero;
+  static bigints::BigInt min() { return 0; }
+  static bigints::BigInt max() { return 0; }
+  static bigints::BigInt lowest() { return 0; }
+  static bigints::BigInt epsilon() { return 0; }
+  static bigints::BigInt round_error() { return 0; }
+  static bigints::BigInt infinity() { return 0; }
+  static bigints::BigInt quiet_NaN() { return 0; }
+  static bigints::BigInt signaling_NaN() { return 0; }
+  static bigints::BigInt denorm_min() { return 0; }
+};
 
 // Equal values hash alike; every zero hashes as the one zero.
 template <>

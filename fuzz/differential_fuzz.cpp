@@ -521,6 +521,7 @@ class Program {
     for (std::size_t i = 0; i < repeats; ++i) text += piece;
     uint64_t textLimbs = text.size() * 6 / 32 + 1;  // at most 6 bits a character
     if (!chargeWork(kTextWeight * textLimbs * textLimbs)) return;
+    if (b == 0) return parseAutoBase(text);
     if (b < 2 || b > 36 || !isNumeral(text, b)) {
       try {
         (void)initBigInt(text, b);
@@ -536,6 +537,33 @@ class Program {
     expectTrue("parse", mpz_set_str(want.get(), unsigned_.c_str(), static_cast<int>(b)) == 0,
                "reference rejects " + text);
     expectValue("parse", got, want);
+  }
+
+  // Base 0 against the explicit bases: a sign, then 0x, 0o or 0b and a
+  // numeral of that base, or a decimal numeral without a leading zero (the
+  // alphabet has no separators).
+  void parseAutoBase(const std::string& text) {
+    std::size_t first = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    std::string rest = text.substr(first);
+    int64_t b = 10;
+    if (rest.size() >= 2 && rest[0] == '0') {
+      char p = static_cast<char>(rest[1] | 0x20);
+      b = p == 'x' ? 16 : p == 'o' ? 8 : p == 'b' ? 2 : 10;
+      if (b != 10) rest = rest.substr(2);
+    }
+    bool leadingZero = b == 10 && rest.size() > 1 && rest[0] == '0' &&
+                       rest.find_first_not_of('0') != std::string::npos;
+    if (!isNumeral(rest, b) || rest[0] == '-' || rest[0] == '+' || leadingZero) {
+      try {
+        (void)initBigInt(text, 0);
+      } catch (const std::invalid_argument&) {
+        return;
+      }
+      fail("parse", "no invalid_argument for \"" + text + "\" in base 0");
+    }
+    BigInt want = initBigInt(rest, b);
+    if (text[0] == '-') want = -want;
+    expectTrue("parse base 0", initBigInt(text, 0) == want, text);
   }
 
   // An optional sign, then one or more digits of the base in either case.

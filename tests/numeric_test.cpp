@@ -1,8 +1,9 @@
 // The functions of bigints/numeric.h against GMP: powers, modular powers
 // (odd and even moduli, of one word to 4096 bits, negative bases, exponents
-// and moduli), inverses, square roots, lcm, bit queries, the primality test
-// on every value below 10^5, on pseudoprimes of each of its two tests and on
-// random values, random values from several generators, and bytes.
+// and moduli), inverses, square roots, lcm, the primality test on every
+// value below 10^5, on pseudoprimes of each of its two tests and on random
+// values, and random values from several generators. Bits and bytes have
+// tests of their own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -177,29 +178,6 @@ TEST(Lcm, MatchesGmp) {
   }
 }
 
-TEST(Bits, LengthTestAndCountOfTheMagnitude) {
-  oracle::ValueGenerator gen(0xA7, 12);
-  for (int i = 0; i < 2000; ++i) {
-    BigInt a = gen.value();
-    Mpz m = absolute(Mpz(a));
-    int64_t length = isZero(a) ? 0 : static_cast<int64_t>(mpz_sizeinbase(m.get(), 2));
-    EXPECT_EQ(bitLength(a), length) << dump(a);
-    EXPECT_EQ(popCount(a), static_cast<int64_t>(mpz_popcount(m.get()))) << dump(a);
-    for (int64_t bit : {int64_t{0}, int64_t{1}, length - 1, length, length + 40,
-                        static_cast<int64_t>(gen.below(static_cast<uint64_t>(length) + 1))}) {
-      if (bit < 0) continue;
-      EXPECT_EQ(testBit(a, bit), mpz_tstbit(m.get(), static_cast<mp_bitcnt_t>(bit)) != 0)
-          << dump(a) << " bit " << bit;
-    }
-  }
-  try {
-    testBit(one, -1);
-    ADD_FAILURE() << "no defect";
-  } catch (const RangeDefect& e) {
-    EXPECT_EQ(e.message(), "value out of range: -1 notin 0 .. 9223372036854775807");
-  }
-}
-
 // ----- Primality ---------------------------------------------------------------
 
 bool gmpSaysPrime(const BigInt& a) { return mpz_probab_prime_p(Mpz(a).get(), 30) != 0; }
@@ -296,27 +274,6 @@ TEST(Random, ValuesInRangeFromAnyGenerator) {
   spareZero.limbs.resize(2);
   EXPECT_THROW(randomBelow(generator, spareZero), std::domain_error);
   EXPECT_THROW(randomBits(generator, -1), RangeDefect);
-}
-
-TEST(Bytes, RoundTripAndMatchGmpsExport) {
-  oracle::ValueGenerator gen(0xAA, 10);
-  for (int i = 0; i < 2000; ++i) {
-    BigInt a = gen.value();
-    for (std::endian order : {std::endian::big, std::endian::little}) {
-      std::vector<std::byte> bytes = toBytes(a, order);
-      std::size_t count = 0;
-      std::vector<std::byte> expected(bytes.size() + 8);
-      mpz_export(expected.data(), &count, order == std::endian::big ? 1 : -1, 1, 0, 0,
-                 Mpz(a).get());
-      expected.resize(count);
-      EXPECT_EQ(bytes, expected) << dump(a);
-      BigInt back = fromBytes(bytes, order);
-      EXPECT_TRUE(back == abs(a)) << dump(a);
-    }
-  }
-  EXPECT_TRUE(toBytes(zero).empty() && fromBytes(std::span<const std::byte>{}) == 0);
-  const unsigned char raw[] = {0x01, 0x02, 0x03};
-  EXPECT_TRUE(fromBytes(raw) == 0x010203 && fromBytes(raw, std::endian::little) == 0x030201);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Parsing from text: round trips through toString in every base, a
 // differential comparison with GMP's mpz_set_str on random valid and invalid
-// text, and the exact messages of the rejected forms.
+// text, the exact messages of the rejected forms, and base 0 with its
+// prefixes and separators.
 //
 // GMP's grammar is ours except that it skips white space anywhere and has no
 // "+" sign; the random texts contain no white space, and a leading "+" is
@@ -11,8 +12,10 @@
 
 #include <cctype>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bigints/bigints.h"
@@ -188,6 +191,20 @@ struct Rejected {
   std::string_view message;
 };
 
+// Each text is rejected with its message, by initBigInt and by the
+// constructor alike.
+void expectRejected(std::span<const Rejected> cases) {
+  for (const Rejected& c : cases) {
+    try {
+      initBigInt(c.text, c.base);
+      ADD_FAILURE() << "accepted \"" << c.text << "\" in base " << c.base;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+    EXPECT_THROW(BigInt(c.text, static_cast<int>(c.base)), std::invalid_argument) << c.text;
+  }
+}
+
 TEST(ParseErrors, MessagesNameBaseCharacterAndPosition) {
   using namespace std::string_view_literals;
   const Rejected cases[] = {
@@ -209,19 +226,126 @@ TEST(ParseErrors, MessagesNameBaseCharacterAndPosition) {
        "2"sv,
        10, "invalid character '\\x00' at position 1 for base 10"},
       {"7\xc3\xa9", 10, "invalid character '\\xc3' at position 1 for base 10"},
-      {"10", 1, "invalid base 1, not in 2 .. 36"},
-      {"10", 37, "invalid base 37, not in 2 .. 36"},
-      {"", 0, "invalid base 0, not in 2 .. 36"},
-      {"10", -10, "invalid base -10, not in 2 .. 36"},
+      {"10", 1, "invalid base 1, neither 0 nor in 2 .. 36"},
+      {"10", 37, "invalid base 37, neither 0 nor in 2 .. 36"},
+      {"", 0, "empty text for base 0"},
+      {"10", -10, "invalid base -10, neither 0 nor in 2 .. 36"},
   };
-  for (const Rejected& c : cases) {
-    try {
-      initBigInt(c.text, c.base);
-      ADD_FAILURE() << "accepted \"" << c.text << "\" in base " << c.base;
-    } catch (const std::invalid_argument& e) {
-      EXPECT_EQ(e.what(), c.message);
+  expectRejected(cases);
+}
+
+// ----- Base 0: the base from the prefix, separators between digits -----------
+
+// digitText with a separator before every group of digits after the
+// first, ' and _ in turn.
+std::string withSeparators(std::string_view digitText, std::size_t group) {
+  std::string separated;
+  for (std::size_t k = 0; k < digitText.size(); ++k) {
+    if (k != 0 && k % group == 0) separated += (k / group) % 2 == 0 ? '\'' : '_';
+    separated += digitText[k];
+  }
+  return separated;
+}
+
+TEST(ParseAutoBase, PrefixesSeparatorsAndSignsAgreeWithGmp) {
+  // GMP's base 0 reads 0x, 0b and a leading 0 for octal, without
+  // separators: the expected value is GMP's reading of the text with the
+  // separators taken out and 0o written as 0.
+  struct Accepted {
+    std::string_view text;
+    std::string_view gmpText;
+  };
+  const Accepted cases[] = {
+      {"0", "0"},
+      {"-0", "0"},
+      {"000", "0"},
+      {"0_0", "0"},
+      {"123", "123"},
+      {"+123", "123"},
+      {"-123", "-123"},
+      {"1'000'000", "1000000"},
+      {"1_000_000", "1000000"},
+      {"1'000_000", "1000000"},
+      {"0x1F", "0x1F"},
+      {"0XdeadBEEF", "0xdeadbeef"},
+      {"-0xFFFF'FFFF'FFFF'FFFF'FFFF", "-0xFFFFFFFFFFFFFFFFFFFF"},
+      {"0b1010", "0b1010"},
+      {"0B1_0_1", "0b101"},
+      {"-0o17", "-017"},
+      {"0O777", "0777"},
+      {"0x0", "0"},
+      {"0b0", "0"},
+      {"123456789012345678901234567890", "123456789012345678901234567890"},
+  };
+  for (const Accepted& c : cases) {
+    mpz_t expected;
+    mpz_init_set_str(expected, std::string(c.gmpText).c_str(), 0);
+    BigInt parsed = initBigInt(c.text, 0);
+    mpz_t actual;
+    mpz_init(actual);
+    toMpz(actual, parsed);
+    EXPECT_EQ(mpz_cmp(actual, expected), 0) << c.text;
+    expectNormalised(parsed, c.text);
+    EXPECT_TRUE(BigInt(c.text, 0) == parsed) << c.text;
+    mpz_clear(actual);
+    mpz_clear(expected);
+  }
+}
+
+TEST(ParseAutoBase, RoundTripsThroughEveryPrefix) {
+  std::mt19937 rng(0xA0B);
+  for (int i = 0; i < 300; ++i) {
+    BigInt value = randomValue(rng, 20);
+    std::string sign = value.negative ? "-" : "";
+    BigInt magnitude = abs(value);
+    for (auto [prefix, base] :
+         {std::pair{"0x", 16}, std::pair{"0o", 8}, std::pair{"0b", 2}, std::pair{"", 10}}) {
+      std::string separated = withSeparators(toString(magnitude, base), 3);
+      expectSameValue(initBigInt(sign + prefix + separated, 0), value, prefix);
     }
   }
+}
+
+// Texts long enough for the divide-and-conquer reading of decimal digits
+// and for every power-of-two base, separators removed first.
+TEST(ParseAutoBase, LongTextsReadAsTheirExplicitBase) {
+  std::mt19937 rng(0xA0C);
+  for (std::size_t length : {std::size_t{200}, std::size_t{5000}}) {
+    std::string decimal(length, '0');
+    for (char& c : decimal) c = static_cast<char>('0' + rng() % 10);
+    decimal[0] = '7';
+    std::string separated = withSeparators(decimal, 4);
+    expectSameValue(initBigInt(separated, 0), initBigInt(decimal, 10), "decimal");
+    expectSameValue(initBigInt("-0x" + decimal, 0), initBigInt("-" + decimal, 16), "hex");
+  }
+}
+
+TEST(ParseAutoBase, RejectsWhatIsNotANumberAndKeepsExplicitBasesStrict) {
+  const Rejected cases[] = {
+      {"", 0, "empty text for base 0"},
+      {"-", 0, "no digit after the sign '-' at position 0 for base 0"},
+      {"0x", 0, "no digit after the prefix \"0x\" at position 0 for base 0"},
+      {"-0b", 0, "no digit after the prefix \"0b\" at position 1 for base 0"},
+      {"0x_1", 0, "invalid character '_' at position 2 for base 0"},
+      {"1_", 0, "invalid character '_' at position 1 for base 0"},
+      {"_1", 0, "invalid character '_' at position 0 for base 0"},
+      {"1__0", 0, "invalid character '_' at position 1 for base 0"},
+      {"1'_0", 0, "invalid character '\'' at position 1 for base 0"},
+      {"0b102", 0, "invalid digit '2' at position 4 for base 0"},
+      {"0o8", 0, "invalid digit '8' at position 2 for base 0"},
+      {"0xg", 0, "invalid digit 'g' at position 2 for base 0"},
+      {"12a", 0, "invalid digit 'a' at position 2 for base 0"},
+      {"1 000", 0, "invalid character ' ' at position 1 for base 0"},
+      {"--1", 0, "invalid character '-' at position 1 for base 0"},
+      {"+0x-1", 0, "invalid character '-' at position 3 for base 0"},
+      {"007", 0, "leading zero at position 0 for base 0: octal is written 0o"},
+      {"-0_7", 0, "leading zero at position 1 for base 0: octal is written 0o"},
+      // The explicit bases take neither prefixes nor separators.
+      {"0x1f", 16, "invalid digit 'x' at position 1 for base 16"},
+      {"1_000", 10, "invalid character '_' at position 1 for base 10"},
+      {"1'000", 10, "invalid character '\'' at position 1 for base 10"},
+  };
+  expectRejected(cases);
 }
 
 }  // namespace

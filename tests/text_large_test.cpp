@@ -236,7 +236,7 @@ TEST(DivideAndConquerParse, ErrorsInLongTextsAreTheSame) {
       {"-" + nines + " ", 10,
        "invalid character ' ' at position " + std::to_string(length + 1) + " for base 10"},
       {nines + "9", 9, "invalid digit '9' at position 0 for base 9"},
-      {nines, 37, "invalid base 37, not in 2 .. 36"},
+      {nines, 37, "invalid base 37, neither 0 nor in 2 .. 36"},
   };
   for (const auto& c : cases) {
     try {

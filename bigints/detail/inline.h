@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -28,7 +29,7 @@ namespace bigints {
 // Only a constant evaluation fills the unused inline limbs.
 constexpr LimbVector::LimbVector(uint32_t limb) noexcept : size_(1) {
   if (std::is_constant_evaluated()) {
-    for (uint32_t& unused : inline_) unused = 0;
+    for (uint32_t& word : inline_) word = 0;
   }
   inline_[0] = limb;
 }
@@ -163,21 +164,112 @@ inline BigInt& BigInt::operator=(BigInt&& other) noexcept {
 
 namespace detail {
 
-// The value of m with the given flag. The limbs are written straight into
-// the result's inline storage: a LimbVector built aside and moved in would
-// be copied right after it was written.
-inline BigInt fromMagnitude(uint64_t m, bool negative) {
-  BigInt result;
+// result := m with the given flag, normalised. The limbs are written
+// straight into the result's storage, which always has room for four.
+inline void assignMagnitude(BigInt& result, uint64_t m, bool negative) noexcept {
   bool twoLimbs = m > 0xFFFFFFFFu;
   result.limbs.resizeForOverwrite(twoLimbs ? 2 : 1);
   uint32_t* r = result.limbs.data();
   r[0] = static_cast<uint32_t>(m);
   if (twoLimbs) r[1] = static_cast<uint32_t>(m >> 32);
   result.negative = negative;
+}
+// result := high·2^64 + low with the given flag, normalised.
+inline void assignMagnitude(BigInt& result, uint64_t high, uint64_t low, bool negative) noexcept {
+  if (high == 0) return assignMagnitude(result, low, negative);
+  result.limbs.resizeForOverwrite((high >> 32) != 0 ? 4 : 3);
+  uint32_t* r = result.limbs.data();
+  storePair(r, low);
+  r[2] = static_cast<uint32_t>(high);
+  if ((high >> 32) != 0) r[3] = static_cast<uint32_t>(high >> 32);
+  result.negative = negative;
+}
+
+// The value of m with the given flag. A BigInt built here and returned is
+// the caller's own: nothing is built aside and copied in.
+inline BigInt fromMagnitude(uint64_t m, bool negative) {
+  BigInt result;
+  assignMagnitude(result, m, negative);
   return result;
 }
 
+// The magnitude of a built-in integer as two words, and its sign. The
+// two's-complement negation is taken in unsigned arithmetic, so the most
+// negative value of each type yields its magnitude without overflow.
+template <Integer T>
+inline constexpr bool kSignedInteger = T(-1) < T(0);
+
+template <Integer T>
+inline void assignInteger(BigInt& result, T value) noexcept {
+  bool negative = false;
+  if constexpr (kSignedInteger<T>) negative = value < 0;
+  if constexpr (sizeof(T) <= sizeof(uint64_t)) {
+    auto m = static_cast<uint64_t>(value);
+    assignMagnitude(result, negative ? ~m + 1 : m, negative);
+  } else {
+    auto m = static_cast<Uint128>(value);
+    if (negative) m = ~m + 1;
+    assignMagnitude(result, static_cast<uint64_t>(m >> 64), static_cast<uint64_t>(m), negative);
+  }
+}
+
+// Whether |a| fits in 128 bits, and then its words; non-normalised top
+// zeros are skipped.
+inline bool magnitudeWords(const BigInt& a, uint64_t& high, uint64_t& low) noexcept {
+  std::size_t n = a.limbs.size();
+  const uint32_t* w = a.limbs.data();
+  while (n > 0 && w[n - 1] == 0) --n;
+  if (n > 4) return false;
+  uint32_t l[4] = {0, 0, 0, 0};
+  for (std::size_t i = 0; i < n; ++i) l[i] = w[i];
+  low = l[0] | uint64_t{l[1]} << 32;
+  high = l[2] | uint64_t{l[3]} << 32;
+  return true;
+}
+
+// a as a T, or false when it does not fit.
+template <ConvertibleInteger T>
+inline bool toInteger(const BigInt& a, T& out) noexcept {
+  uint64_t high = 0, low = 0;
+  if (!magnitudeWords(a, high, low)) return false;
+  bool negative = a.negative && (high | low) != 0;
+  constexpr bool kSigned = kSignedInteger<T>;
+  if constexpr (sizeof(T) <= sizeof(uint64_t)) {
+    if (high != 0) return false;
+    // The largest magnitude of each sign: max(T), and max(T) + 1 below zero.
+    constexpr auto kMax = static_cast<uint64_t>(
+        std::numeric_limits<std::make_unsigned_t<T>>::max() >> (kSigned ? 1 : 0));
+    if (negative ? !kSigned || low > kMax + 1 : low > kMax) return false;
+    out = static_cast<T>(negative ? ~low + 1 : low);
+  } else {
+    constexpr uint64_t kHighMax = kSigned ? uint64_t{1} << 63 : 0;
+    bool fits = negative ? kSigned && (high < kHighMax || (high == kHighMax && low == 0))
+                         : (kSigned ? high < kHighMax : true);
+    if (!fits) return false;
+    Uint128 m = static_cast<Uint128>(high) << 64 | low;
+    out = static_cast<T>(negative ? ~m + 1 : m);
+  }
+  return true;
+}
+
 }  // namespace detail
+
+template <detail::Integer T>
+inline BigInt::BigInt(T value) noexcept {
+  detail::assignInteger(*this, value);
+}
+template <detail::Integer T>
+inline BigInt& BigInt::operator=(T value) noexcept {
+  detail::assignInteger(*this, value);
+  return *this;
+}
+inline BigInt::operator bool() const noexcept { return !isZero(*this); }
+template <detail::ConvertibleInteger T>
+inline BigInt::operator T() const {
+  T result{};
+  if (!detail::toInteger(*this, result)) raiseOverflowDefect();
+  return result;
+}
 
 // The two's-complement negation is taken in unsigned arithmetic, so the
 // most negative value yields its magnitude without overflow.
@@ -192,6 +284,11 @@ inline BigInt initBigInt(int32_t value) {
   return detail::fromMagnitude(static_cast<uint32_t>(value), false);
 }
 inline BigInt initBigInt(uint32_t value) { return detail::fromMagnitude(value, false); }
+inline BigInt initBigInt(uint64_t value) { return detail::fromMagnitude(value, false); }
+template <detail::Integer T>
+inline BigInt initBigInt(T value) noexcept {
+  return BigInt(value);
+}
 
 inline bool isZero(const BigInt& a) noexcept {
   return a.limbs.size() == 0 || (a.limbs.size() == 1 && a.limbs.data()[0] == 0);
@@ -203,6 +300,7 @@ inline void normalize(BigInt& a) {
   a.limbs.resize(n == 0 ? 1 : n);
 }
 inline void negate(BigInt& a) noexcept { a.negative = !a.negative; }
+inline BigInt operator+(const BigInt& x) { return x; }
 // Inline: a copy of a small value is a fixed copy of the inline block,
 // cheaper than the call.
 inline BigInt abs(const BigInt& a) {
@@ -226,11 +324,17 @@ int64_t unsignedCmpWide(const BigInt& a, uint64_t b) noexcept;
 
 template <detail::OtherInteger T>
 int64_t cmp(const BigInt& a, T b) noexcept {
-  if (std::in_range<int32_t>(b)) return cmp(a, static_cast<int32_t>(b));
-  if constexpr (std::is_signed_v<T>) {
-    if (b < 0) return detail::cmpWide(a, true, ~static_cast<uint64_t>(b) + 1);
+  if constexpr (detail::WideInteger<T>) {
+    return cmp(a, BigInt(b));
+  } else if constexpr (detail::WideCharacter<T>) {
+    return cmp(a, static_cast<int64_t>(b));
+  } else {
+    if (std::in_range<int32_t>(b)) return cmp(a, static_cast<int32_t>(b));
+    if constexpr (std::is_signed_v<T>) {
+      if (b < 0) return detail::cmpWide(a, true, ~static_cast<uint64_t>(b) + 1);
+    }
+    return detail::cmpWide(a, false, static_cast<uint64_t>(b));
   }
-  return detail::cmpWide(a, false, static_cast<uint64_t>(b));
 }
 template <detail::OtherInteger T>
 int64_t cmp(T a, const BigInt& b) noexcept {
@@ -248,12 +352,18 @@ template <detail::OtherInteger T>
 bool operator<(T a, const BigInt& b) noexcept {
   return cmp(a, b) < 0;
 }
-template <std::unsigned_integral T>
-requires(sizeof(T) > sizeof(uint32_t)) int64_t unsignedCmp(const BigInt& a, T b)
-noexcept { return detail::unsignedCmpWide(a, static_cast<uint64_t>(b)); }
-template <std::unsigned_integral T>
-requires(sizeof(T) > sizeof(uint32_t)) int64_t unsignedCmp(T a, const BigInt& b)
-noexcept { return -detail::unsignedCmpWide(b, static_cast<uint64_t>(a)); }
+template <detail::WideUnsigned T>
+int64_t unsignedCmp(const BigInt& a, T b) noexcept {
+  if constexpr (detail::WideUnsignedInteger<T>) {
+    return unsignedCmp(a, BigInt(b));
+  } else {
+    return detail::unsignedCmpWide(a, static_cast<uint64_t>(b));
+  }
+}
+template <detail::WideUnsigned T>
+int64_t unsignedCmp(T a, const BigInt& b) noexcept {
+  return -unsignedCmp(b, a);
+}
 
 // ---------------------------------------------------------------------------
 // Small operands in machine words

@@ -124,27 +124,6 @@ BigInt lcm(const BigInt& a, const BigInt& b) {
   return result;
 }
 
-// ----- Bits --------------------------------------------------------------------
-
-int64_t bitLength(const BigInt& a) noexcept {
-  std::size_t n = significantSize(a);
-  if (n == 0) return 0;
-  return 32 * static_cast<int64_t>(n) - std::countl_zero(a.limbs.data()[n - 1]);
-}
-
-bool testBit(const BigInt& a, int64_t i) {
-  if (i < 0) raiseRangeDefect(i, 0, std::numeric_limits<int64_t>::max());
-  auto word = static_cast<uint64_t>(i / 32);
-  if (word >= a.limbs.size()) return false;
-  return ((a.limbs.data()[word] >> (i % 32)) & 1) != 0;
-}
-
-int64_t popCount(const BigInt& a) noexcept {
-  int64_t count = 0;
-  for (uint32_t limb : a.limbs) count += std::popcount(limb);
-  return count;
-}
-
 // ----- Primality -------------------------------------------------------------------
 
 namespace {
@@ -350,7 +329,7 @@ bool isProbablePrime(const BigInt& a) {
   return strongLucasProbablePrime(n, discriminant, m);
 }
 
-// ----- Random values and bytes ----------------------------------------------------
+// ----- Random values ----------------------------------------------------
 
 LimbVector detail::limbsForBits(int64_t bits) {
   if (bits < 0) raiseRangeDefect(bits, 0, std::numeric_limits<int64_t>::max());
@@ -375,33 +354,6 @@ void detail::checkRandomBound(const BigInt& n) {
   // would make the rejection loop draw for ever.
   if (n.negative || bitLength(n) == 0)
     throw std::domain_error("randomBelow: the bound must be positive");
-}
-
-std::vector<std::byte> toBytes(const BigInt& a, std::endian order) {
-  auto count = static_cast<std::size_t>((bitLength(a) + 7) / 8);
-  std::vector<std::byte> bytes(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    auto byte = static_cast<std::byte>(a.limbs.data()[i / 4] >> (8 * (i % 4)));
-    bytes[order == std::endian::little ? i : count - 1 - i] = byte;
-  }
-  return bytes;
-}
-
-BigInt fromBytes(std::span<const std::byte> bytes, std::endian order) {
-  std::size_t count = bytes.size();
-  LimbVector limbs;
-  limbs.resize(std::max<std::size_t>((count + 3) / 4, 1));
-  for (std::size_t i = 0; i < count; ++i) {
-    auto byte = static_cast<uint32_t>(bytes[order == std::endian::little ? i : count - 1 - i]);
-    limbs.data()[i / 4] |= byte << (8 * (i % 4));
-  }
-  BigInt result(std::move(limbs), false);
-  normalize(result);
-  return result;
-}
-
-BigInt fromBytes(std::span<const unsigned char> bytes, std::endian order) {
-  return fromBytes(std::as_bytes(bytes), order);
 }
 
 }  // namespace bigints

@@ -11,8 +11,8 @@ execute_process(
 # stay in the source tree.
 file(GLOB_RECURSE installed RELATIVE ${PREFIX}/include ${PREFIX}/include/*)
 list(SORT installed)
-set(expected bigints/bigints.h bigints/detail/inline.h bigints/detail/word.h bigints/numeric.h
-    bigints/operators.h)
+set(expected bigints/all.h bigints/bigints.h bigints/detail/inline.h bigints/detail/word.h
+    bigints/format.h bigints/numeric.h bigints/operators.h)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed headers: ${installed}; expected: ${expected}")
 endif()

@@ -7,13 +7,12 @@ execute_process(
   COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} --component Development
   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 file(GLOB_RECURSE library ${PREFIX}/*/libbigints.a)
-if(NOT EXISTS ${PREFIX}/include/bigints/operators.h OR NOT EXISTS ${PREFIX}/include/bigints/numeric.h
-   OR NOT library)
-  message(FATAL_ERROR "the install lacks operators.h, numeric.h or the library")
+if(NOT EXISTS ${PREFIX}/include/bigints/all.h OR NOT library)
+  message(FATAL_ERROR "the install lacks all.h or the library")
 endif()
 separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS} ${LINKER_FLAGS}")
 execute_process(
-  COMMAND ${CXX} -std=c++20 -Wall -Wextra -Werror ${cxx_flags} -I${PREFIX}/include ${SOURCE}
+  COMMAND ${CXX} -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror ${cxx_flags} -I${PREFIX}/include ${SOURCE}
           ${library} -o ${BINARY}
   COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${BINARY} OUTPUT_VARIABLE output COMMAND_ERROR_IS_FATAL ANY)
