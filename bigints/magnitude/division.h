@@ -56,14 +56,7 @@ inline bool fitsWordPath(std::size_t nn, std::size_t dn) {
   } else if (fitsWordPath(nn, dn)) {
     divideSmall(quot, rem, n.limbs, nn, d.limbs, dn);
   } else {
-    try {
-      divRemLong(quot, rem, {n.limbs, nn}, {d.limbs, dn});
-    } catch (...) {
-      // Outputs written in part are made valid values again.
-      setZero(rem);
-      if (quot != nullptr) setZero(*quot);
-      throw;
-    }
+    divRemLong(quot, rem, {n.limbs, nn}, {d.limbs, dn});
     normalize(rem);
     if (quot != nullptr) normalize(*quot);
   }

@@ -63,12 +63,7 @@ void multiplyLong(LimbVector& out, const Limb* x, std::size_t lx, const Limb* y,
     normalize(product);
     out = std::move(product);
   } else {
-    try {
-      multiplyLong(out, x.limbs, x.size, y.limbs, y.size);
-    } catch (...) {
-      setZero(out);  // written in part: a valid value again
-      throw;
-    }
+    multiplyLong(out, x.limbs, x.size, y.limbs, y.size);
     normalize(out);
   }
 }
