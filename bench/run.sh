@@ -3,11 +3,11 @@
 # factor search side by side with GMP, the heap allocations of the search and
 # of a whole factorbench run, the micro-benchmarks, and a callgrind profile of
 # the bigints search, the calibration of the method thresholds, the
-# operators and numeric functions, and every operation on long operands from
-# 10 limbs up (bench/scale.sh). Prints the results as markdown; --write-docs
-# also writes them, with the machine's description, to docs/benchmarks.md,
-# and the log-log charts of the long operands to docs/scale_*.png (which
-# needs python3-matplotlib).
+# operators and numeric functions, the number theory beside GMP's, and
+# every operation on long operands from 10 limbs up (bench/scale.sh).
+# Prints the results as markdown; --write-docs also writes them, with the
+# machine's description, to docs/benchmarks.md, and the log-log charts of
+# the long operands to docs/scale_*.png (which needs python3-matplotlib).
 #
 # Usage: bench/run.sh [--write-docs] [--quick] [--rounds N] [--max-limbs N] [--build-dir DIR]
 #   --quick          fewer rounds and shorter micro-benchmarks, for a smoke run
@@ -287,6 +287,31 @@ number of 32-bit limbs beside \`mpz_sqrt\`; and \`isProbablePrime\` beside
 two primes of 512 bits (the base-2 test ends it).
 
 $operators_tables
+EOF
+
+# ----- number theory ----------------------------------------------------------------
+log "number theory beside GMP (numtheory_bench)"
+cmake --build "$build_dir" -j --target numtheory_bench >&2
+"$build_dir/bench/numtheory_bench" "${micro_flags[@]}" --benchmark_enable_random_interleaving=true \
+  --benchmark_out="$work/numtheory.json" --benchmark_out_format=json >/dev/null 2>"$work/numtheory.log"
+numtheory_table=$(python3 bench/numtheory_table.py "$work/numtheory.json")
+cat >>"$report" <<EOF
+
+## Number theory
+
+\`numtheory_bench ${micro_flags[*]} --benchmark_enable_random_interleaving=true\`,
+turned into this table by \`bench/numtheory_table.py\`: each function of
+the number theory of \`bigints/numeric.h\` beside its GMP twin, on the same
+operands, the fastest of the repetitions (CPU time), bigints' time over
+GMP's and the target the function is held to. Sizes are the 32-bit limbs
+of each operand (the gcd, the inverse and the symbols take two operands of
+that size, an odd second one; divExact divides the product of two halves
+of that size by one of them; isPerfectSquare gets a square, isPerfectPower
+a random value), the bits of nextPrime's start, and the argument n of the
+combinatorial numbers (binomial takes k = n/2). bigints returns a new value
+each time; GMP writes into a variable made once.
+
+$numtheory_table
 EOF
 
 # ----- long operands ------------------------------------------------------------

@@ -139,6 +139,103 @@ BigInt fromSignedBytes(std::span<const unsigned char> bytes, std::endian order =
 // toString does.
 int64_t sizeInBase(const BigInt& a, int64_t base);
 
+// ----- Number theory -----------------------------------------------------------
+// Divisibility, the extended gcd, residue symbols, roots, primes and
+// combinatorial numbers. Raises, unless a function says otherwise: nothing
+// but std::bad_alloc for a result no memory can hold.
+
+// -1, 0 or 1 as a is negative, zero or positive (a zero is 0 whatever its
+// flag).
+int sign(const BigInt& a) noexcept;
+
+// The quotient a / d for a d that divides a, faster than a general
+// division (Hensel's method). When d does not divide a the result is some
+// value, not a quotient. d = 0 raises DivByZeroDefect.
+BigInt divExact(const BigInt& a, const BigInt& d);
+// Division rounding up: q = ceil(n / d), r = n - q·d, so r is zero or has
+// the sign opposite to d's (7 by 2 gives q = 4, r = -1). A zero r has a
+// clear flag. Outputs may be the inputs. d = 0 raises DivByZeroDefect
+// before the outputs are touched.
+void ceilDivision(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d);
+// The remainder of ceilDivision: ceilMod(7, 2) is -1, ceilMod(-7, 2) is -1,
+// ceilMod(7, -2) is 1. d = 0 raises DivByZeroDefect.
+BigInt ceilMod(const BigInt& n, const BigInt& d);
+// Whether d divides a; only 0 is divisible by 0.
+bool isDivisible(const BigInt& a, const BigInt& d);
+// Whether a and c are congruent modulo |d|, that is d divides a - c; modulo
+// 0 only equal values are.
+bool isCongruent(const BigInt& a, const BigInt& c, const BigInt& d);
+// a = quotient·f^multiplicity with the largest multiplicity, for a != 0;
+// a = 0 gives (0, 0), and so does f = ±1 for any a (a quotient of a
+// itself and multiplicity 0). f = 0 raises DivByZeroDefect.
+struct FactorRemoval {
+  BigInt quotient;
+  uint64_t multiplicity;
+};
+FactorRemoval removeFactor(const BigInt& a, const BigInt& f);
+
+// g = gcd(a, b) >= 0 and s, t with g = s·a + t·b: the smallest, |s| <
+// |b| / (2g) and |t| < |a| / (2g), except that |a| = |b| gives s = 0,
+// t = sign(b); b = 0 or |b| = 2g gives s = sign(a); and a = 0 or |a| = 2g
+// gives t = sign(b). gcdExt(0, 0) is (0, 0, 0). Subquadratic for long
+// operands, by the half-gcd.
+struct ExtendedGcd {
+  BigInt g, s, t;
+};
+ExtendedGcd gcdExt(const BigInt& a, const BigInt& b);
+
+// The Jacobi symbol (a/n), -1, 0 or 1, for an odd n > 0; any other n
+// throws std::domain_error.
+int jacobi(const BigInt& a, const BigInt& n);
+// The Legendre symbol (a/p) for an odd prime p: the Jacobi symbol, which it
+// equals; p is not tested for primality. An n that is not odd and positive
+// throws std::domain_error.
+int legendre(const BigInt& a, const BigInt& p);
+// The Kronecker symbol (a/n), the Jacobi symbol extended to every n: (a/2)
+// is 0 for an even a, 1 for a = ±1 mod 8 and -1 for a = ±3 mod 8; (a/-1)
+// is -1 for a < 0 and 1 otherwise; (a/0) is 1 for a = ±1 and 0 otherwise.
+int kronecker(const BigInt& a, const BigInt& n);
+// A square root of a modulo a prime p (Tonelli-Shanks): the smaller x in
+// [0, p) with x² = a mod p, or nothing when a is not a square modulo p. A p
+// that isProbablePrime rejects throws std::domain_error.
+std::optional<BigInt> modSqrt(const BigInt& a, const BigInt& p);
+
+// floor(sqrt(a)) and a - root², for a >= 0; a < 0 throws std::domain_error.
+struct RootRemainder {
+  BigInt root, remainder;
+};
+RootRemainder sqrtRem(const BigInt& a);
+// The floor of the n-th root of x, r with r^n <= x < (r + 1)^n, for n >= 1
+// (for a negative x and an odd n it rounds down too: root(-9, 3) is -3). n =
+// 0, and a negative x with an even n, throw std::domain_error.
+BigInt root(const BigInt& x, uint64_t n);
+// The root and x - root^n, which is never negative.
+RootRemainder rootRem(const BigInt& x, uint64_t n);
+// Whether a = r² for an integer r (0 and 1 are; no negative value is).
+bool isPerfectSquare(const BigInt& a);
+// Whether a = r^k for integers r and k >= 2: 0, 1 and -1 are; a negative a
+// only as an odd power.
+bool isPerfectPower(const BigInt& a);
+
+// The least prime above x (2 for every x below 2), and the greatest prime
+// below x, each by isProbablePrime's test. prevPrime of x <= 2 throws
+// std::domain_error.
+BigInt nextPrime(const BigInt& x);
+BigInt prevPrime(const BigInt& x);
+
+// n! = 1·2···n, by its prime factorisation; 0! = 1.
+BigInt factorial(uint64_t n);
+// n!! = n·(n - 2)·(n - 4)··· down to 1 or 2; 0!! = 1.
+BigInt doubleFactorial(uint64_t n);
+// The product of the primes up to n; 1 for n < 2.
+BigInt primorial(uint64_t n);
+// The binomial coefficient n choose k; 0 for k > n.
+BigInt binomial(uint64_t n, uint64_t k);
+// The Fibonacci number F(n) (F(0) = 0, F(1) = 1) and the Lucas number L(n)
+// (L(0) = 2, L(1) = 1), by doubling.
+BigInt fibonacci(uint64_t n);
+BigInt lucas(uint64_t n);
+
 namespace detail {
 // Room for a value of the given number of bits (RangeDefect for a negative
 // count), and the value from those limbs filled with random words.

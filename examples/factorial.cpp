@@ -1,20 +1,15 @@
 // factorial [n]: prints n! (default 100) in decimal.
 //
-// The factors are multiplied as a product tree: runs of consecutive
-// factors are first multiplied in a machine word, then neighbouring
-// products are multiplied pairwise, level by level, until one is left. Both
-// operands of every multiplication are then of about the same size, which
-// is where the library's methods for long operands pay off; multiplying
-// one factor at a time would make every step a long value times a word.
+// bigints::factorial builds n! from its prime factorisation, with balanced
+// products, where the library's methods for long operands pay off.
 #include <bigints/bigints.h>
+#include <bigints/numeric.h>
 
 #include <charconv>
 #include <cstdint>
 #include <iostream>
 #include <optional>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "finish_output.h"
 
@@ -31,24 +26,6 @@ std::optional<long> parseNumber(std::string_view text, long lo, long hi) {
   return value;
 }
 
-// 1·2·...·n as a product tree.
-bigints::BigInt factorial(long n) {
-  std::vector<bigints::BigInt> level;
-  for (long k = 2; k <= n;) {
-    int64_t run = 1;
-    while (k <= n && run <= INT64_MAX / k) run *= k++;
-    level.push_back(bigints::initBigInt(run));
-  }
-  if (level.empty()) return bigints::initBigInt(int32_t{1});
-  while (level.size() > 1) {
-    std::vector<bigints::BigInt> next;
-    for (std::size_t i = 0; i + 1 < level.size(); i += 2) next.push_back(level[i] * level[i + 1]);
-    if (level.size() % 2 != 0) next.push_back(std::move(level.back()));
-    level = std::move(next);
-  }
-  return std::move(level.front());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,7 +37,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   long n = *parsed;
-  bigints::BigInt product = factorial(n);
+  bigints::BigInt product = bigints::factorial(static_cast<uint64_t>(n));
   std::cout << n << "! = " << product << '\n';
   return examples::finishOutput("factorial");
 }

@@ -2,19 +2,16 @@
 // given base (default 10, any of 2..36), then reads that text back and
 // checks it gives the same number.
 //
-// F(0) = 0, F(1) = 1, by doubling: from the pair F(k), F(k+1),
-//   F(2k) = F(k+1)^2 - (F(k+1) - F(k))^2 and F(2k+1) = F(k)^2 + F(k+1)^2,
-// and F(2k+2) = F(2k) + F(2k+1). The bits of n, from the top, say whether
-// each step goes to 2k or 2k + 1, so F(n) takes about log2(n) steps of three
-// squares each, and the cost is that of the last few squares.
+// bigints::fibonacci computes F(n) by doubling, two squares a bit of n, so
+// its cost is that of the last few squares.
 #include <bigints/bigints.h>
+#include <bigints/numeric.h>
 
-#include <bit>
 #include <charconv>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <string_view>
-#include <utility>
 
 #include "finish_output.h"
 
@@ -31,26 +28,6 @@ std::optional<long> parseNumber(std::string_view text, long lo, long hi) {
   return value;
 }
 
-// F(n), n >= 0.
-bigints::BigInt fibonacci(unsigned long n) {
-  bigints::BigInt a = bigints::initBigInt(int32_t{0});  // F(k), k = the bits of n read so far
-  bigints::BigInt b = bigints::initBigInt(int32_t{1});  // F(k + 1)
-  for (int bit = std::bit_width(n) - 1; bit >= 0; --bit) {
-    bigints::BigInt difference = b - a;  // F(k - 1), or 1 when k = 0
-    bigints::BigInt bSquared = b * b;
-    bigints::BigInt even = bSquared - difference * difference;  // F(2k)
-    bigints::BigInt odd = a * a + bSquared;                     // F(2k + 1)
-    if ((n >> bit) & 1) {
-      a = std::move(odd);
-      b = a + even;
-    } else {
-      a = std::move(even);
-      b = std::move(odd);
-    }
-  }
-  return a;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +42,7 @@ int main(int argc, char** argv) {
   }
   long n = *parsedN;
   long base = *parsedBase;
-  bigints::BigInt value = fibonacci(static_cast<unsigned long>(n));
+  bigints::BigInt value = bigints::fibonacci(static_cast<uint64_t>(n));
   std::string text = bigints::toString(value, base);
   std::cout << "F(" << n << ") in base " << base << " = " << text << '\n';
   if (!(bigints::initBigInt(text, base) == value)) {

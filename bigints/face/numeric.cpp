@@ -3,8 +3,8 @@
 // powMod reduces the base into [0, |m|) and, for an odd modulus, runs the
 // sliding-window power on Montgomery residues (magnitude/montgomery.h); an even
 // modulus takes the same window over products reduced with mod. A negative
-// exponent first replaces the base by its inverse, from the extended
-// Euclidean algorithm.
+// exponent first replaces the base by its inverse, which invMod takes from
+// the cofactor of the gcd (magnitude/gcd_cofactor.cpp).
 //
 // isProbablePrime divides by the primes below 300, then runs a strong
 // probable-prime test to base 2 and a strong Lucas test with Selfridge's
@@ -22,6 +22,7 @@
 #include <stdexcept>
 
 #include "bigints/magnitude/montgomery.h"
+#include "bigints/magnitude/number_theory.h"
 #include "bigints/operators.h"
 
 namespace bigints {
@@ -98,21 +99,15 @@ BigInt powMod(const BigInt& base, const BigInt& exponent, const BigInt& modulus)
 std::optional<BigInt> invMod(const BigInt& a, const BigInt& m) {
   if (isZero(m)) raiseDivByZeroDefect();
   BigInt modulus = abs(m);
+  normalize(modulus);
   if (modulus == 1) return zero;
-  // Invariants: r0 = s0·a and r1 = s1·a modulo m.
-  BigInt r0 = modulus, r1 = reduced(a, modulus);
-  BigInt s0 = zero, s1 = one;
-  while (!isZero(r1)) {
-    BigInt q, r;
-    division(q, r, r0, r1);
-    r0 = std::move(r1);
-    r1 = std::move(r);
-    BigInt s = s0 - q * s1;
-    s0 = std::move(s1);
-    s1 = std::move(s);
-  }
-  if (!(r0 == 1)) return std::nullopt;
-  return reduced(s0, modulus);
+  BigInt r = reduced(a, modulus);
+  if (isZero(r)) return std::nullopt;
+  magnitude::GcdCofactor g = magnitude::gcdWithCofactor(r, modulus);
+  if (!(g.gcd == 1)) return std::nullopt;
+  // |s| <= m, and s is neither 0 nor ±m, which are not inverses modulo m > 1.
+  BigInt& s = g.cofactor;
+  return isBelowZero(s) ? s + modulus : std::move(s);
 }
 
 BigInt lcm(const BigInt& a, const BigInt& b) {

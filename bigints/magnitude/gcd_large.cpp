@@ -517,4 +517,36 @@ BigInt gcdOfLarge(const BigInt& a, const BigInt& b, std::size_t gcdLimbs, std::s
   return gcd(u, v);
 }
 
+namespace {
+
+// The row as the first row of a matrix whose second row is zero: the
+// matrix products then carry the row through and leave the zeros.
+Matrix rowMatrix(CofactorRow& row) {
+  Matrix m{std::move(row.p), std::move(row.q), zero, zero};
+  return m;
+}
+
+void takeRow(CofactorRow& row, Matrix& m) {
+  row.p = std::move(m.m11);
+  row.q = std::move(m.m12);
+}
+
+}  // namespace
+
+bool halfGcdWithRow(BigInt& a, BigInt& b, CofactorRow& row, std::size_t baseLimbs) {
+  Matrix m;
+  if (!halfGcd(a, b, &m, baseLimbs)) return false;
+  BigInt p = sum(product(row.p, m.m11), product(row.q, m.m21));
+  row.q = sum(product(row.p, m.m12), product(row.q, m.m22));
+  row.p = std::move(p);
+  return true;
+}
+
+bool singleStepWithRow(BigInt& x, BigInt& y, std::size_t s, CofactorRow& row) {
+  Matrix m = rowMatrix(row);
+  bool stepped = singleStep(x, y, s, &m);
+  takeRow(row, m);
+  return stepped;
+}
+
 }  // namespace bigints::magnitude

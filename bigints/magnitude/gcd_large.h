@@ -18,6 +18,23 @@ namespace bigints::magnitude {
 BigInt gcdOfLarge(const BigInt& a, const BigInt& b, std::size_t gcdLimbs = kGcdLimbs,
                   std::size_t baseLimbs = kBaseLimbs);
 
+// The steps for the extended gcd, which follows the cofactor of one operand
+// through them. A cofactor row (p, q) is a row of a cofactor matrix: after
+// steps of matrix M on (x, y), (x_old, y_old) = M·(x, y) and the row becomes
+// (p, q)·M. Operands are normalised and non-negative.
+struct CofactorRow {
+  BigInt p, q;
+};
+// One half-gcd reduction of (a, b) in place (nothing done when a or b is
+// below B^(floor(n/2) + 1), n the longer's limb count); row := row·M.
+// Returns whether a step was made.
+bool halfGcdWithRow(BigInt& a, BigInt& b, CofactorRow& row, std::size_t baseLimbs = kBaseLimbs);
+// One single step (a Lehmer step on leading parts, else a reduced division
+// step) on (x, y), both at least B^s, keeping both at least B^s; row :=
+// row·M. Returns false, with nothing done, when the pair is fully reduced
+// for s (|x - y| < B^s).
+bool singleStepWithRow(BigInt& x, BigInt& y, std::size_t s, CofactorRow& row);
+
 }  // namespace bigints::magnitude
 
 #endif  // BIGINTS_MAGNITUDE_GCD_LARGE_H

@@ -182,6 +182,17 @@ inline constexpr std::size_t kBaseLimbs = kSmall ? 6 : 800;
 // eleven sums of that length.
 inline constexpr std::size_t kWinogradLimbs = kSmall ? 4 : 100;
 
+// ----- Exact division (magnitude/exact_division.cpp) ----------------------------
+
+// divideExact takes Hensel's schoolbook method, a word of the quotient per
+// pass from the bottom, for quotients of fewer than kExactDivisionLimbs
+// limbs; longer ones are split in halves, whose products with the divisor
+// are long multiplications. Quotients and divisors both of
+// kExactDivisionByDivRemLimbs limbs or more go to divRem. Set from
+// numtheory_bench's divExact at 16 to 10^5 limbs.
+inline constexpr std::size_t kExactDivisionLimbs = kSmall ? 8 : 100;
+inline constexpr std::size_t kExactDivisionByDivRemLimbs = kSmall ? 24 : 4000;
+
 // ----- Text of long values (text_recursive.cpp) -------------------------------
 
 // Thresholds, in the limbs of the value or the digits of the text.

@@ -1,0 +1,90 @@
+// factorial, doubleFactorial, primorial, binomial, fibonacci and lucas
+// against GMP (mpz_fac_ui, mpz_2fac_ui, mpz_primorial_ui, mpz_bin_uiui,
+// mpz_fib_ui, mpz_lucnum_ui).
+#include <gmp.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "bigints/numeric.h"
+#include "bigints/operators.h"
+#include "gmp_oracle.h"
+
+namespace {
+
+using bigints::BigInt;
+using bigints::oracle::Mpz;
+
+std::string text(const BigInt& a) { return Mpz(a).str(16); }
+
+template <class Ours, class Theirs>
+void expectSame(const char* name, uint64_t n, Ours ours, Theirs theirs) {
+  Mpz expected;
+  theirs(expected.get(), static_cast<unsigned long>(n));
+  BigInt value = ours(n);
+  EXPECT_EQ(text(value), expected.str(16)) << name << "(" << n << ")";
+  EXPECT_TRUE(bigints::oracle::isNormalised(value)) << name << "(" << n << ")";
+}
+
+// Every small argument, then sizes up to where the long products take over.
+const uint64_t kArguments[] = {0,   1,    2,   3,    4,    5,     6,     7,     8,     9,
+                               10,  20,   31,  32,   33,   63,    64,    65,    100,   127,
+                               128, 1000, 999, 4096, 4097, 10007, 30000, 65535, 65536, 100001};
+
+TEST(Combinatorics, FactorialsAndPrimorials) {
+  for (uint64_t n : kArguments) {
+    expectSame("factorial", n, bigints::factorial, mpz_fac_ui);
+    expectSame("doubleFactorial", n, bigints::doubleFactorial, mpz_2fac_ui);
+    expectSame("primorial", n, bigints::primorial, mpz_primorial_ui);
+  }
+  for (uint64_t n = 0; n < 300; ++n) {
+    expectSame("factorial", n, bigints::factorial, mpz_fac_ui);
+    expectSame("doubleFactorial", n, bigints::doubleFactorial, mpz_2fac_ui);
+    expectSame("primorial", n, bigints::primorial, mpz_primorial_ui);
+  }
+}
+
+TEST(Combinatorics, FibonacciAndLucas) {
+  for (uint64_t n = 0; n < 400; ++n) {
+    expectSame("fibonacci", n, bigints::fibonacci, mpz_fib_ui);
+    expectSame("lucas", n, bigints::lucas, mpz_lucnum_ui);
+  }
+  for (uint64_t n : kArguments) {
+    expectSame("fibonacci", n, bigints::fibonacci, mpz_fib_ui);
+    expectSame("lucas", n, bigints::lucas, mpz_lucnum_ui);
+  }
+  expectSame("fibonacci", 1000003, bigints::fibonacci, mpz_fib_ui);
+}
+
+TEST(Combinatorics, Binomials) {
+  for (uint64_t n = 0; n < 70; ++n) {
+    for (uint64_t k = 0; k <= n + 2; ++k) {
+      Mpz expected;
+      mpz_bin_uiui(expected.get(), n, k);
+      EXPECT_EQ(text(bigints::binomial(n, k)), expected.str(16)) << n << " choose " << k;
+    }
+  }
+  for (uint64_t n : {uint64_t{1000}, uint64_t{10007}, uint64_t{100000}, uint64_t{4294967295},
+                     uint64_t{4294967296}, uint64_t{1000000000000}, ~uint64_t{0}}) {
+    for (uint64_t k : {uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{17}, uint64_t{100},
+                       uint64_t{1000}, n / 3, n / 2, n - 5}) {
+      if (k > 1000 && n > 1000000) continue;
+      Mpz expected;
+      mpz_bin_uiui(expected.get(), n, k);
+      EXPECT_EQ(text(bigints::binomial(n, k)), expected.str(16)) << n << " choose " << k;
+    }
+  }
+}
+
+TEST(Combinatorics, ArgumentsNoMemoryHoldsRaiseBadAlloc) {
+  EXPECT_THROW((void)bigints::factorial(uint64_t{1} << 62), std::bad_alloc);
+  EXPECT_THROW((void)bigints::doubleFactorial(~uint64_t{0}), std::bad_alloc);
+  EXPECT_THROW((void)bigints::primorial(~uint64_t{0}), std::bad_alloc);
+  EXPECT_THROW((void)bigints::fibonacci(~uint64_t{0}), std::bad_alloc);
+  EXPECT_THROW((void)bigints::lucas(uint64_t{1} << 50), std::bad_alloc);
+  EXPECT_THROW((void)bigints::binomial(~uint64_t{0}, uint64_t{1} << 62), std::bad_alloc);
+}
+
+}  // namespace
