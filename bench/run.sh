@@ -26,6 +26,7 @@ factorbench_runs=11
 calibrate_rounds=15
 max_limbs=100000
 scale_flags=()
+thread_flags=()
 micro_flags=(--benchmark_repetitions=5 --benchmark_min_time=0.1 --benchmark_min_warmup_time=0.05)
 build_dir=$root/build/release
 while (($#)); do
@@ -36,6 +37,7 @@ while (($#)); do
       factorbench_runs=2
       calibrate_rounds=3
       scale_flags=(--quick)
+      thread_flags=(--rounds 1 --sizes "100000 1000000")
       micro_flags=(--benchmark_min_time=0.01)
       ;;
     --rounds) rounds=$2; shift ;;
@@ -371,6 +373,28 @@ the operation's working memory and its result.
 $memory_rows
 EOF
 
+# ----- the parallel mode ----------------------------------------------------------
+log "the parallel mode: the long product against its thread count"
+chart_flags=()
+$write_docs && mkdir -p docs && chart_flags=(--chart docs/thread_scaling.svg)
+thread_table=$(bench/thread_scaling.sh --build-dir "$build_dir" "${thread_flags[@]}" "${chart_flags[@]}")
+cat >>"$report" <<EOF
+
+## The parallel mode
+
+\`bench/thread_scaling.sh ${thread_flags[*]}\`: the product of two n-limb
+values with the library's threads capped at 1, 2, 4, ... up to the
+$(nproc) CPUs of the run (\`bigints::setMaxThreads\`), the caps alternating
+round by round, one process a measurement, the median of the rounds; GMP's
+product, single-threaded as it always is, beside it. Wall time. On a shared
+machine the figures for the most threads are the most disturbed by the
+others' work.
+
+![speed-up against thread count](thread_scaling.svg)
+
+$thread_table
+EOF
+
 cat "$report"
 if $write_docs; then
   mkdir -p docs
@@ -380,6 +404,11 @@ if $write_docs; then
          keep && /^## / {exit}
          keep' docs/benchmarks.md >"$work/builds.md"
     [[ -s $work/builds.md ]] && python3 bench/doc_section.py "$report" "$work/builds.md"
+    # So is the comparison of the task engines.
+    awk '/^## The task engine: oneTBB against OpenMP$/ {keep = 1; print; next}
+         keep && /^## / {exit}
+         keep' docs/benchmarks.md >"$work/engines.md"
+    [[ -s $work/engines.md ]] && python3 bench/doc_section.py "$report" "$work/engines.md"
   fi
   cp "$report" docs/benchmarks.md
   log "wrote docs/benchmarks.md"

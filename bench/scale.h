@@ -6,7 +6,8 @@
 // "scale/<operation>/<bigints|gmp>/<limbs>", limbs counting the 32-bit
 // limbs of the operand n that the operation is measured at. Sizes stop at
 // 10^5 limbs unless the environment variable BIGINTS_SCALE_MAX_LIMBS raises
-// the bound (up to 10^6), so the default run stays short.
+// the bound (up to 10^7), so the default run stays short. --threads=N
+// caps the library's threads (bigints::setMaxThreads).
 //
 // bigints is timed through its value forms, so making and releasing the
 // result is part of every bigints figure; GMP works in place into a result

@@ -10,7 +10,7 @@ namespace scale {
 namespace {
 
 constexpr int64_t kDefaultMaxLimbs = 100'000;
-constexpr int64_t kLargestLimbs = 1'000'000;
+constexpr int64_t kLargestLimbs = 10'000'000;
 
 int64_t maxLimbs() {
   const char* text = std::getenv("BIGINTS_SCALE_MAX_LIMBS");
@@ -49,7 +49,23 @@ bool registerPair(const std::string& operation, Side bigintsSide, Side gmpSide) 
 
 }  // namespace scale
 
+// --threads=N: the library's cap on its threads (bigints::setMaxThreads);
+// by default the library's own default.
+void takeThreadCount(int& argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument.rfind("--threads=", 0) == 0) {
+      bigints::setMaxThreads(static_cast<unsigned>(std::stoul(argument.substr(10))));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+}
+
 int main(int argc, char** argv) {
+  takeThreadCount(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

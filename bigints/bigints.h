@@ -409,6 +409,20 @@ std::ostream& operator<<(std::ostream& out, const BigInt& a);
 BigInt initBigInt(std::string_view text, int64_t base = 10);
 
 // ---------------------------------------------------------------------------
+// Threads
+// ---------------------------------------------------------------------------
+
+// The products of huge operands, and what is built on them, cut their work
+// into tasks for several cores, when the library was built with its task
+// engine (oneTBB). These cap the threads they use, process-wide: 1 means
+// never in parallel, 0 restores the default, the machine's hardware
+// threads. A change applies from the next long operation on, in every
+// thread. maxThreads() is 1 in a build without the task engine. Nothing is
+// read from the environment.
+void setMaxThreads(unsigned n) noexcept;
+unsigned maxThreads() noexcept;
+
+// ---------------------------------------------------------------------------
 // Defects
 // ---------------------------------------------------------------------------
 

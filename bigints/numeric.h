@@ -10,12 +10,10 @@
 // implicitly from every built-in integer type, so mod(x, 4), gcd(x, 4),
 // powMod(x, 3, 7) and isProbablePrime(97) need nothing more. A new function
 // gets integer operands the same way: it takes const BigInt&. Only a
-// parameter of a machine-integer type (an exponent, a count) needs care: a
-// negative argument of a signed type must not wrap into a huge unsigned
-// value, so such a function either takes int64_t and raises RangeDefect
-// for a negative value, or, as pow below, adds a template for the other
-// integer types that checks before it converts, and deletes the
-// floating-point types.
+// parameter of a machine-integer type needs care: a negative argument of a
+// signed type must not wrap into a huge unsigned value, so a count (an
+// exponent, a degree, an n) is a Count below, which checks before it
+// converts and refuses the floating-point types.
 #ifndef BIGINTS_NUMERIC_H
 #define BIGINTS_NUMERIC_H
 
@@ -35,30 +33,42 @@
 
 namespace bigints {
 
-// base^exponent; pow(0, 0) is 1.
-BigInt pow(const BigInt& base, uint64_t exponent);
-// The same for an exponent of any other integer type: a negative one raises
-// the RangeDefect of power ("value out of range: -3 notin 0 .. 2^63-1"),
-// one beyond 64 bits OverflowDefect. A floating-point exponent does not
-// compile.
-template <detail::ConvertibleInteger T>
-requires(!std::same_as<T, uint64_t>) BigInt pow(const BigInt& base, T exponent) {
-  constexpr bool kWide = sizeof(T) > sizeof(uint64_t);
-  if constexpr (detail::kSignedInteger<T>) {
-    if (exponent < 0) {
-      if constexpr (kWide) {
-        if (exponent < std::numeric_limits<int64_t>::min()) raiseOverflowDefect();
+// A count argument: an exponent, a degree, the n of factorial(n). It takes
+// any built-in integer type and holds its exact value as a uint64_t, so
+// that a negative argument of a signed type raises the RangeDefect of
+// power ("value out of range: -3 notin 0 .. 9223372036854775807") instead of
+// wrapping into a huge count, and one beyond 64 bits raises OverflowDefect.
+// A floating-point argument does not compile.
+class Count {
+ public:
+  template <detail::ConvertibleInteger T>
+  Count(T n) : value_(checked(n)) {}  // NOLINT(google-explicit-constructor): as an integer
+  template <std::floating_point T>
+  Count(T) = delete;
+  operator uint64_t() const { return value_; }  // NOLINT(google-explicit-constructor)
+
+ private:
+  template <typename T>
+  static uint64_t checked(T n) {
+    constexpr bool kWide = sizeof(T) > sizeof(uint64_t);
+    if constexpr (detail::kSignedInteger<T>) {
+      if (n < 0) {
+        if constexpr (kWide) {
+          if (n < std::numeric_limits<int64_t>::min()) raiseOverflowDefect();
+        }
+        raiseRangeDefect(static_cast<int64_t>(n), 0, std::numeric_limits<int64_t>::max());
       }
-      raiseRangeDefect(static_cast<int64_t>(exponent), 0, std::numeric_limits<int64_t>::max());
     }
+    if constexpr (kWide) {
+      if (n > std::numeric_limits<uint64_t>::max()) raiseOverflowDefect();
+    }
+    return static_cast<uint64_t>(n);
   }
-  if constexpr (kWide) {
-    if (exponent > std::numeric_limits<uint64_t>::max()) raiseOverflowDefect();
-  }
-  return pow(base, static_cast<uint64_t>(exponent));
-}
-template <std::floating_point T>
-BigInt pow(const BigInt&, T) = delete;
+  uint64_t value_;
+};
+
+// base^exponent; pow(0, 0) is 1.
+BigInt pow(const BigInt& base, Count exponent);
 // base^exponent mod |modulus|, in [0, |modulus|). A negative exponent takes
 // the power of the inverse of base, and throws std::domain_error when base
 // has none; a zero modulus raises DivByZeroDefect.
@@ -208,9 +218,9 @@ RootRemainder sqrtRem(const BigInt& a);
 // The floor of the n-th root of x, r with r^n <= x < (r + 1)^n, for n >= 1
 // (for a negative x and an odd n it rounds down too: root(-9, 3) is -3). n =
 // 0, and a negative x with an even n, throw std::domain_error.
-BigInt root(const BigInt& x, uint64_t n);
+BigInt root(const BigInt& x, Count n);
 // The root and x - root^n, which is never negative.
-RootRemainder rootRem(const BigInt& x, uint64_t n);
+RootRemainder rootRem(const BigInt& x, Count n);
 // Whether a = r² for an integer r (0 and 1 are; no negative value is).
 bool isPerfectSquare(const BigInt& a);
 // Whether a = r^k for integers r and k >= 2: 0, 1 and -1 are; a negative a
@@ -224,17 +234,17 @@ BigInt nextPrime(const BigInt& x);
 BigInt prevPrime(const BigInt& x);
 
 // n! = 1·2···n, by its prime factorisation; 0! = 1.
-BigInt factorial(uint64_t n);
+BigInt factorial(Count n);
 // n!! = n·(n - 2)·(n - 4)··· down to 1 or 2; 0!! = 1.
-BigInt doubleFactorial(uint64_t n);
+BigInt doubleFactorial(Count n);
 // The product of the primes up to n; 1 for n < 2.
-BigInt primorial(uint64_t n);
+BigInt primorial(Count n);
 // The binomial coefficient n choose k; 0 for k > n.
-BigInt binomial(uint64_t n, uint64_t k);
+BigInt binomial(Count n, Count k);
 // The Fibonacci number F(n) (F(0) = 0, F(1) = 1) and the Lucas number L(n)
 // (L(0) = 2, L(1) = 1), by doubling.
-BigInt fibonacci(uint64_t n);
-BigInt lucas(uint64_t n);
+BigInt fibonacci(Count n);
+BigInt lucas(Count n);
 
 namespace detail {
 // Room for a value of the given number of bits (RangeDefect for a negative

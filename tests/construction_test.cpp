@@ -140,8 +140,15 @@ TEST(Constructs, FreeFunctionsTakeIntegers) {
 }
 
 TEST(Constructs, NegativeExponentRaisesTheDefectOfPower) {
-  for (auto call : {+[] { return bigints::pow(5, -3); }, +[] { return bigints::pow(5, -3L); },
-                    +[] { return bigints::pow(5, int16_t{-3}); }}) {
+  // Every count argument, not only pow's exponent: a negative n never wraps
+  // into a count of 2^64 - 3.
+  for (auto call :
+       {+[] { return bigints::pow(5, -3); }, +[] { return bigints::pow(5, -3L); },
+        +[] { return bigints::pow(5, int16_t{-3}); }, +[] { return bigints::factorial(-3); },
+        +[] { return bigints::doubleFactorial(-3); }, +[] { return bigints::primorial(-3); },
+        +[] { return bigints::binomial(-3, 2); }, +[] { return bigints::binomial(5, -3); },
+        +[] { return bigints::fibonacci(-3); }, +[] { return bigints::lucas(-3LL); },
+        +[] { return bigints::root(27, -3); }, +[] { return bigints::rootRem(27, -3).root; }}) {
     try {
       (void)call();
       ADD_FAILURE() << "no defect";
@@ -154,7 +161,9 @@ TEST(Constructs, NegativeExponentRaisesTheDefectOfPower) {
   EXPECT_THROW((void)bigints::pow(5, -(Int128{1} << 100)), bigints::OverflowDefect);
   EXPECT_THROW((void)bigints::pow(5, Int128{1} << 100), bigints::OverflowDefect);
   EXPECT_TRUE(bigints::pow(2, Int128{70}) == BigInt(1) << 70);
+  EXPECT_THROW((void)bigints::factorial(Int128{1} << 64), bigints::OverflowDefect);
 #endif
+  EXPECT_TRUE(bigints::factorial(5u) == 120 && bigints::binomial(uint8_t{5}, 2L) == 10);
 }
 
 TEST(Constructs, OneHeaderGivesTheWholeType) {

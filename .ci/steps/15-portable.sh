@@ -5,6 +5,10 @@
 # library's whole test suite runs over it, the kernel test included. The
 # programs and examples add no library code, so they are left out here.
 #
+# It is also the build without the task engine (BIGINTS_PARALLEL=OFF): the
+# single-threaded library that links only the standard library, whose
+# suite must pass as well, the parallel mode's own tests included.
+#
 # The library has the lowered thresholds here, as in the sanitizer build:
 # the portable code is the word kernels and the double word, which every
 # method calls alike at any length, and with the lowered thresholds every
@@ -19,6 +23,7 @@ cd "$(dirname "$0")/../.."
 
 build=build/portable
 cmake --preset release -B "$build" -DBIGINTS_PORTABLE=ON -DBIGINTS_SMALL_THRESHOLDS=ON \
+  -DBIGINTS_PARALLEL=OFF \
   -DBIGINTS_TEST_COMPILE_OPTIONS=-O0 \
   -DBIGINTS_BUILD_BENCH=OFF -DBIGINTS_BUILD_PROGRAMS=OFF -DBIGINTS_BUILD_EXAMPLES=OFF
 cmake --build "$build" -j

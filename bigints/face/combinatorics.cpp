@@ -197,13 +197,15 @@ std::pair<BigInt, BigInt> fibonacciPair(uint64_t k) {
 
 }  // namespace
 
-BigInt factorial(uint64_t n) {
+BigInt factorial(Count count) {
+  uint64_t n = count;
   checkArgument(n, kMaxFactorialArgument);
   if (n < 2) return one;
   return shl(oddFactorial(n), static_cast<int64_t>(n - static_cast<uint64_t>(std::popcount(n))));
 }
 
-BigInt doubleFactorial(uint64_t n) {
+BigInt doubleFactorial(Count count) {
+  uint64_t n = count;
   checkArgument(n, kMaxFactorialArgument);
   if (n < 2) return one;
   if (n % 2 == 0) return shl(factorial(n / 2), static_cast<int64_t>(n / 2));
@@ -218,7 +220,8 @@ BigInt doubleFactorial(uint64_t n) {
   return productOfPowers(primes, exponents);
 }
 
-BigInt primorial(uint64_t n) {
+BigInt primorial(Count count) {
+  uint64_t n = count;
   checkArgument(n, kMaxFactorialArgument);
   WordPacker packer;
   PrimesUpTo sieved(n);
@@ -226,7 +229,8 @@ BigInt primorial(uint64_t n) {
   return packer.product();
 }
 
-BigInt binomial(uint64_t n, uint64_t k) {
+BigInt binomial(Count top, Count bottom) {
+  uint64_t n = top, k = bottom;
   if (k > n) return zero;
   k = std::min(k, n - k);
   if (k == 0) return one;
@@ -257,7 +261,8 @@ BigInt binomial(uint64_t n, uint64_t k) {
   return productOfPowers(primes, exponents);
 }
 
-BigInt fibonacci(uint64_t n) {
+BigInt fibonacci(Count count) {
+  uint64_t n = count;
   checkArgument(n, kMaxFibonacciArgument);
   if (n < 2) return fromWord(n);
   auto [f, previous] = fibonacciPair(n / 2);  // F(k), F(k-1), k = n / 2
@@ -267,7 +272,8 @@ BigInt fibonacci(uint64_t n) {
   return value - 2;
 }
 
-BigInt lucas(uint64_t n) {
+BigInt lucas(Count count) {
+  uint64_t n = count;
   checkArgument(n, kMaxFibonacciArgument);
   if (n == 0) return fromWord(2);
   if (n == 1) return one;

@@ -55,7 +55,8 @@ uint32_t remainderByWord(const BigInt& a, uint32_t d) {
 
 // ----- Powers ----------------------------------------------------------------
 
-BigInt pow(const BigInt& base, uint64_t exponent) {
+BigInt pow(const BigInt& base, Count count) {
+  uint64_t exponent = count;
   BigInt result = one;
   for (int i = 63 - std::countl_zero(exponent | 1); i >= 0; --i) {
     result = result * result;

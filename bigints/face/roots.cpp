@@ -202,7 +202,8 @@ RootRemainder sqrtRem(const BigInt& a) {
   return {std::move(s), std::move(r)};
 }
 
-BigInt root(const BigInt& x, uint64_t n) {
+BigInt root(const BigInt& x, Count degree) {
+  uint64_t n = degree;
   checkRoot(x, n);
   BigInt r = rootOfAbsolute(x, n);
   if (!isBelowZero(x)) return r;
@@ -211,7 +212,8 @@ BigInt root(const BigInt& x, uint64_t n) {
   return -r;
 }
 
-RootRemainder rootRem(const BigInt& x, uint64_t n) {
+RootRemainder rootRem(const BigInt& x, Count degree) {
+  uint64_t n = degree;
   BigInt r = root(x, n);
   // A negative x of fewer than n bits has the root -1 or -2; (-2)^n is a
   // shift, which raises std::bad_alloc at once for an n no memory holds.

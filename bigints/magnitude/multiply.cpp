@@ -33,12 +33,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/magnitude.h"
 #include "bigints/magnitude/multiply.h"
 #include "bigints/magnitude/multiply_large.h"
 #include "bigints/magnitude/scratch.h"
+#include "bigints/magnitude/tasks.h"
 #include "bigints/magnitude/thresholds.h"
 
 namespace bigints {
@@ -147,10 +149,48 @@ void addMiddleTerm(Limb* r, std::size_t h, std::size_t zn, std::size_t total, co
   kernels::addVW(words(r, 3 * h), words(r, 3 * h), total - 3 * h, carry);
 }
 
+// multiplyUneven as tasks: x cut into parts of whole slices, each part's
+// product made by a task in memory of its own, its low words put in r
+// (the parts' low words tile r[0..xn)) and its top yn words kept, to be
+// added in, in order, once every part is done.
+void multiplyUnevenInTasks(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn) {
+  std::size_t slices = (xn + yn - 1) / yn;
+  std::size_t parts = std::min<std::size_t>(slices, 4 * std::size_t{magnitude::tasks::threads()});
+  std::size_t partWords = (slices + parts - 1) / parts * yn;
+  parts = (xn + partWords - 1) / partWords;
+  auto tops = std::make_unique_for_overwrite<Limb[]>(2 * yn * parts);
+  magnitude::tasks::forEach(parts, [&](std::size_t part) {
+    std::size_t from = part * partWords, length = std::min(partWords, xn - from);
+    std::size_t longer = std::max(length, yn);
+    auto block =
+        std::make_unique_for_overwrite<Limb[]>(2 * (length + yn + magnitude::scratchWords(longer)));
+    Limb* t = block.get();
+    Limb* scratch = words(t, length + yn);
+    if (length >= yn) {
+      magnitude::multiplyWords(t, words(x, from), length, y, yn, scratch);
+    } else {
+      magnitude::multiplyWords(t, y, yn, words(x, from), length, scratch);
+    }
+    std::copy_n(t, 2 * length, words(r, from));
+    std::copy_n(words(t, length), 2 * yn, tops.get() + 2 * yn * part);
+  });
+  std::fill_n(words(r, xn), 2 * yn, Limb{0});
+  for (std::size_t part = 0; part < parts; ++part) {
+    std::size_t top = std::min(xn, (part + 1) * partWords);  // where the part's top words go
+    Word carry = kernels::addVV(words(r, top), words(r, top), tops.get() + 2 * yn * part, yn, 0);
+    kernels::addVW(words(r, top + yn), words(r, top + yn), xn - top, carry);
+  }
+}
+
 // r = x·y for yn <= ceil(xn/2): x in slices of yn words, each product added
-// in where the previous one's top half lies.
+// in where the previous one's top half lies. From kParallelSlicesWords
+// words of product on, in tasks.
 void multiplyUneven(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                     Limb* scratch) {
+  if (magnitude::tasks::worthCutting(xn + yn, magnitude::kParallelSlicesWords)) {
+    multiplyUnevenInTasks(r, x, xn, y, yn);
+    return;
+  }
   magnitude::multiplyWords(r, x, yn, y, yn, scratch);
   for (std::size_t i = yn; i < xn; i += yn) {
     std::size_t c = std::min(yn, xn - i);

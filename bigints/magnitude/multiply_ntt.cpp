@@ -72,6 +72,7 @@ namespace bigints::magnitude {
 
 thread_local std::unique_ptr<Word[]> WorkingMemory::kept;
 thread_local std::size_t WorkingMemory::keptWords = 0;
+thread_local bool WorkingMemory::keptInUse = false;
 
 namespace {
 
@@ -127,25 +128,42 @@ DoubleWord bitsAt(const Limb* x, std::size_t n, std::size_t bit, int bits) {
   return v;
 }
 
+// a[from..to) of readCoefficients: the coefficients from..to - 1 of
+// x[0..n), count of them in all, zero past the last one.
+void readCoefficients(Word* a, const Transform& t, const Limb* x, std::size_t n, int bits,
+                      std::size_t count, std::size_t from, std::size_t to) {
+  const PrimeModulus& m = t.modulus();
+  std::size_t i = from;
+  std::size_t last = std::min(count, to);
+#if BIGINTS_X86_64
+  // The vector reading takes coefficients of a word or more; only a
+  // short wrap-around product has narrower ones.
+  if (avx512::hasAvx512() && n >= 3 && bits >= 64 && from % 8 == 0) {
+    // Eight at a time, as far as every coefficient's three words lie in x.
+    auto b = static_cast<std::size_t>(bits);
+    std::size_t inside = std::min(last, (64 * (n - 2) + b - 1) / b);
+    inside -= inside % 8;
+    if (inside > from) {
+      avx512::readCoefficients(a, x, from, inside, bits, m.p(), m.inverse());
+      i = inside;
+    }
+  }
+#endif
+  for (; i < last; ++i) a[i] = m.reduce(bitsAt(x, n, i * static_cast<std::size_t>(bits), bits));
+  if (i < to) std::fill(a + i, a + to, Word{0});
+}
+
 }  // namespace
 
 void readCoefficients(Word* a, const Transform& t, const Limb* x, std::size_t n, int bits) {
   std::size_t count = coefficientsOf(n, bits);
-  const PrimeModulus& m = t.modulus();
-  std::size_t i = 0;
-#if BIGINTS_X86_64
-  // The vector reading takes coefficients of a word or more; only a
-  // short wrap-around product has narrower ones.
-  if (avx512::hasAvx512() && n >= 3 && bits >= 64) {
-    // Eight at a time, as far as every coefficient's three words lie in x.
-    auto b = static_cast<std::size_t>(bits);
-    std::size_t inside = std::min(count, (64 * (n - 2) + b - 1) / b);
-    i = inside - inside % 8;
-    avx512::readCoefficients(a, x, i, bits, m.p(), m.inverse());
+  if (t.inTasks()) {
+    tasks::forEach(t.size() / kParallelPoints, [&](std::size_t i) {
+      readCoefficients(a, t, x, n, bits, count, i * kParallelPoints, (i + 1) * kParallelPoints);
+    });
+    return;
   }
-#endif
-  for (; i < count; ++i) a[i] = m.reduce(bitsAt(x, n, i * static_cast<std::size_t>(bits), bits));
-  std::fill(a + count, a + t.size(), Word{0});
+  readCoefficients(a, t, x, n, bits, count, 0, t.size());
 }
 
 namespace {
@@ -286,16 +304,23 @@ class Recombination {
 // A wrap-around product's coefficients may lie less than a word apart, and
 // its top ones reach past word rn: there the earlier coefficients leave
 // less than 2^(62P + 64) above the base, a new one adds less than that
-// too, and the window's 64(P + 1) bits still hold the sum. The words past
-// the top are kept aside, for finish to add in again from the bottom,
+// too, and the window's 64(P + 1) bits still hold the sum.
+//
+// The words from rn up are kept aside, and finish hands them to the
+// caller: a sum of some of the coefficients, which the words of r from rn
+// up belong to, ends there, and the caller adds them in at rn once those
+// are done; a wrap-around product adds them in again from the bottom,
 // since B^rn is 1 modulo B^rn - 1.
 static_assert((coefficientBitsFor(kMinPrimes) - kPrimeTwoPower) / 2 >= 64,
               "every plan's coefficients are at least a word apart");
 template <int P>
 class CoefficientSum {
  public:
-  CoefficientSum(Limb* r, std::size_t rn, std::size_t base, bool wrap)
-      : r_(r), rn_(rn), base_(base), wrap_(wrap) {}
+  // The window reaches at most P + 1 words past the top, and the last
+  // carry one more: the last coefficient starts at word rn or below.
+  static constexpr int kPastWords = P + 2;
+
+  CoefficientSum(Limb* r, std::size_t rn, std::size_t base) : r_(r), rn_(rn), base_(base) {}
 
   // Adds c[0..P)·2^bit, bit at or above the last one's and in the
   // window's first word or above it.
@@ -313,27 +338,20 @@ class CoefficientSum {
     for (int j = 0; j <= P; ++j) window_[j] = kernels::addWW(window_[j], shifted[j], carry);
   }
 
-  // Adds what the window holds, and the carry, into r; with wrap, the
-  // words past the top go in again from the bottom.
-  void finish() {
+  // Adds what the window holds, and the carry, into r below rn, and
+  // gives the words rn .. rn + P + 1 of the sum.
+  void finish(Limb past[2 * kPastWords]) {
     for (int j = 0; j < kWindow; ++j) moveOn();
     if (base_ < rn_) {
       carry_ = kernels::addVW(r_ + 2 * base_, r_ + 2 * base_, rn_ - base_, carry_);
       base_ = rn_;
     }
     keepPastTheTop(carry_);
-    if (!wrap_) return;
-    Limb past[2 * kPastWords];
     for (int j = 0; j < kPastWords; ++j) kernels::storePair(past + 2 * j, past_[j]);
-    addWrapped(r_, rn_, past, kPastWords);
   }
 
  private:
   static constexpr int kWindow = P + 1;
-
-  // The window reaches at most P + 1 words past the top, and the last
-  // carry one more: the last coefficient starts below word rn.
-  static constexpr int kPastWords = P + 2;
 
   // Adds the window's first word into r and moves the window up a word.
   // Words at rn and above are zero unless the sum wraps around.
@@ -352,7 +370,7 @@ class CoefficientSum {
   }
 
   // Keeps the word at base_, at or past the top: base_ stays below
-  // rn + kPastWords, as the last coefficient starts below word rn.
+  // rn + kPastWords, as the last coefficient starts at word rn or below.
   void keepPastTheTop(Word word) {
     std::size_t at = base_ - rn_;
     if (at < kPastWords) past_[at] = word;
@@ -361,25 +379,38 @@ class CoefficientSum {
   Limb* r_;
   std::size_t rn_;
   std::size_t base_;  // the window holds the words base_ .. base_ + P
-  bool wrap_;
   Word window_[kWindow] = {};
   Word carry_ = 0;              // into the word at base_, from the words below it
   Word past_[kPastWords] = {};  // the words rn .. rn + P + 1
 };
 
-// addCoefficients for P primes.
+// r[offset .. rn) += x[0..xn) · B^offset, offset <= rn: the sum fits in
+// rn words, or with wrap is taken modulo B^rn - 1.
+void addAt(Limb* r, std::size_t rn, std::size_t offset, const Limb* x, std::size_t xn, bool wrap) {
+  std::size_t inside = std::min(xn, rn - offset);
+  Word carry = 0;
+  if (inside > 0) carry = kernels::addVV(r + 2 * offset, r + 2 * offset, x, inside, 0);
+  carry = kernels::addVW(r + 2 * (offset + inside), r + 2 * (offset + inside), rn - offset - inside,
+                         carry);
+  if (!wrap) return;  // the sum fits: nothing is left over the top
+  // Each carry out of the top is B^rn, which is 1 modulo B^rn - 1.
+  while (carry != 0) carry = kernels::addVW(r, r, rn, carry);
+  if (inside < xn) addWrapped(r, rn, x + 2 * inside, xn - inside);
+}
+
+// The coefficients first .. last - 1 added at their offsets into r below
+// word top, from the word of the first one's first bit on; what reaches
+// top and above goes to past.
 template <int P>
-void addCoefficientsFor(Limb* r, std::size_t rn, std::size_t offset, const Word* const residues[],
-                        std::size_t count, int bits, bool wrap) {
+void sumCoefficients(Limb* r, std::size_t top, std::size_t offset, const Word* const residues[],
+                     std::size_t first, std::size_t last, std::size_t b,
+                     Limb past[2 * CoefficientSum<P>::kPastWords]) {
   static const Recombination<P> recombination;  // constants, made once
-  CoefficientSum<P> sum(r, rn, offset, wrap);
-  auto b = static_cast<std::size_t>(bits);
-  // The coefficients from the word rn on are zero.
-  std::size_t end = std::min(count, (64 * (rn - offset) + b - 1) / b);
-  std::size_t i = 0;
+  CoefficientSum<P> sum(r, top, offset + first * b / 64);
+  std::size_t i = first;
 #if BIGINTS_X86_64
   if (avx512::hasAvx512()) {
-    for (; i + 8 <= end; i += 8) {
+    for (; i + 8 <= last; i += 8) {
       Word eight[P][8];
       recombination.combineEight(residues, i, eight);
       for (std::size_t l = 0; l < 8; ++l) {
@@ -391,15 +422,62 @@ void addCoefficientsFor(Limb* r, std::size_t rn, std::size_t offset, const Word*
     }
   }
 #endif
-  for (; i < end; ++i) {
+  for (; i < last; ++i) {
     Word c[P];
     recombination.combine(residues, i, c);
     sum.add(c, 64 * offset + i * b);
   }
-  sum.finish();
+  sum.finish(past);
+}
+
+// r[offset .. rn) += the coefficients c_i·2^(b·i), i < count, recombined
+// from their residues; the sum fits in rn words, or with wrap (offset 0)
+// is taken modulo B^rn - 1. From kParallelTransformWords coefficients on,
+// in tasks of kParallelPoints coefficients, each summed into the words
+// from its first coefficient's to the next task's; the words each leaves
+// above its own are added in at the end, in order. The sums are exact,
+// and the result the same: modulo B^rn - 1, zero only when every
+// coefficient is, and otherwise the one value in [1, B^rn - 1].
+template <int P>
+void addCoefficientsFor(Limb* r, std::size_t rn, std::size_t offset, const Word* const residues[],
+                        std::size_t count, int bits, bool wrap) {
+  constexpr std::size_t kPast = CoefficientSum<P>::kPastWords;
+  auto b = static_cast<std::size_t>(bits);
+  // The coefficients from the word rn on are zero.
+  std::size_t end = std::min(count, (64 * (rn - offset) + b - 1) / b);
+  if (!tasks::worthCutting(end, kParallelTransformWords)) {
+    Limb past[2 * kPast];
+    sumCoefficients<P>(r, rn, offset, residues, 0, end, b, past);
+    addAt(r, rn, rn, past, kPast, wrap);
+    return;
+  }
+  std::size_t parts = (end + kParallelPoints - 1) / kParallelPoints;
+  auto first = [&](std::size_t part) { return std::min(end, part * kParallelPoints); };
+  auto top = [&](std::size_t part) {
+    return part + 1 < parts ? offset + first(part + 1) * b / 64 : rn;
+  };
+  auto pasts = std::make_unique_for_overwrite<Limb[]>(2 * kPast * parts);
+  tasks::forEach(parts, [&](std::size_t part) {
+    sumCoefficients<P>(r, top(part), offset, residues, first(part), first(part + 1), b,
+                       pasts.get() + 2 * kPast * part);
+  });
+  for (std::size_t part = 0; part < parts; ++part) {
+    addAt(r, rn, top(part), pasts.get() + 2 * kPast * part, kPast, wrap);
+  }
 }
 
 }  // namespace
+
+void clearWords(Limb* r, std::size_t n) {
+  if (!tasks::worthCutting(n, kParallelTransformWords)) {
+    std::memset(r, 0, n * sizeof(Word));
+    return;
+  }
+  tasks::forEach((n + kParallelPoints - 1) / kParallelPoints, [&](std::size_t i) {
+    std::size_t from = i * kParallelPoints;
+    std::memset(r + 2 * from, 0, std::min(kParallelPoints, n - from) * sizeof(Word));
+  });
+}
 
 void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* const residues[],
                      int primes, std::size_t count, int bits, bool wrap) {
@@ -442,9 +520,69 @@ void multiplyInOnePiece(Limb* r, const Limb* x, std::size_t xn, const Limb* y, s
   addCoefficients(r, xn + yn, 0, residues, plan.primes, count, plan.bits);
 }
 
+// The words of a piece's sum from its top up (sumCoefficients' past), for
+// any number of primes.
+constexpr std::size_t kPieceTopWords = kMaxPrimes + 2;
+
+// The coefficients of one piece of a product in pieces, count of them,
+// added into r below word top, the piece's sum and so its top word no
+// higher; the words from top up to past[0 .. kPieceTopWords).
+void sumPiece(Limb* r, std::size_t top, std::size_t offset, const Word* const residues[],
+              int primes, std::size_t count, int bits, Limb* past) {
+  auto b = static_cast<std::size_t>(bits);
+  std::size_t end = std::min(count, (64 * (top - offset) + b - 1) / b);
+  std::fill(past, past + 2 * kPieceTopWords, Limb{0});
+  switch (primes) {
+    case 3: return sumCoefficients<3>(r, top, offset, residues, 0, end, b, past);
+    case 4: return sumCoefficients<4>(r, top, offset, residues, 0, end, b, past);
+    default: return sumCoefficients<5>(r, top, offset, residues, 0, end, b, past);
+  }
+}
+
+// The pieces of multiplyInPieces as tasks, each with its residues (PN
+// words) of its own, made in the task. Pieces far enough apart that their
+// products cover disjoint words of r run at once, in waves: piece j's
+// product covers the words from j·pieceWords up to pieceWords + yn words
+// above, so those `apart` pieces apart never meet. Each adds into r below
+// its own top; what its sum carries past it is added in, in order, once
+// the wave is done.
+void multiplyPiecesInTasks(Limb* r, const Limb* x, std::size_t xn, std::size_t yn, const Plan& plan,
+                           const std::optional<Transform> transforms[],
+                           const Word* const others[]) {
+  std::size_t n = std::size_t{1} << plan.k;
+  std::size_t pw = plan.pieceWords;
+  std::size_t pieces = (xn + pw - 1) / pw;
+  std::size_t apart = (2 * pw + yn - 1) / pw;
+  auto words = [&](std::size_t j) { return std::min(pw, xn - j * pw); };
+  auto top = [&](std::size_t j) { return j * pw + words(j) + yn; };
+  auto pasts = std::make_unique_for_overwrite<Limb[]>(2 * kPieceTopWords * pieces);
+  auto piece = [&](std::size_t j) {
+    auto block = newWords(static_cast<std::size_t>(plan.primes) * n);
+    Word* residues[kMaxPrimes] = {};
+    for (int i = 0; i < plan.primes; ++i) {
+      residues[i] = block.get() + static_cast<std::size_t>(i) * n;
+      const Transform& t = *transforms[i];
+      readCoefficients(residues[i], t, x + 2 * j * pw, words(j), plan.bits);
+      t.forward(residues[i]);
+      t.multiplyPoints(residues[i], others[i]);
+      t.inverse(residues[i]);
+    }
+    std::size_t count = coefficientsOf(words(j), plan.bits) + coefficientsOf(yn, plan.bits) - 1;
+    sumPiece(r, top(j), j * pw, residues, plan.primes, count, plan.bits,
+             pasts.get() + 2 * kPieceTopWords * j);
+  };
+  for (std::size_t wave = 0; wave < apart && wave < pieces; ++wave) {
+    tasks::forEach((pieces - wave + apart - 1) / apart,
+                   [&](std::size_t m) { piece(wave + m * apart); });
+    for (std::size_t j = wave; j < pieces; j += apart) {
+      addAt(r, xn + yn, top(j), pasts.get() + 2 * kPieceTopWords * j, kPieceTopWords, false);
+    }
+  }
+}
+
 // The product of a longer operand in pieces: every prime's table and
 // transform of the shorter operand are kept from piece to piece; 4PN
-// words.
+// words. From kParallelPiecesWords on, the pieces are tasks.
 void multiplyInPieces(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                       const Plan& plan) {
   std::size_t n = std::size_t{1} << plan.k;
@@ -459,6 +597,10 @@ void multiplyInPieces(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std
     others[i] = block + 3 * n;
     readCoefficients(others[i], *transforms[i], y, yn, plan.bits);
     transforms[i]->forward(others[i]);
+  }
+  if (tasks::worthCutting(xn + yn, kParallelPiecesWords)) {
+    multiplyPiecesInTasks(r, x, xn, yn, plan, transforms, others);
+    return;
   }
   for (std::size_t offset = 0; offset < xn; offset += plan.pieceWords) {
     std::size_t words = std::min(plan.pieceWords, xn - offset);
@@ -476,7 +618,7 @@ void multiplyInPieces(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std
 
 void multiplyByPlan(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                     const Plan& plan, bool square) {
-  std::memset(r, 0, (xn + yn) * sizeof(Word));
+  clearWords(r, xn + yn);
   if (plan.pieceWords >= xn) {
     multiplyInOnePiece(r, x, xn, y, yn, plan, square);
   } else {

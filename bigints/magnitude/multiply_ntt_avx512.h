@@ -131,11 +131,12 @@ struct Layer {
 
 // forwardPass of multiply_ntt.cpp for h a multiple of 8: the layers of
 // spans 2h (outer) and h (inner) on every block of 4h words of a[0..n).
+// Only the columns j in [from, to), multiples of 8, of every block.
 BIGINTS_AVX512 inline void forwardPass(Word* a, std::size_t n, std::size_t h, Word p, Layer outer,
-                                       Layer inner) {
+                                       Layer inner, std::size_t from, std::size_t to) {
   const Lanes f(p);
   for (Word* b = a; b != a + n; b += 4 * h) {
-    for (std::size_t j = 0; j < h; j += 8) {
+    for (std::size_t j = from; j < to; j += 8) {
       __m512i u0 = load(b + j), u1 = load(b + j + h), u2 = load(b + j + 2 * h),
               u3 = load(b + j + 3 * h);
       __m512i w = load(inner.twiddles + j), q = load(inner.quotients + j);
@@ -155,11 +156,13 @@ BIGINTS_AVX512 inline void forwardPass(Word* a, std::size_t n, std::size_t h, Wo
 // spans h and 2h. The butterfly j takes the factor at index h - j of its
 // layer (2h - j for the outer layer's first half), which makes j = 0 the
 // one exception: its factor is -1, given with its quotient.
+// Only the columns j in [from, to), multiples of 8, of every block.
 BIGINTS_AVX512 inline void inversePass(Word* a, std::size_t n, std::size_t h, Word p, Layer outer,
-                                       Layer inner, Word minusOne, Word minusOneQuotient) {
+                                       Layer inner, Word minusOne, Word minusOneQuotient,
+                                       std::size_t from, std::size_t to) {
   const Lanes f(p);
   for (Word* b = a; b != a + n; b += 4 * h) {
-    for (std::size_t j = 0; j < h; j += 8) {
+    for (std::size_t j = from; j < to; j += 8) {
       bool first = j == 0;
       __m512i w = loadReversed(inner.twiddles + h - j, first, minusOne);
       __m512i q = loadReversed(inner.quotients + h - j, first, minusOneQuotient);
@@ -304,21 +307,21 @@ BIGINTS_AVX512 inline void inversePassSmall(Word* a, std::size_t n, std::size_t 
   }
 }
 
-// The first `count` coefficients of b bits (64 <= b < 128) of the words
-// at x as readCoefficients makes them: a[i] = bits [i·b, i·b + b) of x
-// times R^-1 mod p, in [0, 2p), by Montgomery's reduction with
-// inverse = p^-1 mod 2^64. count is a multiple of 8, and the third word
+// The coefficients first .. count - 1 of b bits (64 <= b < 128) of the
+// words at x as readCoefficients makes them: a[i] = bits [i·b, i·b + b) of
+// x times R^-1 mod p, in [0, 2p), by Montgomery's reduction with
+// inverse = p^-1 mod 2^64. first and count are multiples of 8, and the third word
 // from each coefficient's first one lies inside x. A shift by 64 or more
 // gives 0 here, so a coefficient that starts at a word boundary needs no
 // case of its own.
-BIGINTS_AVX512 inline void readCoefficients(Word* a, const detail::Limb* x, std::size_t count,
-                                            int bits, Word p, Word inverse) {
+BIGINTS_AVX512 inline void readCoefficients(Word* a, const detail::Limb* x, std::size_t first,
+                                            std::size_t count, int bits, Word p, Word inverse) {
   auto b = static_cast<long long>(bits);
   const __m512i offsets = _mm512_set_epi64(7 * b, 6 * b, 5 * b, 4 * b, 3 * b, 2 * b, b, 0);
   const __m512i highMask = broadcast((Word{1} << (bits - 64)) - 1);
   const __m512i sixtyFour = broadcast(64), lowSix = broadcast(63);
   const __m512i lanesP = broadcast(p), lanesInverse = broadcast(inverse);
-  for (std::size_t i = 0; i < count; i += 8) {
+  for (std::size_t i = first; i < count; i += 8) {
     __m512i bit = _mm512_add_epi64(broadcast(i * static_cast<Word>(bits)), offsets);
     __m512i q = _mm512_srli_epi64(bit, 6), s = _mm512_and_si512(bit, lowSix);
     __m512i back = _mm512_sub_epi64(sixtyFour, s);

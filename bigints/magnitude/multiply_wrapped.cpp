@@ -136,7 +136,7 @@ void WrapProduct::product(Limb* r, const Limb* x, std::size_t xn, const Limb* y,
     }
     t.inverse(residues[i]);
   }
-  std::memset(r, 0, words_ * sizeof(Word));
+  clearWords(r, words_);
   addCoefficients(r, words_, 0, residues, primes_, n, bits_, true);
 }
 

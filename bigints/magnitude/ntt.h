@@ -12,10 +12,17 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/multiply_large.h"
 #include "bigints/magnitude/multiply_ntt_avx512.h"
+#include "bigints/magnitude/tasks.h"
+#include "bigints/magnitude/thresholds.h"
 
 namespace bigints::magnitude {
 
@@ -53,8 +60,9 @@ constexpr int coefficientBitsFor(int primes) { return 62 * primes - 1; }
 // prime, as the reduction needs.
 inline constexpr int kMaxBits = 125;
 // From this length down, the transforms run layer by layer on data that
-// stays in the first-level cache.
-inline constexpr std::size_t kBlockWords = 1024;
+// stays in the first-level cache. The test build lowers it, so that the
+// passes above it, and their tasks, run on short operands too.
+inline constexpr std::size_t kBlockWords = kSmall ? 32 : 1024;
 
 // Montgomery arithmetic modulo an odd p < 2^62, with R = 2^64.
 class PrimeModulus {
@@ -117,17 +125,54 @@ inline std::unique_ptr<Word[]> newWords(std::size_t n) {
   return std::make_unique_for_overwrite<Word[]>(n);
 }
 
+// A block of kLargeBlockWords or more, aligned to the system's large
+// pages and, on Linux, marked for them. The C library maps a block of this
+// size afresh every time and returns it to the system when it is freed;
+// the kernel faults it in on first touch, and in pages of 4 KiB that costs
+// a third of the time of a product of 10^6 limbs, in pages of 2 MiB a
+// five-hundredth as many faults. A shorter block comes from the C
+// library's heap, mostly used before, as it was.
+inline constexpr std::size_t kLargePageBytes = std::size_t{1} << 21;
+inline constexpr std::size_t kLargeBlockWords = (std::size_t{32} << 20) / sizeof(Word);
+struct BlockRelease {
+  bool large = false;
+  void operator()(Word* block) const {
+    if (large) {
+      ::operator delete[](block, std::align_val_t{kLargePageBytes});
+    } else {
+      delete[] block;
+    }
+  }
+};
+using Block = std::unique_ptr<Word[], BlockRelease>;
+
+inline Block newBlock(std::size_t words) {
+  if (words < kLargeBlockWords) return Block(new Word[words], BlockRelease{false});
+  std::size_t pages = (words * sizeof(Word) + kLargePageBytes - 1) / kLargePageBytes;
+  std::size_t bytes = pages * kLargePageBytes;
+  Block block(new (std::align_val_t{kLargePageBytes}) Word[bytes / sizeof(Word)],
+              BlockRelease{true});
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Only advice: a system without large pages to give gives small ones.
+  (void)madvise(block.get(), bytes, MADV_HUGEPAGE);
+#endif
+  return block;
+}
+
 // The working memory of one product. A block of up to kKeptWords words is
 // kept by the thread for its next product and released when the thread
 // ends: handed back after every product, a block of this size often goes
 // back to the system and has to be faulted in page by page the next time,
 // which costs as much as the transforms of products of a few thousand
-// limbs. Larger blocks are the product's own.
+// limbs. Larger blocks are the product's own, in large pages. So is a
+// block asked for while the thread's kept block is in use: a thread that
+// waits for its tasks runs other tasks meanwhile, whose products must not
+// take the block of the product it is in the middle of.
 class WorkingMemory {
  public:
   explicit WorkingMemory(std::size_t words) {
-    if (words > kKeptWords) {
-      owned_ = newWords(words);
+    if (words > kKeptWords || keptInUse) {
+      owned_ = newBlock(words);
       data_ = owned_.get();
       return;
     }
@@ -141,6 +186,13 @@ class WorkingMemory {
       keptWords = words;
     }
     data_ = kept.get();
+    keptInUse = true;
+    usesKept_ = true;
+  }
+  WorkingMemory(const WorkingMemory&) = delete;
+  WorkingMemory& operator=(const WorkingMemory&) = delete;
+  ~WorkingMemory() {
+    if (usesKept_) keptInUse = false;
   }
   Word* data() const { return data_; }
 
@@ -148,8 +200,10 @@ class WorkingMemory {
   static constexpr std::size_t kKeptWords = std::size_t{1} << 17;  // 1 MiB
   static thread_local std::unique_ptr<Word[]> kept;
   static thread_local std::size_t keptWords;
-  std::unique_ptr<Word[]> owned_;
+  static thread_local bool keptInUse;
+  Block owned_;
   Word* data_;
+  bool usesKept_ = false;
 };
 
 // The transforms of length N = 2^k modulo one prime.
@@ -185,16 +239,17 @@ class Transform {
 
   // a[i] = a[i]·b[i] with the scale that the inverse transform needs.
   void multiplyPoints(Word* a, const Word* b) const {
-#if BIGINTS_X86_64
-    if (avx512_ && n_ % kLanes == 0) {
-      avx512::multiplyPoints(a, b, n_, modulus_.p(), modulus_.inverse(), scale_);
+    if (tasks::worthCutting(n_, kParallelTransformWords)) {
+      tasks::forEach(n_ / kParallelPoints, [&](std::size_t i) {
+        multiplyPoints(a, b, i * kParallelPoints, (i + 1) * kParallelPoints);
+      });
       return;
     }
-#endif
-    for (std::size_t i = 0; i < n_; ++i) {
-      a[i] = modulus_.multiply(modulus_.multiply(a[i], b[i]), scale_);
-    }
+    multiplyPoints(a, b, 0, n_);
   }
+
+  // Whether the transform's steps are cut into tasks.
+  bool inTasks() const { return tasks::worthCutting(n_, kParallelTransformWords); }
 
  private:
   // twiddles_[m + j] = w^j for every layer m = 1, 2, 4, ..., N/2 and
@@ -203,15 +258,27 @@ class Transform {
   // layer's are powers of one root, made kChains at a time from the
   // first kChains so that their multiplications overlap; every lower
   // layer takes every second one of the layer above it.
+  //
+  // In tasks, each block of the top layer starts from its own power of
+  // the root, and every lower layer's entries come straight from the top
+  // layer's: the same residues in [0, p), whichever way they are made.
   void fillTwiddles(const PrimeField& field, int k) {
     if (n_ < 2) return;
     std::size_t half = n_ / 2;
     Word p = field.p;
     Word rootForm = modulus_.power(modulus_.toMontgomery(field.generator), (p - 1) >> k);
     Word root = modulus_.normalize(modulus_.reduce(rootForm));
+    if (inTasks()) {
+      tasks::forEach(half / kParallelPoints, [&](std::size_t i) {
+        fillTopLayer(i * kParallelPoints, (i + 1) * kParallelPoints, root);
+      });
+      tasks::forEach(half / kParallelPoints, [&](std::size_t i) {
+        fillLowerLayers(i * kParallelPoints, (i + 1) * kParallelPoints);
+      });
+      return;
+    }
     Word* top = twiddles_ + half;
     Word* topQuotients = quotients_ + half;
-    constexpr std::size_t kChains = 8;
     Word rootQuotient = quotientOf(root);
     Word power = 1;  // root^j
     std::size_t first = std::min(half, kChains);
@@ -230,6 +297,43 @@ class Transform {
       for (std::size_t j = 0; j < m; ++j) {
         twiddles_[m + j] = twiddles_[2 * m + 2 * j];
         quotients_[m + j] = quotients_[2 * m + 2 * j];
+      }
+    }
+  }
+  static constexpr std::size_t kChains = 8;
+
+  // The entries j in [from, to) of the top layer, root^j and their
+  // quotients, from root^from; from and to are multiples of kChains.
+  void fillTopLayer(std::size_t from, std::size_t to, Word root) const {
+    std::size_t half = n_ / 2;
+    Word* top = twiddles_ + half;
+    Word* topQuotients = quotients_ + half;
+    Word p = modulus_.p();
+    Word rootQuotient = quotientOf(root);
+    Word power = powerMod(root, from, p);
+    for (std::size_t j = from; j < from + kChains; ++j) {
+      top[j] = power;
+      power = modulus_.normalize(shoupMultiply(power, root, rootQuotient, p));
+    }
+    Word step = powerMod(root, kChains, p), stepQuotient = quotientOf(step);
+    if (!vectorPowers(top + from, topQuotients + from, to - from, step, stepQuotient)) {
+      for (std::size_t j = from + kChains; j < to; ++j) {
+        top[j] = modulus_.normalize(shoupMultiply(top[j - kChains], step, stepQuotient, p));
+      }
+      for (std::size_t j = from; j < to; ++j) topQuotients[j] = quotientOf(top[j]);
+    }
+  }
+
+  // The entries [from, to) of the table below the top layer (layer m at
+  // m .. 2m - 1), from the top layer once it is made: w^j of layer m is
+  // the top layer's entry j·(N/2)/m.
+  void fillLowerLayers(std::size_t from, std::size_t to) const {
+    std::size_t half = n_ / 2;
+    for (std::size_t m = std::bit_floor(std::max(from, std::size_t{1})); m < to; m *= 2) {
+      std::size_t stride = half / m;
+      for (std::size_t t = std::max(from, m); t < std::min(to, 2 * m); ++t) {
+        twiddles_[t] = twiddles_[half + (t - m) * stride];
+        quotients_[t] = quotients_[half + (t - m) * stride];
       }
     }
   }
@@ -303,12 +407,28 @@ class Transform {
     }
   };
 
+  // multiplyPoints on the points [from, to).
+  void multiplyPoints(Word* a, const Word* b, std::size_t from, std::size_t to) const {
+#if BIGINTS_X86_64
+    if (avx512_ && (to - from) % kLanes == 0) {
+      avx512::multiplyPoints(a + from, b + from, to - from, modulus_.p(), modulus_.inverse(),
+                             scale_);
+      return;
+    }
+#endif
+    for (std::size_t i = from; i < to; ++i) {
+      a[i] = modulus_.multiply(modulus_.multiply(a[i], b[i]), scale_);
+    }
+  }
+
   // Two forward layers in one pass: the layers of spans 2h and h on every
-  // block of 4h words, each group of four words loaded and stored once.
-  void forwardPass(Word* a, std::size_t n, std::size_t h) const {
+  // block of 4h words, each group of four words loaded and stored once;
+  // only the columns j in [from, to) of each block, from the whole (0, h)
+  // down to multiples of kParallelColumns.
+  void forwardPass(Word* a, std::size_t n, std::size_t h, std::size_t from, std::size_t to) const {
 #if BIGINTS_X86_64
     if (avx512_ && h % kLanes == 0) {
-      avx512::forwardPass(a, n, h, modulus_.p(), layer(2 * h), layer(h));
+      avx512::forwardPass(a, n, h, modulus_.p(), layer(2 * h), layer(h), from, to);
       return;
     }
     if (avx512_ && n % (4 * kLanes) == 0) {
@@ -322,7 +442,7 @@ class Transform {
     const Word* outerQ = quotients_ + 2 * h;
     const Word* innerQ = quotients_ + h;
     for (Word* b = a; b != a + n; b += 4 * h) {
-      {
+      if (from == 0) {
         Word u0 = b[0], u1 = b[h], u2 = b[2 * h], u3 = b[3 * h];
         f.forwardByOne(u0, u2);
         f.forward(u1, u3, outer[h], outerQ[h]);
@@ -333,7 +453,7 @@ class Transform {
         b[2 * h] = u2;
         b[3 * h] = u3;
       }
-      for (std::size_t j = 1; j < h; ++j) {
+      for (std::size_t j = std::max(from, std::size_t{1}); j < to; ++j) {
         Word u0 = b[j], u1 = b[j + h], u2 = b[j + 2 * h], u3 = b[j + 3 * h];
         f.forward(u0, u2, outer[j], outerQ[j]);
         f.forward(u1, u3, outer[j + h], outerQ[j + h]);
@@ -348,11 +468,11 @@ class Transform {
   }
 
   // The inverse of forwardPass: the layers of spans h and 2h.
-  void inversePass(Word* a, std::size_t n, std::size_t h) const {
+  void inversePass(Word* a, std::size_t n, std::size_t h, std::size_t from, std::size_t to) const {
 #if BIGINTS_X86_64
     Word p = modulus_.p();
     if (avx512_ && h % kLanes == 0) {
-      avx512::inversePass(a, n, h, p, layer(2 * h), layer(h), p - 1, minusOneQuotient_);
+      avx512::inversePass(a, n, h, p, layer(2 * h), layer(h), p - 1, minusOneQuotient_, from, to);
       return;
     }
     if (avx512_ && n % (4 * kLanes) == 0) {
@@ -366,7 +486,7 @@ class Transform {
     const Word* outerQ = quotients_ + 2 * h;
     const Word* innerQ = quotients_ + h;
     for (Word* b = a; b != a + n; b += 4 * h) {
-      {
+      if (from == 0) {
         Word u0 = b[0], u1 = b[h], u2 = b[2 * h], u3 = b[3 * h];
         f.forwardByOne(u0, u1);
         f.forwardByOne(u2, u3);
@@ -377,7 +497,7 @@ class Transform {
         b[2 * h] = u2;
         b[3 * h] = u3;
       }
-      for (std::size_t j = 1; j < h; ++j) {
+      for (std::size_t j = std::max(from, std::size_t{1}); j < to; ++j) {
         Word u0 = b[j], u1 = b[j + h], u2 = b[j + 2 * h], u3 = b[j + 3 * h];
         f.inverse(u0, u1, inner[h - j], innerQ[h - j]);
         f.inverse(u2, u3, inner[h - j], innerQ[h - j]);
@@ -399,16 +519,26 @@ class Transform {
 
   // The forward transform of a[0..n): from kBlockWords down pass by pass,
   // above it the top two layers over the whole and then each quarter alone.
+  // From kParallelTransformWords on, the top pass is cut into tasks by
+  // columns and the quarters are a task each: the columns of a pass and
+  // the quarters below it touch disjoint words.
   void forwardPart(Word* a, std::size_t n) const {
     if (n <= kBlockWords) {
       std::size_t m = n / 2;
-      for (; m >= 2; m /= 4) forwardPass(a, n, m / 2);
+      for (; m >= 2; m /= 4) forwardPass(a, n, m / 2, 0, m / 2);
       if (m == 1) pairs(a, n);
       return;
     }
     std::size_t q = n / 4;
-    forwardPass(a, n, q);
-    for (int i = 0; i < 4; ++i) forwardPart(a + i * q, q);
+    if (tasks::worthCutting(n, kParallelTransformWords)) {
+      tasks::forEach(q / kParallelColumns, [&](std::size_t i) {
+        forwardPass(a, n, q, i * kParallelColumns, (i + 1) * kParallelColumns);
+      });
+      tasks::forEach(4, [&](std::size_t i) { forwardPart(a + i * q, q); });
+      return;
+    }
+    forwardPass(a, n, q, 0, q);
+    for (std::size_t i = 0; i < 4; ++i) forwardPart(a + i * q, q);
   }
 
   void inversePart(Word* a, std::size_t n) const {
@@ -419,12 +549,19 @@ class Transform {
         pairs(a, n);
         h = 2;
       }
-      for (; 2 * h < n; h *= 4) inversePass(a, n, h);
+      for (; 2 * h < n; h *= 4) inversePass(a, n, h, 0, h);
       return;
     }
     std::size_t q = n / 4;
-    for (int i = 0; i < 4; ++i) inversePart(a + i * q, q);
-    inversePass(a, n, q);
+    if (tasks::worthCutting(n, kParallelTransformWords)) {
+      tasks::forEach(4, [&](std::size_t i) { inversePart(a + i * q, q); });
+      tasks::forEach(q / kParallelColumns, [&](std::size_t i) {
+        inversePass(a, n, q, i * kParallelColumns, (i + 1) * kParallelColumns);
+      });
+      return;
+    }
+    for (std::size_t i = 0; i < 4; ++i) inversePart(a + i * q, q);
+    inversePass(a, n, q, 0, q);
   }
 
 #if BIGINTS_X86_64
@@ -451,6 +588,10 @@ inline std::size_t coefficientsOf(std::size_t words, int bits) {
 // a[0..N) = the coefficients of b = bits bits of x[0..n) (words) as
 // residues times R^-1, in [0, 2p), zero past the last one.
 void readCoefficients(Word* a, const Transform& t, const Limb* x, std::size_t n, int bits);
+
+// r[0..n) = 0: a product's result, often new memory whose pages are
+// first touched here, so in tasks from kParallelTransformWords on.
+void clearWords(Limb* r, std::size_t n);
 
 // r[offset .. rn) += the coefficients c_i·2^(b·i), i < count, recombined
 // from their residues modulo the first `primes` primes; the sum fits in rn

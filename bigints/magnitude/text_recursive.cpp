@@ -14,7 +14,8 @@
 // To text. A piece x below base^w is divided by base^m_i; the quotient is
 // below base^(w - m_i), the remainder below base^m_i, and the text of x is
 // the text of the quotient followed by the text of the remainder padded with
-// zeros to exactly m_i digits, so zeros inside the number survive. Pieces of
+// zeros to exactly m_i digits, so zeros inside the number survive; the two
+// texts of a long piece are written as two tasks at once. Pieces of
 // at most leafLimbs limbs are spelled out by toString's chunk loop. The top
 // piece, w = D an upper bound on its digit count, is written without
 // padding: a zero quotient is skipped and its remainder taken as the new top
@@ -25,7 +26,7 @@
 // From text. A digit string of w > leafDigits digits is cut m_i digits from
 // its end; the value is high·base^m_i + low, each part read the same way,
 // down to pieces of at most leafDigits digits, which initBigInt's chunk loop
-// reads.
+// reads. The two parts of a long text are read as two tasks at once.
 //
 // Powers of an even base end in zero bits: base^m = o^m·2^(t·m) for base =
 // o·2^t, o odd. The table holds the odd parts and the shifts: a product by a
@@ -50,7 +51,9 @@
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/assert.h"
 #include "bigints/magnitude/reciprocal.h"
+#include "bigints/magnitude/tasks.h"
 #include "bigints/magnitude/text_large.h"
+#include "bigints/magnitude/thresholds.h"
 
 namespace bigints::magnitude {
 
@@ -197,6 +200,7 @@ class PowerTable {
     while (digits_[level] >= w) ++level;
     return level;
   }
+  std::size_t levels() const { return digits_.size(); }
   std::size_t digits(std::size_t level) const { return digits_[level]; }
   const BigInt& odd(std::size_t level) const { return odd_[level]; }
   uint64_t shift(std::size_t level) const { return shifts_[level]; }
@@ -245,41 +249,89 @@ class TextWriter {
     BigInt magnitude(LimbVector(), false);
     magnitude.limbs.resizeForOverwrite(valueLimbs_);
     std::copy_n(a.limbs.data(), valueLimbs_, magnitude.limbs.data());
-    writeUnpadded(magnitude, width_);
+    if (tasks::worthCutting(width_, kParallelTextDigits)) makeReciprocals();
+    writeUnpadded(out_, magnitude, width_);
     return std::move(out_);
   }
 
  private:
   bool isLeaf(const BigInt& x) const { return significantLimbs(x) <= thresholds_.leafLimbs; }
 
-  // x > 0 below base^w: its digits without leading zeros.
-  void writeUnpadded(const BigInt& x, std::size_t w) {
+  // x > 0 below base^w: its digits without leading zeros, appended to out.
+  void writeUnpadded(std::string& out, const BigInt& x, std::size_t w) {
     if (isLeaf(x)) {
-      writeLeaf(x, 0);
+      writeLeaf(out, x, 0);
       return;
     }
     std::size_t level = powers_.levelBelow(w);
     BigInt q, r;
     divide(q, r, x, level);
     if (isZero(q)) {
-      writeUnpadded(r, powers_.digits(level));
+      writeUnpadded(out, r, powers_.digits(level));
       return;
     }
-    writeUnpadded(q, w - powers_.digits(level));
-    writePadded(r, powers_.digits(level));
+    writeParts(out, q, r, w, level, false);
   }
 
-  // x below base^w: exactly w digits.
-  void writePadded(const BigInt& x, std::size_t w) {
+  // x below base^w: exactly w digits, appended to out.
+  void writePadded(std::string& out, const BigInt& x, std::size_t w) {
     if (isLeaf(x)) {
-      writeLeaf(x, w);
+      writeLeaf(out, x, w);
       return;
     }
     std::size_t level = powers_.levelBelow(w);
     BigInt q, r;
     divide(q, r, x, level);
-    writePadded(q, w - powers_.digits(level));
-    writePadded(r, powers_.digits(level));
+    writeParts(out, q, r, w, level, true);
+  }
+
+  // The text of q (padded to w - m digits, or unpadded) and then of r
+  // (padded to m), m the digits of the level. A long pair is written as
+  // two tasks, r's text into a string of its own that follows q's.
+  void writeParts(std::string& out, const BigInt& q, const BigInt& r, std::size_t w,
+                  std::size_t level, bool padded) {
+    std::size_t m = powers_.digits(level);
+    auto writeHigh = [&](std::string& to) {
+      if (padded) {
+        writePadded(to, q, w - m);
+      } else {
+        writeUnpadded(to, q, w - m);
+      }
+    };
+    if (!tasks::worthCutting(w, kParallelTextDigits)) {
+      writeHigh(out);
+      writePadded(out, r, m);
+      return;
+    }
+    std::string low;
+    low.reserve(m);
+    tasks::forEach(2, [&](std::size_t part) {
+      if (part == 0) {
+        writeHigh(out);
+      } else {
+        writePadded(low, r, m);
+      }
+    });
+    out += low;
+  }
+
+  // Whether division by the power of the level goes through its reciprocal,
+  // and whether the power divides twice or more.
+  bool throughReciprocal(std::size_t level, bool& usedTwice) const {
+    std::size_t divisorLimbs = significantLimbs(powers_.odd(level)) + powers_.shift(level) / 32;
+    usedTwice = valueLimbs_ >= 4 * divisorLimbs;
+    return divisorLimbs >=
+           (usedTwice ? thresholds_.reciprocalDivisorLimbs : thresholds_.reciprocalSingleLimbs);
+  }
+
+  // The reciprocals of every level below the top that divides through
+  // one, made before the text's pieces are written as tasks, which then
+  // only read them.
+  void makeReciprocals() {
+    for (std::size_t level = powers_.levelBelow(width_); level < powers_.levels(); ++level) {
+      bool usedTwice = false;
+      if (throughReciprocal(level, usedTwice)) reciprocalFor(level, usedTwice);
+    }
   }
 
   // q = x div base^m, r = x mod base^m for m = m_level, x below the square
@@ -288,11 +340,9 @@ class TextWriter {
   // long division by their odd parts.
   void divide(BigInt& q, BigInt& r, const BigInt& x, std::size_t level) {
     uint64_t shift = powers_.shift(level);
-    std::size_t divisorLimbs = significantLimbs(powers_.odd(level)) + shift / 32;
-    bool usedTwice = valueLimbs_ >= 4 * divisorLimbs;
-    if (divisorLimbs >=
-        (usedTwice ? thresholds_.reciprocalDivisorLimbs : thresholds_.reciprocalSingleLimbs)) {
-      divideThroughReciprocal(q, r, x, level, usedTwice);
+    bool usedTwice = false;
+    if (throughReciprocal(level, usedTwice)) {
+      reciprocalFor(level, usedTwice).divide(q, r, x);
     } else if (shift == 0) {
       unsignedDivRem(q, r, x, powers_.odd(level));
     } else {
@@ -302,30 +352,30 @@ class TextWriter {
     }
   }
 
-  void divideThroughReciprocal(BigInt& q, BigInt& r, const BigInt& x, std::size_t level,
-                               bool usedTwice) {
+  // The reciprocal of the level's power, made on first use.
+  const ReciprocalPower& reciprocalFor(std::size_t level, bool usedTwice) {
     if (reciprocals_.size() <= level) reciprocals_.resize(level + 1);
     if (!reciprocals_[level]) {
       reciprocals_[level] = std::make_unique<ReciprocalPower>(
           powers_.full(level), powers_.odd(level), powers_.shift(level), thresholds_.newtonLimbs,
           usedTwice);
     }
-    reciprocals_[level]->divide(q, r, x);
+    return *reciprocals_[level];
   }
 
   // x (at most leafLimbs limbs) padded with zeros in front to width digits:
   // decimal through toString's chunk loop, which spells two digits per
   // table look-up, the other bases in words here.
-  void writeLeaf(const BigInt& x, std::size_t width) {
+  void writeLeaf(std::string& out, const BigInt& x, std::size_t width) const {
     if (base_ != 10) {
-      appendLeafText(out_, x, width, chunks_);
+      appendLeafText(out, x, width, chunks_);
       return;
     }
     std::string text = toString(x, base_);
     std::string_view digits = text;
     if (digits[0] == '-') digits.remove_prefix(1);  // the top value's sign is written already
-    if (digits.size() < width) out_.append(width - digits.size(), '0');
-    out_ += digits;
+    if (digits.size() < width) out.append(width - digits.size(), '0');
+    out += digits;
   }
 
   int64_t base_;
@@ -353,8 +403,20 @@ class TextReader {
     if (digits.size() <= leafDigits_) return readLeafText(digits, chunks_);
     std::size_t level = powers_.levelBelow(digits.size());
     std::size_t highDigits = digits.size() - powers_.digits(level);
-    BigInt high = read(digits.substr(0, highDigits));
-    BigInt low = read(digits.substr(highDigits));
+    BigInt high, low;
+    // The two parts are independent: long ones are read as two tasks.
+    if (tasks::worthCutting(digits.size(), kParallelParseDigits)) {
+      tasks::forEach(2, [&](std::size_t part) {
+        if (part == 0) {
+          high = read(digits.substr(0, highDigits));
+        } else {
+          low = read(digits.substr(highDigits));
+        }
+      });
+    } else {
+      high = read(digits.substr(0, highDigits));
+      low = read(digits.substr(highDigits));
+    }
     if (isZero(high)) return low;  // leading zeros
     return powers_.times(high, level) + low;
   }

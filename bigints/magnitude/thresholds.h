@@ -78,6 +78,39 @@ static_assert(kToom3Words >= kToom3MinWords && kToom3SquareWords >= kToom3MinWor
 // The dispatch looks above Karatsuba only from kToom3Words on.
 static_assert(kTransformUnbalancedWords >= kToom3Words);
 
+// ----- Tasks for the cores (multiply_ntt.cpp, magnitude/tasks.h) -------------
+
+// With the task engine and more than one thread allowed, a transform of
+// kParallelTransformWords points or more cuts its passes into tasks: the
+// two top layers by columns, kParallelColumns at a time, and the four
+// quarters below them each a task, down to the quarters shorter than the
+// threshold; the reading of the coefficients, the pointwise products and
+// the recombination go by blocks of kParallelPoints points. Below the
+// threshold every step runs in the calling thread as in a build without
+// the engine. The test build lowers it so that the tasks run on operands
+// of a few hundred limbs.
+inline constexpr std::size_t kParallelTransformWords = kSmall ? 64 : std::size_t{1} << 14;
+inline constexpr std::size_t kParallelColumns = kSmall ? 8 : 1024;
+inline constexpr std::size_t kParallelPoints = kSmall ? 16 : std::size_t{1} << 13;
+// A product of a longer operand by a much shorter one makes its parts
+// tasks: from kParallelPiecesWords words of product on, the pieces of the
+// transform, whatever their length; below the transform, from
+// kParallelSlicesWords on, the slices of the shorter operand's length
+// (multiply.cpp), in a few parts a thread. Measured on 2 CPUs, products of
+// 1.4·10^5 to 10^6 limbs by 100 to 600 take 0.51 to 0.61 of the time on 2
+// threads; 10^5 by 100 limbs (5·10^4 words), the same time as on 1.
+inline constexpr std::size_t kParallelPiecesWords = kSmall ? 64 : std::size_t{1} << 14;
+inline constexpr std::size_t kParallelSlicesWords = kSmall ? 64 : std::size_t{1} << 16;
+// The long parse reads the two parts of a text of kParallelParseDigits
+// digits or more as two tasks: below, the parts' products are too short
+// for the pair to pay for a task.
+inline constexpr std::size_t kParallelParseDigits = kSmall ? 60 : 100000;
+// toString writes the two parts of a piece of kParallelTextDigits digits
+// or more as two tasks, for the same reason.
+inline constexpr std::size_t kParallelTextDigits = kSmall ? 60 : 100000;
+static_assert(kParallelTransformWords / 4 >= kParallelColumns && kParallelColumns % 8 == 0);
+static_assert(kParallelPoints % 8 == 0);
+
 // ----- Division of long operands (division_large.cpp) ------------------------
 
 // The base-case size of the recursion, in 64-bit words: a block whose

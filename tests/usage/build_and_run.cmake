@@ -11,9 +11,10 @@ if(NOT EXISTS ${PREFIX}/include/bigints/all.h OR NOT library)
   message(FATAL_ERROR "the install lacks all.h or the library")
 endif()
 separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS} ${LINKER_FLAGS}")
+separate_arguments(engine_link UNIX_COMMAND "${ENGINE_LINK}")
 execute_process(
   COMMAND ${CXX} -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror ${cxx_flags} -I${PREFIX}/include ${SOURCE}
-          ${library} -o ${BINARY}
+          ${library} ${engine_link} -o ${BINARY}
   COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${BINARY} OUTPUT_VARIABLE output COMMAND_ERROR_IS_FATAL ANY)
 file(READ ${EXPECTED} expected)

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The parallel mode under ThreadSanitizer: the library on its task engine,
+# with the lowered thresholds so that the tasks run on short operands, and
+# the suites that use it from several threads at once: the parallel mode's
+# own (caller threads sharing values read-only, every cap on the threads,
+# a failed allocation in a task) and the long products' and divisions'.
+# The engine's library is not instrumented: the sanitizer is told where
+# the library hands its work to the engine and takes it back (see
+# bigints/magnitude/tasks_tbb.cpp), and the engine's own bookkeeping is
+# left out of its reports (.ci/tsan.supp).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=build/tsan
+cmake --preset release -B "$build" -DBIGINTS_REQUIRE_TESTS=ON -DBIGINTS_REQUIRE_PARALLEL=ON \
+  -DBIGINTS_SMALL_THRESHOLDS=ON -DBIGINTS_TEST_COMPILE_OPTIONS=-O0 \
+  -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
+  -DBIGINTS_BUILD_BENCH=OFF -DBIGINTS_BUILD_PROGRAMS=OFF -DBIGINTS_BUILD_EXAMPLES=OFF
+cmake --build "$build" -j --target parallel_test multiply_large_test division_large_test
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(pwd)/.ci/tsan.supp"
+ctest --test-dir "$build" --output-on-failure -j 8 -R '^(Parallel|MultiplyLarge|DivisionLarge)\.'
