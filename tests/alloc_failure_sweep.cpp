@@ -132,12 +132,19 @@ int64_t sweep(const Operation& op) {
 
 // Some operations have room for their result and allocate nothing; every
 // family as a whole allocates.
+//
+// The operations run on the calling thread alone: the task engine's worker
+// threads outlive an attempt and keep their own caches (freed blocks, the
+// transform's working block), so the count of live blocks could not tell
+// a leak from what they hold.
 void sweepAll(const std::vector<Operation>& ops) {
+  setMaxThreads(1);
   int64_t allocations = 0;
   for (const Operation& op : ops) {
     allocations += sweep(op);
-    if (::testing::Test::HasFailure()) return;
+    if (::testing::Test::HasFailure()) break;
   }
+  setMaxThreads(0);
   EXPECT_GT(allocations, 0) << "nothing allocated: the sweep tested nothing";
 }
 
