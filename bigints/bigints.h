@@ -2,11 +2,13 @@
 //
 // A BigInt is a sign flag and a magnitude of 32-bit limbs, least significant
 // first. Operations read their operands in place and return new values; the
-// in-place forms take the result first and the read-only operands after it,
-// and their result must be a different variable from each operand (two
-// operands may be the same value). Errors are never returned as codes: a
+// in-place forms take the result first and the read-only operands after it;
+// the result may be one of the operands, and two operands may be the same
+// value. Errors are never returned as codes: a
 // violated precondition or a failed internal check throws one of the Defect
-// classes at the end of this header.
+// classes at the end of this header. When an operation throws (a defect or
+// std::bad_alloc), its read-only operands keep their values and the result
+// of an in-place form is left a valid value.
 //
 // This header is the core's contract, in the order a reader learns it: the
 // value type, construction and the constants, comparison, addition and

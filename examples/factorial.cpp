@@ -11,6 +11,8 @@
 #include <optional>
 #include <string_view>
 
+#include "finish_output.h"
+
 namespace {
 
 // The whole text as a decimal number in lo .. hi, or nothing: digits only,
@@ -27,6 +29,7 @@ std::optional<long> parseNumber(std::string_view text, long lo, long hi) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  examples::ignoreClosedPipes();
   std::optional<long> parsed = 100;
   if (argc > 1) parsed = parseNumber(argv[1], 0, 1'000'000);
   if (argc > 2 || !parsed) {
@@ -36,4 +39,5 @@ int main(int argc, char** argv) {
   long n = *parsed;
   bigints::BigInt product = bigints::factorial(static_cast<uint64_t>(n));
   std::cout << n << "! = " << product << '\n';
+  return examples::finishOutput("factorial");
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "finish_output.h"
+
 namespace {
 
 // The whole text as a decimal number in lo .. hi, or nothing: digits only,
@@ -29,6 +31,7 @@ std::optional<long> parseNumber(std::string_view text, long lo, long hi) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  examples::ignoreClosedPipes();
   std::optional<long> parsedN = 100;
   std::optional<long> parsedBase = 10;
   if (argc > 1) parsedN = parseNumber(argv[1], 0, 10'000'000);
@@ -46,4 +49,5 @@ int main(int argc, char** argv) {
     std::cerr << "the text does not read back as the same number\n";
     return 1;
   }
+  return examples::finishOutput("fibonacci");
 }

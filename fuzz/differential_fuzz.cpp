@@ -1,5 +1,8 @@
 // Differential fuzz target: the input is decoded into a short program of
-// operations on a few BigInt slots, and every result is held against GMP.
+// operations on a few BigInt slots, and every result is held against GMP:
+// the core's operations, and the C++ face over them (the compound and
+// truncating operators, the bitwise operators, powMod, invMod, isqrt,
+// bytes and streams), with the in-place forms' results also their operands.
 //
 // Invariants checked after every step, aborting on the first violation:
 // - every result equals the reference value (floored division, floor shifts,
@@ -26,19 +29,27 @@
 #include <gmp.h>
 
 #include <algorithm>
+#include <bit>
+#include <cctype>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <ios>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <span>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bigints/bigints.h"
+#include "bigints/numeric.h"
+#include "bigints/operators.h"
 #include "tests/gmp_oracle.h"
 
 namespace {
@@ -57,6 +68,8 @@ constexpr std::size_t kWideLimbs = 6000;
 // divisions or gcds of 6,000 limbs, or text of 2,000 limbs (19,000 digits).
 constexpr uint64_t kWideWork = uint64_t{1} << 27;
 constexpr uint64_t kTextWeight = 32;
+// A power with an exponent of up to 64 bits: some hundred products.
+constexpr uint64_t kPowerWeight = 96;
 
 constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
 constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
@@ -179,7 +192,7 @@ class Program {
   static inline std::size_t longestValue = 0;
 
  private:
-  enum class Cost { kLinear, kQuadratic, kText };
+  enum class Cost { kLinear, kQuadratic, kText, kPower };
   struct Step {
     const char* name;
     void (Program::*run)();
@@ -204,7 +217,8 @@ class Program {
     uint64_t n = longestSlot();
     uint64_t work = cost == Cost::kLinear      ? n
                     : cost == Cost::kQuadratic ? n * n
-                                               : kTextWeight * n * n;
+                    : cost == Cost::kText      ? kTextWeight * n * n
+                                               : kPowerWeight * n * n;
     return chargeWork(work);
   }
 
@@ -695,6 +709,458 @@ class Program {
     sd.check("unsignedDivRem");
   }
 
+  // ----- The C++ face (operators.h, numeric.h) -------------------------------
+
+  // A slot kept within the bound after an operation wrote into it in place.
+  void keepWithinLimit(BigInt& value) {
+    if (value.limbs.size() > limbLimit_) {
+      value.limbs.resize(limbLimit_);
+      normalize(value);
+    }
+    longestValue = std::max(longestValue, value.limbs.size());
+  }
+
+  // x op= y into a slot, y another slot or x itself. A defect (a zero
+  // divisor, a negative count) must leave x as it was.
+  void compoundOperators() {
+    std::size_t xi = in_.slot(), yi = in_.slot();
+    BigInt& x = slots_[xi];
+    bool aliased = (in_.byte() & 1) != 0 || xi == yi;
+    const BigInt& y = aliased ? x : slots_[yi];
+    uint8_t op = in_.byte() % 10;
+    Ref rx(x), ry(y), want;
+    Snapshot sy(y);
+    BigInt before = x;
+    const char* name = "compound";
+    auto expectUnchanged = [&](const char* what) {
+      expectTrue(what, x.limbs == before.limbs && x.negative == before.negative,
+                 "left operand changed by a defect");
+    };
+    switch (op) {
+      case 0: x += y, mpz_add(want.get(), rx.get(), ry.get()), name = "+="; break;
+      case 1: x -= y, mpz_sub(want.get(), rx.get(), ry.get()), name = "-="; break;
+      case 2: x *= y, mpz_mul(want.get(), rx.get(), ry.get()), name = "*="; break;
+      case 3:
+      case 4:
+        name = op == 3 ? "/=" : "%=";
+        if (mpz_sgn(ry.get()) == 0) {
+          expectDefect<DivByZeroDefect>(name, "DivByZeroDefect", "division by zero", [&] {
+            if (op == 3) {
+              x /= y;
+            } else {
+              x %= y;
+            }
+          });
+          expectUnchanged(name);
+          return;
+        }
+        if (op == 3) {
+          x /= y;
+          mpz_tdiv_q(want.get(), rx.get(), ry.get());
+        } else {
+          x %= y;
+          mpz_tdiv_r(want.get(), rx.get(), ry.get());
+        }
+        break;
+      case 5: x &= y, mpz_and(want.get(), rx.get(), ry.get()), name = "&="; break;
+      case 6: x |= y, mpz_ior(want.get(), rx.get(), ry.get()), name = "|="; break;
+      case 7: x ^= y, mpz_xor(want.get(), rx.get(), ry.get()), name = "^="; break;
+      case 8:
+      case 9: {
+        name = op == 8 ? "<<=" : ">>=";
+        int64_t count = shiftCount(op == 9 || isZero(x), shiftBound());
+        if (count < 0) {
+          expectDefect<RangeDefect>(name, "RangeDefect", rangeMessage(count), [&] {
+            if (op == 8) {
+              x <<= count;
+            } else {
+              x >>= count;
+            }
+          });
+          expectUnchanged(name);
+          return;
+        }
+        if (op == 8) {
+          x <<= count;
+          mpz_mul_2exp(want.get(), rx.get(), static_cast<mp_bitcnt_t>(count));
+        } else {
+          x >>= count;
+          mpz_fdiv_q_2exp(want.get(), rx.get(), static_cast<mp_bitcnt_t>(count));
+        }
+        break;
+      }
+    }
+    if (!aliased) sy.check(name);
+    expectValue(name, x, want);
+    keepWithinLimit(x);
+  }
+
+  // The truncating / and %, which round toward zero as the built-in
+  // operators do, beside the floored division and mod of the core.
+  void truncatingDivision() {
+    const BigInt& a = slots_[in_.slot()];
+    const BigInt& b = slots_[in_.slot()];
+    Snapshot sa(a), sb(b);
+    if (isZero(b)) {
+      expectDefect<DivByZeroDefect>("/", "DivByZeroDefect", "division by zero",
+                                    [&] { (void)(a / b); });
+      expectDefect<DivByZeroDefect>("%", "DivByZeroDefect", "division by zero",
+                                    [&] { (void)(a % b); });
+      return;
+    }
+    Ref wantQ, wantR;
+    mpz_tdiv_qr(wantQ.get(), wantR.get(), Ref(a).get(), Ref(b).get());
+    BigInt q = a / b;
+    BigInt r = a % b;
+    sa.check("/");
+    sb.check("%");
+    expectValue("/", q, wantQ);
+    expectValue("%", r, wantR);
+    store(std::move(in_.byte() % 2 == 0 ? q : r));
+  }
+
+  // & | ^ ~ on the infinite two's-complement form, negative values included.
+  void bitwiseOperators() {
+    const BigInt& a = slots_[in_.slot()];
+    const BigInt& b = slots_[in_.slot()];
+    Snapshot sa(a), sb(b);
+    Ref ra(a), rb(b), wantAnd, wantOr, wantXor, wantNot;
+    mpz_and(wantAnd.get(), ra.get(), rb.get());
+    mpz_ior(wantOr.get(), ra.get(), rb.get());
+    mpz_xor(wantXor.get(), ra.get(), rb.get());
+    mpz_com(wantNot.get(), ra.get());
+    BigInt gotAnd = a & b, gotOr = a | b, gotXor = a ^ b, gotNot = ~a;
+    sa.check("bitwise");
+    sb.check("bitwise");
+    expectValue("&", gotAnd, wantAnd);
+    expectValue("|", gotOr, wantOr);
+    expectValue("^", gotXor, wantXor);
+    expectValue("~", gotNot, wantNot);
+    BigInt* results[] = {&gotAnd, &gotOr, &gotXor, &gotNot};
+    store(std::move(*results[in_.byte() % 4]));
+  }
+
+  // The exponent: a slot's low 64 bits with its sign, so that a power costs
+  // at most 64 squarings of the modulus's length.
+  BigInt exponentOf(const BigInt& a) {
+    BigInt e = a;
+    if (e.limbs.size() > 2) {
+      e.limbs.resize(2);
+      normalize(e);
+    }
+    return e;
+  }
+
+  // |m| = 1: every residue is 0, the inverse of itself.
+  static bool isUnit(const Ref& m) { return mpz_cmpabs_ui(m.get(), 1) == 0; }
+
+  // powMod, negative exponents too: the power of the inverse, which must be
+  // refused when there is none.
+  void modularPower() {
+    const BigInt& base = slots_[in_.slot()];
+    BigInt exponent = exponentOf(slots_[in_.slot()]);
+    const BigInt& modulus = slots_[in_.slot()];
+    Snapshot sb(base), sm(modulus);
+    Ref rb(base), re(exponent), rm(modulus), am, want;
+    if (mpz_sgn(rm.get()) == 0) {
+      expectDefect<DivByZeroDefect>("powMod", "DivByZeroDefect", "division by zero",
+                                    [&] { (void)powMod(base, exponent, modulus); });
+      return;
+    }
+    mpz_abs(am.get(), rm.get());
+    if (mpz_sgn(re.get()) < 0 && !isUnit(rm)) {
+      Ref inverse, positive;
+      if (mpz_invert(inverse.get(), rb.get(), am.get()) == 0) {
+        try {
+          (void)powMod(base, exponent, modulus);
+        } catch (const std::domain_error&) {
+          sb.check("powMod");
+          return;
+        }
+        fail("powMod", "no domain_error for a base without an inverse");
+      }
+      mpz_neg(positive.get(), re.get());
+      mpz_powm(want.get(), inverse.get(), positive.get(), am.get());
+    } else if (isUnit(rm)) {
+      mpz_set_ui(want.get(), 0);
+    } else {
+      mpz_powm(want.get(), rb.get(), re.get(), am.get());
+    }
+    BigInt got = powMod(base, exponent, modulus);
+    sb.check("powMod");
+    sm.check("powMod");
+    expectValue("powMod", got, want);
+    store(std::move(got));
+  }
+
+  void modularInverse() {
+    const BigInt& a = slots_[in_.slot()];
+    const BigInt& m = slots_[in_.slot()];
+    Snapshot sa(a), sm(m);
+    Ref ra(a), rm(m), am, want;
+    if (mpz_sgn(rm.get()) == 0) {
+      expectDefect<DivByZeroDefect>("invMod", "DivByZeroDefect", "division by zero",
+                                    [&] { (void)invMod(a, m); });
+      return;
+    }
+    mpz_abs(am.get(), rm.get());
+    bool exists = isUnit(rm) || mpz_invert(want.get(), ra.get(), am.get()) != 0;
+    if (isUnit(rm)) mpz_set_ui(want.get(), 0);
+    std::optional<BigInt> got = invMod(a, m);
+    sa.check("invMod");
+    sm.check("invMod");
+    expectTrue("invMod", got.has_value() == exists, exists ? "no inverse" : "an inverse");
+    if (got) {
+      expectValue("invMod", *got, want);
+      store(std::move(*got));
+    }
+  }
+
+  void integerSquareRoot() {
+    const BigInt& a = slots_[in_.slot()];
+    Snapshot sa(a);
+    Ref ra(a), want;
+    if (mpz_sgn(ra.get()) < 0) {
+      try {
+        (void)isqrt(a);
+      } catch (const std::domain_error&) {
+        sa.check("isqrt");
+        return;
+      }
+      fail("isqrt", "no domain_error for a negative value");
+    }
+    mpz_sqrt(want.get(), ra.get());
+    BigInt got = isqrt(a);
+    sa.check("isqrt");
+    expectValue("isqrt", got, want);
+    store(std::move(got));
+  }
+
+  // toBytes of a slot against GMP's export, both orders, and fromBytes of
+  // bytes from the input (leading zeros included) against its import.
+  void bytes() {
+    const BigInt& a = slots_[in_.slot()];
+    Snapshot sa(a);
+    bool little = (in_.byte() & 1) != 0;
+    std::endian order = little ? std::endian::little : std::endian::big;
+    Ref ra(a), magnitude;
+    mpz_abs(magnitude.get(), ra.get());
+    std::size_t count = mpz_sgn(ra.get()) == 0 ? 0 : (mpz_sizeinbase(ra.get(), 2) + 7) / 8;
+    std::vector<std::byte> want(count);
+    std::size_t written = 0;
+    if (count != 0) {
+      mpz_export(want.data(), &written, little ? -1 : 1, 1, 0, 0, magnitude.get());
+    }
+    std::vector<std::byte> got = toBytes(a, order);
+    sa.check("toBytes");
+    expectTrue("toBytes", got == want && written == count, "bytes differ");
+    expectValue("fromBytes of toBytes", fromBytes(got, order), magnitude);
+    std::vector<unsigned char> input(in_.byte() % 40);
+    for (unsigned char& byte : input) byte = in_.byte() % 3 == 0 ? 0 : in_.byte();
+    Ref imported;
+    if (!input.empty()) {
+      mpz_import(imported.get(), input.size(), little ? -1 : 1, 1, 0, 0, input.data());
+    }
+    BigInt value = fromBytes(std::span<const unsigned char>(input), order);
+    expectValue("fromBytes", value, imported);
+    store(std::move(value));
+  }
+
+  // Stream flags from a byte: the base, showbase, showpos, uppercase and
+  // the adjustment.
+  static std::ios_base::fmtflags streamFlags(uint8_t bits) {
+    static constexpr std::ios_base::fmtflags kBases[] = {
+        std::ios_base::dec, std::ios_base::hex, std::ios_base::oct, std::ios_base::fmtflags{}};
+    static constexpr std::ios_base::fmtflags kAdjustments[] = {
+        std::ios_base::fmtflags{}, std::ios_base::left, std::ios_base::right,
+        std::ios_base::internal};
+    std::ios_base::fmtflags flags = kBases[bits % 4] | kAdjustments[(bits >> 2) % 4];
+    if ((bits & 0x10) != 0) flags |= std::ios_base::showbase;
+    if ((bits & 0x20) != 0) flags |= std::ios_base::showpos;
+    if ((bits & 0x40) != 0) flags |= std::ios_base::uppercase;
+    return flags;
+  }
+
+  // out << a with every flag, against the text made from GMP's digits by the
+  // rules of a built-in integer (sign and magnitude for a negative value);
+  // in decimal, a value of 64 bits also against the built-in output itself.
+  void streamOutput() {
+    const BigInt& a = slots_[in_.slot()];
+    Snapshot sa(a);
+    std::ios_base::fmtflags flags = streamFlags(in_.byte());
+    std::streamsize width = in_.byte() % 3 == 0 ? in_.byte() % 80 : 0;
+    char fill = "*. 0"[in_.byte() % 4];
+    std::ostringstream out;
+    out.flags(flags);
+    out.width(width);
+    out.fill(fill);
+    out << a << '|';
+    sa.check("ostream");
+    Ref ra(a), magnitude;
+    mpz_abs(magnitude.get(), ra.get());
+    std::ios_base::fmtflags basefield = flags & std::ios_base::basefield;
+    int radix = basefield == std::ios_base::hex ? 16 : basefield == std::ios_base::oct ? 8 : 10;
+    bool upper = (flags & std::ios_base::uppercase) != 0;
+    bool zeroValue = mpz_sgn(ra.get()) == 0;
+    std::string digits = magnitude.str(radix);
+    if (upper) std::transform(digits.begin(), digits.end(), digits.begin(), ::toupper);
+    std::string prefix = mpz_sgn(ra.get()) < 0                   ? "-"
+                         : (flags & std::ios_base::showpos) != 0 ? "+"
+                                                                 : "";
+    if ((flags & std::ios_base::showbase) != 0 && !zeroValue) {
+      if (radix == 16) prefix += upper ? "0X" : "0x";
+      if (radix == 8) digits = "0" + digits;
+    }
+    std::size_t length = prefix.size() + digits.size();
+    std::string padding(static_cast<std::size_t>(width) > length ? width - length : 0, fill);
+    std::string want;
+    switch (flags & std::ios_base::adjustfield) {
+      case std::ios_base::left: want = prefix + digits + padding; break;
+      case std::ios_base::internal: want = prefix + padding + digits; break;
+      default: want = padding + prefix + digits; break;
+    }
+    want += '|';  // the width applies to one value only
+    expectTrue("ostream", out.str() == want, "got \"" + out.str() + "\", want \"" + want + "\"");
+    if (radix == 10 && mpz_fits_slong_p(ra.get()) != 0) {
+      std::ostringstream builtin;
+      builtin.flags(flags);
+      builtin.width(width);
+      builtin.fill(fill);
+      builtin << mpz_get_si(ra.get()) << '|';
+      expectTrue("ostream", out.str() == builtin.str(),
+                 "got \"" + out.str() + "\", a long gives \"" + builtin.str() + "\"");
+    }
+  }
+
+  // in >> a on text made from a slot's value: white space, a sign, the
+  // prefix the stream's base takes (with the base field cleared: 0x for
+  // hexadecimal, a leading 0 for octal, none for decimal), the digits, then
+  // a character that is no digit. Text without a digit, or white space
+  // under noskipws, must fail and leave the target as it was.
+  void streamInput() {
+    const BigInt& source = slots_[in_.slot()];
+    BigInt& target = slots_[in_.slot()];
+    uint8_t shape = in_.byte();
+    bool whiteSpace = (shape & 1) != 0, skipWhiteSpace = (shape & 2) == 0;
+    bool digitless = shape % 13 == 0;
+    std::ios_base::fmtflags basefield = streamFlags(in_.byte()) & std::ios_base::basefield;
+    bool prefixed = (in_.byte() & 1) != 0;
+    Ref value(source);
+    int radix = basefield == std::ios_base::hex ? 16 : basefield == std::ios_base::oct ? 8 : 10;
+    std::string prefix;
+    if (basefield == std::ios_base::fmtflags{}) {
+      // The prefix picks the base: 0x, a leading 0, or none.
+      radix = prefixed ? 16 : (shape & 4) != 0 ? 8 : 10;
+      prefix = radix == 16 ? "0x" : radix == 8 ? "0" : "";
+    } else if (radix == 16 && prefixed) {
+      prefix = (shape & 4) != 0 ? "0X" : "0x";
+    }
+    Ref magnitude;
+    mpz_abs(magnitude.get(), value.get());
+    std::string sign = mpz_sgn(value.get()) < 0 ? "-" : (shape & 8) != 0 ? "+" : "";
+    std::string digits = digitless ? "" : magnitude.str(radix);
+    if ((shape & 16) != 0) std::transform(digits.begin(), digits.end(), digits.begin(), ::toupper);
+    // A leading 0 read as octal makes a 0 of its own, so with no digits
+    // after it the text is the number 0.
+    if (digitless && radix == 8 && !prefix.empty()) mpz_set_ui(value.get(), 0);
+    if (digitless && radix == 8 && !prefix.empty()) sign.clear();
+    std::string text = (whiteSpace ? " \t\n" : "") + sign + prefix + digits + "g!";
+    BigInt before = target;
+    std::istringstream in(text);
+    in.flags((in.flags() & ~std::ios_base::basefield) | basefield);
+    if (!skipWhiteSpace) in.unsetf(std::ios_base::skipws);
+    in >> target;
+    bool readsNumber =
+        !(whiteSpace && !skipWhiteSpace) && !(digitless && !(radix == 8 && !prefix.empty()));
+    if (!readsNumber) {
+      expectTrue("istream", in.fail(), "no failbit for \"" + text + "\"");
+      expectTrue("istream", target.limbs == before.limbs && target.negative == before.negative,
+                 "target changed by a failed read of \"" + text + "\"");
+      return;
+    }
+    expectTrue("istream", !in.fail(), "failbit for \"" + text + "\"");
+    expectValue("istream", target, value);
+    expectTrue("istream", in.peek() == 'g', "stopped elsewhere than after the digits");
+    keepWithinLimit(target);
+  }
+
+  // Every in-place form with its result one of its operands, as GMP's own
+  // functions allow: the result must be the one a separate variable gets.
+  void aliasedInPlaceForms() {
+    std::size_t ri = in_.slot(), yi = in_.slot();
+    if (ri == yi) yi = (yi + 1) % kSlots;
+    BigInt& r = slots_[ri];
+    const BigInt& y = slots_[yi];
+    int32_t k = in_.byte() % 2 ? in_.i32() : static_cast<int8_t>(in_.byte());
+    uint32_t u = static_cast<uint32_t>(k);
+    uint8_t form = in_.byte() % 15;
+    Snapshot sy(y);
+    Ref rr(r), ry(y), ar, ay, want, wantR;
+    mpz_abs(ar.get(), rr.get());
+    mpz_abs(ay.get(), ry.get());
+    bool magnitudeOnly = false;
+    const char* name = "aliased";
+    switch (form) {
+      case 0: addition(r, r, y), mpz_add(want.get(), rr.get(), ry.get()); break;
+      case 1: addition(r, y, r), mpz_add(want.get(), ry.get(), rr.get()); break;
+      case 2: subtraction(r, r, y), mpz_sub(want.get(), rr.get(), ry.get()); break;
+      case 3: subtraction(r, y, r), mpz_sub(want.get(), ry.get(), rr.get()); break;
+      case 4: unsignedAddition(r, r, y), mpz_add(want.get(), ar.get(), ay.get()); break;
+      case 5: unsignedSubtraction(r, y, r), mpz_sub(want.get(), ay.get(), ar.get()); break;
+      case 6: multiplication(r, r, y), mpz_mul(want.get(), rr.get(), ry.get()); break;
+      case 7: multiplication(r, r, r), mpz_mul(want.get(), rr.get(), rr.get()); break;
+      case 8:
+        // The operand with more limbs comes first.
+        if (r.limbs.size() >= y.limbs.size()) {
+          unsignedMultiplication(r, r, y);
+        } else {
+          unsignedMultiplication(r, y, r);
+        }
+        mpz_mul(want.get(), ar.get(), ay.get());
+        magnitudeOnly = true;
+        break;
+      case 9:
+        subtractionInt(r, r, k);
+        mpz_set_si(want.get(), k);
+        mpz_sub(want.get(), rr.get(), want.get());
+        break;
+      case 10: unsignedAdditionInt(r, r, u), mpz_add_ui(want.get(), ar.get(), u); break;
+      case 11: unsignedSubtractionInt(r, r, u), mpz_sub_ui(want.get(), ar.get(), u); break;
+      case 12:
+      case 13: {
+        if (isZero(y)) return;
+        BigInt other = slots_[(yi + 1) % kSlots];
+        mpz_tdiv_qr(want.get(), wantR.get(), ar.get(), ay.get());
+        if (form == 12) {
+          unsignedDivRem(r, other, r, y);  // the quotient into the dividend
+          expectMagnitude("unsignedDivRem(q, r, q, d) remainder", other, wantR);
+        } else {
+          unsignedDivRem(other, r, r, y);  // the remainder into the dividend
+          expectMagnitude("unsignedDivRem(q, r, r, d) quotient", other, want);
+          want = wantR;
+        }
+        magnitudeOnly = true;
+        break;
+      }
+      case 14: {
+        uint32_t rem = 0, divisor = u | 1u;
+        unsignedDivRem(r, rem, r, divisor);
+        uint64_t wantRem = mpz_tdiv_q_ui(want.get(), ar.get(), divisor);
+        expectTrue("unsignedDivRem(q, r, q, k)", rem == wantRem, "remainder");
+        magnitudeOnly = true;
+        break;
+      }
+    }
+    sy.check(name);
+    if (magnitudeOnly) {
+      expectMagnitude(name, r, want);
+      r.negative = false;
+    } else {
+      expectValue(name, r, want);
+    }
+    keepWithinLimit(r);
+  }
+
   Input& in_;
   BigInt slots_[kSlots];
   std::size_t limbLimit_ = kSmallLimbs;
@@ -703,29 +1169,11 @@ class Program {
 };
 
 // The steps, chosen by the input's byte modulo their number, so that every
-// one of them can be reached.
+// one of them can be reached; the list is fuzz/steps.def.
 const Program::Step Program::kSteps[] = {
-    {"int64", &Program::fromInt64, Cost::kLinear},
-    {"int32", &Program::fromInt32, Cost::kLinear},
-    {"uint32", &Program::fromUint32, Cost::kLinear},
-    {"raw", &Program::fromRaw, Cost::kLinear},
-    {"add", &Program::add, Cost::kLinear},
-    {"sub", &Program::subtract, Cost::kLinear},
-    {"neg", &Program::negation, Cost::kLinear},
-    {"mul", &Program::multiply, Cost::kQuadratic},
-    {"division", &Program::floorDivision, Cost::kQuadratic},
-    {"mod", &Program::modulo, Cost::kQuadratic},
-    {"shl", &Program::shiftLeft, Cost::kLinear},
-    {"shr", &Program::shiftRight, Cost::kLinear},
-    {"gcd", &Program::greatestCommonDivisor, Cost::kQuadratic},
-    {"cmp", &Program::comparisons, Cost::kLinear},
-    {"text", &Program::text, Cost::kText},
-    {"dec", &Program::decrement, Cost::kLinear},
-    {"inplace", &Program::inPlaceForms, Cost::kQuadratic},
-    {"queries", &Program::unaryQueries, Cost::kLinear},
-    {"divrem", &Program::magnitudeDivision, Cost::kQuadratic},
-    {"parse", &Program::parse, Cost::kLinear},
-    {"widen", &Program::widen, Cost::kLinear},
+#define STEP(name, method, cost) {#name, &Program::method, Cost::cost},
+#include "fuzz/steps.def"
+#undef STEP
 };
 uint64_t Program::stepRuns[std::size(kSteps)] = {};
 

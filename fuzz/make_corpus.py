@@ -2,7 +2,8 @@
 """Writes the seed corpus of the differential fuzz target into fuzz/corpus.
 
 Each seed is a short program in the target's encoding: an opcode byte
-(taken modulo the number of steps, 21), then that operation's operand bytes.
+(taken modulo the number of steps, which fuzz/steps.def lists in opcode
+order), then that operation's operand bytes.
 The seeds fill the slots with values of several sizes (one limb, inline,
 heap, the 64-limb bound) and signs, then run each operation once on them,
 including the cases that must raise a defect. The wide seeds first widen
@@ -12,14 +13,26 @@ deterministic.
 """
 import os
 import random
+import re
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "corpus")
 
-OPS = {name: code for code, name in enumerate(
-    "int64 int32 uint32 raw add sub neg mul division mod shl shr gcd cmp text dec inplace "
-    "queries divrem parse widen".split())}
+
+
+def read_steps():
+    """The target's step names, in opcode order, from fuzz/steps.def."""
+    steps = []
+    with open(os.path.join(HERE, "steps.def")) as f:
+        for line in f:
+            match = re.match(r"STEP\((\w+),", line)
+            if match:
+                steps.append(match.group(1))
+    return steps
+
+
+OPS = {name: code for code, name in enumerate(read_steps())}
 
 
 def u32(v):
@@ -118,6 +131,30 @@ def main():
     seeds["parse"] = (bytes([OPS["parse"], 14, 5, 43, 1, 2, 10, 11]) +
                       bytes([OPS["parse"], 34, 3, 42, 41, 35]) +
                       bytes([OPS["parse"], 8, 3, 1, 44, 2]))
+
+    # The C++ face: each step of operators.h and numeric.h on every shape,
+    # with the operand bytes that pick its variants.
+    for i, (sizes, signs) in enumerate(shapes):
+        prefix = setup(rng, sizes, signs)
+        for op in range(10):  # += -= *= /= %= &= |= ^= <<= >>=
+            seeds[f"compound-{op}-{i}"] = prefix + bytes([OPS["compound"], 0, 1, op & 1, op, 4, 5, 0])
+        seeds[f"truncdiv-{i}"] = prefix + bytes([OPS["truncdiv"], 1, 2, 0, OPS["truncdiv"], 3, 0, 1])
+        seeds[f"bitwise-{i}"] = prefix + bytes([OPS["bitwise"], 1, 3, 0, OPS["bitwise"], 2, 2, 3])
+        seeds[f"powmod-{i}"] = prefix + bytes([OPS["powmod"], 0, 1, 2, OPS["powmod"], 2, 3, 1])
+        seeds[f"invmod-{i}"] = prefix + bytes([OPS["invmod"], 0, 2, 1, OPS["invmod"], 3, 1, 0])
+        seeds[f"isqrt-{i}"] = prefix + bytes([OPS["isqrt"], 0, 1, OPS["isqrt"], 1, 2])
+        seeds[f"bytes-{i}"] = prefix + bytes([OPS["bytes"], 2, 0, 5, 1, 0, 7, 9, 3, 2, 8, 1])
+        seeds[f"ostream-{i}"] = prefix + b"".join(
+            bytes([OPS["ostream"], s, flags, 0, 30, fill]) for s, flags, fill in
+            ((0, 0x11, 0), (1, 0x36, 1), (2, 0x5A, 2), (3, 0x63, 3)))
+        seeds[f"istream-{i}"] = prefix + b"".join(
+            bytes([OPS["istream"], s, 0, shape, flags, prefixed]) for s, shape, flags, prefixed in
+            ((0, 1, 0, 0), (1, 4, 3, 1), (2, 12, 3, 0), (3, 13, 1, 1), (1, 3, 0, 0)))
+        seeds[f"aliased-{i}"] = prefix + b"".join(
+            bytes([OPS["aliased"], 2, 1, 0, 7, form]) for form in range(15))
+    seeds["powmod-negative-exponent"] = (raw(0, [3]) + raw(1, [5], True) + raw(2, [1000003]) +
+                                         raw(3, [6]) + bytes([OPS["powmod"], 0, 1, 2,
+                                                              OPS["powmod"], 3, 1, 2]))
 
     # Wide inputs: values past the stack scratch of products (operands of
     # 512 limbs and more) and of divisions (about 1,600 limbs), past the

@@ -122,6 +122,43 @@ TEST(MultiplyLarge, SquaresAtEveryThreshold) {
   }
 }
 
+// Toom-3's interpolation divides exactly by 3 and by 2, word by word from
+// the bottom, passing a borrow (or a bit) up. A dropped borrow shows only
+// where the word it enters is zero, which random operands almost never
+// give: a power of two plus a short constant does, since its evaluations
+// at the points are the constant with zero words above it. Products and
+// squares of such operands across the sizes Toom-3 takes, the constants
+// chosen so that v2 - vm1 has words of 0 that a borrow must cross.
+TEST(MultiplyLarge, ExactDivisionsOfTheInterpolationAcrossZeroWords) {
+  const Mpz constants[] = {Mpz::fromText("0x55555555555555555555555555555556"),
+                           Mpz::fromText("0xAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAB"),
+                           Mpz(1),
+                           Mpz(3),
+                           Mpz::fromText("0xFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"),
+                           Mpz(0)};
+  auto powerPlus = [](std::size_t bits, const Mpz& c) {
+    return oracle::fromMpz(oracle::sum(oracle::twoTo(bits), c));
+  };
+  // The case that first showed it, with the default thresholds.
+  EXPECT_TRUE(productMatches(powerPlus(9536, constants[0]), powerPlus(6400, Mpz(0))));
+  for (std::size_t t : {magnitude::kToom3Words, magnitude::kToom3SquareWords}) {
+    for (std::size_t words : {t, t + 1, 3 * t / 2, 2 * t, 3 * t}) {
+      std::size_t bits = 64 * words - 64;
+      for (const Mpz& c : constants) {
+        BigInt x = powerPlus(bits, c);
+        EXPECT_TRUE(productMatches(x, x)) << "(2^" << bits << " + " << c.str(16) << ")^2";
+        for (std::size_t shorter : {bits, bits * 3 / 4, bits * 2 / 3 + 64}) {
+          for (const Mpz& d : {Mpz(0), Mpz(1), constants[0]}) {
+            EXPECT_TRUE(productMatches(x, powerPlus(shorter, d)))
+                << "(2^" << bits << " + " << c.str(16) << ")(2^" << shorter << " + " << d.str(16)
+                << ")";
+          }
+        }
+      }
+    }
+  }
+}
+
 // Toom-3 cuts x into thirds and needs y longer than two of them; around
 // that ratio, and far below it, other paths take over.
 TEST(MultiplyLarge, UnbalancedProducts) {

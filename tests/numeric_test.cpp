@@ -309,6 +309,10 @@ TEST(Random, ValuesInRangeFromAnyGenerator) {
   std::mt19937 generator(4);
   EXPECT_THROW(randomBelow(generator, zero), std::domain_error);
   EXPECT_THROW(randomBelow(generator, initBigInt(-5)), std::domain_error);
+  // A zero with a zero limb on top is zero too; it must not draw for ever.
+  BigInt spareZero;
+  spareZero.limbs.resize(2);
+  EXPECT_THROW(randomBelow(generator, spareZero), std::domain_error);
   EXPECT_THROW(randomBits(generator, -1), RangeDefect);
 }
 

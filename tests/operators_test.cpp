@@ -690,6 +690,34 @@ TEST(Streams, MalformedInputSetsFailbitAndKeepsTheValue) {
   EXPECT_TRUE(a == bigOf("123456789012345678901234567890123456789"));
 }
 
+// With the base field cleared, the prefix picks the base as it does for a
+// built-in integer: 0x or 0X hexadecimal, a leading 0 octal, else decimal.
+// Each text is read as a long long too; the values and what is left after
+// them must agree.
+TEST(Streams, InputWithTheBaseFieldClearedReadsALeadingZeroAsOctal) {
+  for (const char* text : {"017", "-017", "+017", "0", "00", "007", "08", "0178", "0x1F", "0X1f",
+                           "-0x10", "19", "  0123 4", "0777777777777777777777"}) {
+    std::istringstream ours(text), builtin(text);
+    ours.unsetf(std::ios_base::basefield);
+    builtin.unsetf(std::ios_base::basefield);
+    BigInt a = initBigInt(42);
+    long long v = 42;
+    ours >> a;
+    builtin >> v;
+    EXPECT_EQ(ours.fail(), builtin.fail()) << '"' << text << '"';
+    if (builtin.fail()) {
+      // Out of a long long's range: the reference is the octal value itself.
+      EXPECT_TRUE(oracle::sameValue(a, Mpz::fromText(text))) << '"' << text << '"';
+      continue;
+    }
+    EXPECT_TRUE(a == v) << '"' << text << "\" read as " << dump(a) << ", not " << v;
+    EXPECT_EQ(ours.eof(), builtin.eof()) << '"' << text << '"';
+    if (!ours.eof()) {
+      EXPECT_EQ(ours.peek(), builtin.peek()) << '"' << text << '"';
+    }
+  }
+}
+
 // ----- Hashing and literals ------------------------------------------------------
 
 TEST(Hashing, EqualValuesHashAlike) {
@@ -721,5 +749,31 @@ TEST(Literals, BigSuffixReadsThePrefixesOfCpp) {
   EXPECT_TRUE(1'000'000_big == 1000000);
 }
 
+// A character that is no digit is placed in the literal as written: after
+// the prefix and any separators, not after what was stripped. Only floating
+// literals reach the operator with such characters; the others are its text
+// passed by hand.
+TEST(Literals, BigSuffixPlacesAnInvalidCharacterInTheLiteralAsWritten) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"0x1p4", "invalid digit 'p' at position 3 for base 16"},
+      {"0x1'F.8p4", "invalid character '.' at position 5 for base 16"},
+      {"09.5", "invalid digit '9' at position 1 for base 8"},
+      {"0b1'02", "invalid digit '2' at position 5 for base 2"},
+      {"1'2e3", "invalid digit 'e' at position 3 for base 10"},
+  };
+  for (const Case& c : cases) {
+    try {
+      literals::operator""_big(c.text);
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.text;
+    }
+  }
+  EXPECT_THROW(static_cast<void>(0x1p4_big), std::invalid_argument);
+}
 }  // namespace
 }  // namespace bigints

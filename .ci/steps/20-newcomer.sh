@@ -35,9 +35,14 @@ mount -t tmpfs newcomer "$scratch"
 mkdir "$scratch/upper" "$scratch/work" "$scratch/src" "$scratch/app"
 
 # Hide the packages: a character device 0/0 in the overlay's upper layer is a
-# whiteout, which removes the lower layer's file of the same name. The
-# packages of the machine's own architecture: CI installs GMP for arm64 too
-# (the aarch64 step), which a native build never finds.
+# whiteout, which removes the lower layer's file of the same name. Only the
+# installed instances of the machine's own architecture (or of none) are the
+# newcomer's: a package installed for a second architecture too (a cross
+# build's libgmp-dev:arm64) makes its bare name ambiguous to dpkg -L, and
+# its files are no native build's.
+mapfile -t native_packages < <(
+  dpkg-query -W -f='${binary:Package} ${Architecture}\n' "${hidden_packages[@]}" |
+    awk -v arch="$(dpkg --print-architecture)" '$2 == arch || $2 == "all" { print $1 }')
 hidden=0
 while IFS= read -r path; do
   [[ $path == /usr/* && ! -d $path ]] && [[ -e $path || -L $path ]] || continue
@@ -45,7 +50,7 @@ while IFS= read -r path; do
   mkdir -p "$scratch/upper$(dirname "$relative")"
   mknod "$scratch/upper$relative" c 0 0
   hidden=$((hidden + 1))
-done < <(dpkg -L "${hidden_packages[@]/%/:$(dpkg --print-architecture)}")
+done < <(dpkg -L "${native_packages[@]}")
 mount -t overlay newcomer-usr -o "lowerdir=/usr,upperdir=$scratch/upper,workdir=$scratch/work" /usr
 echo "-- hidden: ${hidden} files of ${hidden_packages[*]}"
 for path in /usr/include/gtest/gtest.h /usr/include/x86_64-linux-gnu/gmp.h \

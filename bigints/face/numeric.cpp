@@ -494,7 +494,9 @@ BigInt detail::keepBits(LimbVector limbs, int64_t bits) {
 }
 
 void detail::checkRandomBound(const BigInt& n) {
-  if (isBelowZero(n) || isZero(n))
+  // bitLength, not isZero: a zero with zero limbs on top is zero too, and
+  // would make the rejection loop draw for ever.
+  if (n.negative || bitLength(n) == 0)
     throw std::domain_error("randomBelow: the bound must be positive");
 }
 

@@ -401,26 +401,31 @@ BigInt operator~(const BigInt& x) {
 // ----- Literals and hashing ----------------------------------------------------------
 
 BigInt literals::operator""_big(const char* text) {
-  std::string digits;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p != '\'') digits.push_back(*p);
-  }
+  std::string_view literal(text);
   int64_t base = 10;
-  std::size_t skip = 0;
-  if (digits.size() > 1 && digits[0] == '0') {
-    char marker = digits[1];
+  std::size_t first = 0;  // the first digit after the prefix
+  if (literal.size() > 1 && literal[0] == '0') {
+    char marker = literal[1];
     if (marker == 'x' || marker == 'X') {
       base = 16;
-      skip = 2;
+      first = 2;
     } else if (marker == 'b' || marker == 'B') {
       base = 2;
-      skip = 2;
+      first = 2;
     } else {
       base = 8;
-      skip = 1;
+      first = 1;
     }
   }
-  return initBigInt(std::string_view(digits).substr(skip), base);
+  // A character that is no digit is reported at its place in the literal as
+  // written, prefix and separators included.
+  std::string digits;
+  for (std::size_t i = first; i < literal.size(); ++i) {
+    if (literal[i] == '\'') continue;
+    if (!magnitude::isDigitOf(literal[i], base)) magnitude::rejectCharacter(literal[i], i, base);
+    digits.push_back(literal[i]);
+  }
+  return initBigInt(digits, base);
 }
 
 // FNV-1a over the significant limbs; a negative value's hash is inverted.

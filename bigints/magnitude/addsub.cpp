@@ -2,6 +2,8 @@
 // dispatchers in magnitude/addsub.h, and the forms with one limb.
 #include "bigints/magnitude/addsub.h"
 
+#include <utility>
+
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/magnitude.h"
 
@@ -10,7 +12,14 @@ namespace bigints::magnitude {
 void add(LimbVector& out, Magnitude x, Magnitude y) { addBySize(out, x, y); }
 
 void addLimb(LimbVector& out, Magnitude x, Limb k) {
-  out.resizeForOverwrite(roomForCarry(out, x.size));
+  std::size_t room = roomForCarry(out, x.size);
+  if (growsAnOperand(out, room, x, x)) [[unlikely]] {
+    LimbVector sum;
+    addLimb(sum, x, k);
+    out = std::move(sum);
+    return;
+  }
+  out.resizeForOverwrite(room);
   Limb carry = kernels::addLW(out.data(), x.limbs, x.size, k);
   setLengthWithCarry(out, x.size, carry);
 }
@@ -18,6 +27,12 @@ void addLimb(LimbVector& out, Magnitude x, Limb k) {
 Limb subtract(LimbVector& out, Magnitude x, Magnitude y) { return subtractBySize(out, x, y); }
 
 Limb subtractLimb(LimbVector& out, Magnitude x, Limb k) {
+  if (growsAnOperand(out, x.size, x, x)) [[unlikely]] {
+    LimbVector difference;
+    Limb borrow = subtractLimb(difference, x, k);
+    out = std::move(difference);
+    return borrow;
+  }
   out.resizeForOverwrite(x.size);
   Limb borrow = kernels::subLW(out.data(), x.limbs, x.size, k);
   normalize(out);

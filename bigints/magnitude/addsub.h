@@ -12,6 +12,8 @@
 #ifndef BIGINTS_MAGNITUDE_ADDSUB_H
 #define BIGINTS_MAGNITUDE_ADDSUB_H
 
+#include <utility>
+
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/magnitude.h"
 
@@ -47,6 +49,15 @@ namespace bigints::magnitude {
   return detail::joinWords(detail::wordAt(a.limbs, a.size, 1), detail::wordAt(a.limbs, a.size, 0));
 }
 
+// True when out must grow to n limbs and its storage is that of x or y:
+// growing frees the block the operand is read from, so the result is made
+// aside instead. Checked only where out grows, so a result with room (or
+// one that is no operand) pays one comparison it makes anyway.
+[[gnu::always_inline]] inline bool growsAnOperand(const LimbVector& out, std::size_t n, Magnitude x,
+                                                  Magnitude y) {
+  return n > out.capacity() && (out.data() == x.limbs || out.data() == y.limbs);
+}
+
 // add's dispatcher.
 [[gnu::always_inline]] inline void addBySize(LimbVector& out, Magnitude x, Magnitude y) {
   Magnitude longer = x.size >= y.size ? x : y;
@@ -64,7 +75,14 @@ namespace bigints::magnitude {
     out.resizeForOverwrite(ll + (r[ll] != 0 ? 1 : 0));
     return;
   }
-  out.resizeForOverwrite(roomForCarry(out, ll));
+  std::size_t room = roomForCarry(out, ll);
+  if (growsAnOperand(out, room, x, y)) [[unlikely]] {
+    LimbVector sum;
+    add(sum, x, y);
+    out = std::move(sum);
+    return;
+  }
+  out.resizeForOverwrite(room);
   Limb carry = kernels::addLL(out.data(), longer.limbs, ll, shorter.limbs, shorter.size);
   setLengthWithCarry(out, ll, carry);
 }
@@ -76,6 +94,12 @@ namespace bigints::magnitude {
     out.resizeForOverwrite(4);
     out.resize(detail::storeDoubleWord(out.data(), a - b));
     return a < b ? 1 : 0;
+  }
+  if (growsAnOperand(out, x.size, x, y)) [[unlikely]] {
+    LimbVector difference;
+    Limb borrow = subtract(difference, x, y);
+    out = std::move(difference);
+    return borrow;
   }
   out.resizeForOverwrite(x.size);
   Limb borrow = kernels::subLL(out.data(), x.limbs, x.size, y.limbs, y.size);

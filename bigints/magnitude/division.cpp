@@ -287,12 +287,10 @@ void subtractDigitTimes(LimbVector& rem, Magnitude n, Magnitude d, Word digit) {
   rem.resize(d.size);
 }
 
-}  // namespace
-
-// Kept out of line, so that its stack block never weighs on the frames of
-// the small divisions.
-[[gnu::noinline]] void magnitude::divRemLong(LimbVector* quot, LimbVector& rem, Magnitude n,
-                                             Magnitude d) {
+// divRemLong's work; divRemLong below makes the outputs valid values again
+// when it throws.
+[[gnu::always_inline]] inline void divRemLongUnguarded(LimbVector* quot, LimbVector& rem,
+                                                       Magnitude n, Magnitude d) {
   auto nn = static_cast<int64_t>(n.size);
   auto dn = static_cast<int64_t>(d.size);
   BIGINTS_ASSERT(nn >= dn and dn >= 2);
@@ -338,6 +336,22 @@ void subtractDigitTimes(LimbVector& rem, Magnitude n, Magnitude d, Word digit) {
   kernels::shrVU(work, work, t, shift);
   rem.resizeForOverwrite(d.size);
   std::copy_n(work, d.size, rem.data());
+}
+}  // namespace
+
+// Kept out of line, so that its stack block never weighs on the frames of
+// the small divisions. A division that throws (an allocation of a long
+// method failed) leaves its outputs zero instead of half written.
+[[gnu::noinline]] void magnitude::divRemLong(LimbVector* quot, LimbVector& rem, Magnitude n,
+                                             Magnitude d) {
+  try {
+    divRemLongUnguarded(quot, rem, n, d);
+  } catch (...) {
+    // Outputs written in part are made valid values again.
+    setZero(rem);
+    if (quot != nullptr) setZero(*quot);
+    throw;
+  }
 }
 
 Limb magnitude::divRemLimb(LimbVector& q, Magnitude n, Limb d) { return divideByLimb(q, n, d); }

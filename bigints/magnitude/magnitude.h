@@ -65,6 +65,15 @@ inline void normalize(LimbVector& limbs) {
   limbs.resize(n == 0 ? 1 : n);
 }
 
+// Makes limbs the single limb 0 without allocating (every sequence has room
+// for one limb): what an operation leaves in an output it had half written
+// when an allocation failed.
+inline void setZero(LimbVector& limbs) noexcept {
+  limbs.clear();
+  limbs.data()[0] = 0;
+  limbs.resizeForOverwrite(1);
+}
+
 // ----- Comparison (compare.cpp) --------------------------------------------------
 
 // The sign of x - y: the difference of the limb counts, else of the first
@@ -172,6 +181,16 @@ std::string toText(Magnitude x, int64_t base);
 // either case, nothing else), normalised. The cost grows with the square of
 // the length: initBigInt takes long texts by divide and conquer.
 void fromText(LimbVector& out, std::string_view digits, int64_t base);
+// True when c is a digit of base (either case for letters).
+bool isDigitOf(char c, int64_t base);
+// A character as an error message shows it, between single quotes: itself
+// when printable, otherwise a hex escape, so that a control byte or a
+// fragment of a multi-byte character never lands raw in a message.
+std::string quoted(char c);
+// Throws the std::invalid_argument for text that holds c, no digit of base,
+// at position: "invalid digit 'c' at position p for base b" for a digit too
+// large for the base, "invalid character ..." for anything else.
+[[noreturn]] void rejectCharacter(char c, std::size_t position, int64_t base);
 
 }  // namespace bigints::magnitude
 

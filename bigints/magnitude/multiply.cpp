@@ -285,10 +285,13 @@ const Limb* asWords(const Limb* x, std::size_t n, ProductScratch& scratch) {
 
 }  // namespace
 
-// Kept out of line, so that the stack block of its scratch never weighs on
-// the frames of small products.
-[[gnu::noinline]] void magnitude::multiplyLong(LimbVector& out, const Limb* x, std::size_t lx,
-                                               const Limb* y, std::size_t ly) {
+namespace {
+
+// multiplyLong's work; multiplyLong below makes out a valid value again
+// when it throws.
+[[gnu::always_inline]] inline void multiplyLongUnguarded(LimbVector& out, const Limb* x,
+                                                         std::size_t lx, const Limb* y,
+                                                         std::size_t ly) {
   if (lx < ly) {
     std::swap(x, y);
     std::swap(lx, ly);
@@ -309,6 +312,20 @@ const Limb* asWords(const Limb* x, std::size_t n, ProductScratch& scratch) {
     magnitude::squareWords(out.data(), xw, xn, rest);
   } else {
     magnitude::multiplyWords(out.data(), xw, xn, yw, yn, rest);
+  }
+}
+}  // namespace
+
+// Kept out of line, so that the stack block of its scratch never weighs on
+// the frames of small products. A product that throws (an allocation of a
+// long method failed) leaves out zero instead of half written.
+[[gnu::noinline]] void magnitude::multiplyLong(LimbVector& out, const Limb* x, std::size_t lx,
+                                               const Limb* y, std::size_t ly) {
+  try {
+    multiplyLongUnguarded(out, x, lx, y, ly);
+  } catch (...) {
+    setZero(out);  // written in part: a valid value again
+    throw;
   }
 }
 

@@ -177,7 +177,11 @@ class WorkingMemory {
       return;
     }
     if (keptWords < words) {
+      // The old block goes first, so that the two are never held at once;
+      // its size is cleared with it, so that a failed allocation leaves no
+      // block recorded and the next product asks again.
       kept.reset();
+      keptWords = 0;
       kept = newWords(words);
       keptWords = words;
     }

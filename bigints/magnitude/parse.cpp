@@ -10,6 +10,8 @@
 //   length; initBigInt hands long texts to the recursive conversion of the
 //   value layer (value/text_recursive.cpp) instead.
 // The result is normalised.
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "bigints/bigints.h"
@@ -19,6 +21,26 @@
 #include "bigints/magnitude/text.h"
 
 namespace bigints {
+
+bool magnitude::isDigitOf(char c, int64_t base) {
+  return magnitude::digitValueOf(c) < static_cast<uint32_t>(base);  // hook: by table
+}
+
+std::string magnitude::quoted(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x20 && byte < 0x7F) return std::string{'\'', c, '\''};
+  constexpr char kHex[] = "0123456789abcdef";
+  return std::string{'\'', '\\', 'x', kHex[byte >> 4], kHex[byte & 0xF], '\''};
+}
+
+void magnitude::rejectCharacter(char c, std::size_t position, int64_t base) {
+  // An alphanumeric character is a digit, just too large for this base.
+  constexpr uint32_t kNotADigit = 0xFF;
+  const char* what =
+      magnitude::digitValueOf(c) == kNotADigit ? "invalid character " : "invalid digit ";
+  throw std::invalid_argument(what + quoted(c) + " at position " + std::to_string(position) +
+                              " for base " + std::to_string(base));
+}
 
 namespace {
 

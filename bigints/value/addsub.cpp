@@ -72,8 +72,9 @@ void unsignedSubtractionInt(BigInt& result, const BigInt& x, uint32_t k) {
 // without one).
 void signedSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNegative) {
   if (x.negative == yNegative) {
+    bool negative = x.negative;  // read before result, which may be x, is written
     unsignedAddition(result, x, y);
-    result.negative = x.negative;
+    result.negative = negative;
   } else {
     const BigInt& positive = x.negative ? y : x;
     const BigInt& negative = x.negative ? x : y;

@@ -24,28 +24,7 @@ namespace bigints {
 
 namespace {
 
-constexpr uint32_t kNotADigit = 0xFF;
-
-uint32_t digitValue(char c) { return magnitude::digitValueOf(c); }
-
-// A character as the message shows it: itself when printable, otherwise a
-// hex escape, so a control byte or a fragment of a multi-byte character
-// never lands raw in an error message.
-std::string quoted(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  if (byte >= 0x20 && byte < 0x7F) return std::string{'\'', c, '\''};
-  constexpr char kHex[] = "0123456789abcdef";
-  return std::string{'\'', '\\', 'x', kHex[byte >> 4], kHex[byte & 0xF], '\''};
-}
-
 std::string forBase(int64_t base) { return " for base " + std::to_string(base); }
-
-[[noreturn]] void rejectCharacter(char c, std::size_t position, int64_t base) {
-  // An alphanumeric character is a digit, just too large for this base.
-  const char* what = digitValue(c) == kNotADigit ? "invalid character " : "invalid digit ";
-  throw std::invalid_argument(what + quoted(c) + " at position " + std::to_string(position) +
-                              forBase(base));
-}
 
 // The offset after an optional sign; throws for an empty text or a sign
 // alone.
@@ -53,8 +32,8 @@ std::size_t skipSign(std::string_view text, int64_t base) {
   if (text.empty()) throw std::invalid_argument("empty text" + forBase(base));
   std::size_t first = (text[0] == '-' || text[0] == '+') ? 1 : 0;
   if (first == text.size()) {
-    throw std::invalid_argument("no digit after the sign " + quoted(text[0]) + " at position 0" +
-                                forBase(base));
+    throw std::invalid_argument("no digit after the sign " + magnitude::quoted(text[0]) +
+                                " at position 0" + forBase(base));
   }
   return first;
 }
@@ -69,7 +48,7 @@ std::size_t skipSign(std::string_view text, int64_t base) {
   }
   std::size_t first = skipSign(text, base);
   for (std::size_t i = first; i < text.size(); ++i) {
-    if (digitValue(text[i]) >= static_cast<uint32_t>(base)) rejectCharacter(text[i], i, base);
+    if (!magnitude::isDigitOf(text[i], base)) magnitude::rejectCharacter(text[i], i, base);
   }
   return first;
 }
@@ -101,13 +80,13 @@ std::string digitsWithoutSeparators(std::string_view text, std::size_t first, in
   std::string digitText;
   digitText.reserve(text.size() - first);
   auto isDigit = [&](std::size_t i) {
-    return i < text.size() && digitValue(text[i]) < static_cast<uint32_t>(base);
+    return i < text.size() && magnitude::isDigitOf(text[i], base);
   };
   for (std::size_t i = first; i < text.size(); ++i) {
     if (isDigit(i)) {
       digitText += text[i];
     } else if (!isSeparator(text[i]) || i == first || !isDigit(i - 1) || !isDigit(i + 1)) {
-      rejectCharacter(text[i], i, 0);
+      magnitude::rejectCharacter(text[i], i, 0);
     }
   }
   return digitText;

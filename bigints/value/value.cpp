@@ -6,9 +6,11 @@
 // to LimbVector::kInlineLimbs limbs lives inside the value, so small numbers
 // are built, copied and moved without the heap.
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <limits>
 #include <new>
 
@@ -190,23 +192,39 @@ struct BlockCacheDrain {
   }
 };
 
+bool isMainThread() noexcept { return gettid() == getpid(); }
+
+// The main thread's drain, an exit handler. A thread's exit destructors run
+// before the destructors of namespace-scope values, so a drain of the main
+// thread registered as one would come too early: a value destroyed after it
+// would find the cache in use and leave its block there for good. An exit
+// handler instead runs in turn with those destructors: values made before
+// the first block was kept are destroyed after it, when their blocks go
+// straight to the allocator; the others before it, into the cache it then
+// drains. Run on another thread (which called exit), it leaves the main
+// thread's cache alone.
+void drainMainThreadCache() noexcept {
+  if (!isMainThread()) return;
+  drainBlockCache();
+  blockCache.state = CacheState::kDrained;
+}
+
 // The first block a thread keeps registers the drain at its exit; once the
-// drain has run, nothing is kept any more.
+// drain has run, nothing is kept any more. Registered then and not from a
+// static initialiser, so that a program that never keeps a block never asks
+// for the registration's memory (which, failing before main, would end the
+// process), and a registration that fails leaves the thread uncached.
 [[gnu::noinline]] bool startCaching() {
   if (blockCache.state == CacheState::kDrained) return false;
-  static thread_local BlockCacheDrain drain;
-  static_cast<void>(drain);
+  if (isMainThread()) {
+    if (std::atexit(drainMainThreadCache) != 0) return false;
+  } else {
+    static thread_local BlockCacheDrain drain;
+    static_cast<void>(drain);
+  }
   blockCache.state = CacheState::kInUse;
   return true;
 }
-
-// The main thread's drain is registered before main runs. Registered only
-// when its first block is kept, it could come too late: a namespace-scope
-// value destroyed at exit runs after the main thread's exit destructors,
-// and a drain registered then never runs, so its block would stay in the
-// cache for good. Registered here, it runs first at exit, and every block
-// freed after it goes straight to the allocator.
-const bool mainThreadDrainRegistered = startCaching();
 
 // A block of at least `capacity` limbs; capacity becomes its size.
 uint32_t* takeBlock(std::size_t& capacity) {

@@ -54,7 +54,8 @@ using bigints::initBigInt;
     y = g(g(y, n), n);
     d = bigints::gcd(bigints::abs(x - y), n);
   }
-  if (d == n) return none();
+  // The gcd is never negative: for a negative n the trivial factor is |n|.
+  if (d == bigints::abs(n)) return none();
   return some(std::move(d));
 }
 

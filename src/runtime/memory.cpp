@@ -18,10 +18,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "src/runtime/runtime.h"
 
@@ -72,37 +74,100 @@ bool readNumber(const char* path, uint64_t& value) {
   return end != text;  // "max" means no limit
 }
 
-// The directory of the process's memory cgroup, from the unified
-// hierarchy's line "0::<path>" of /proc/self/cgroup; false if there is none.
-bool cgroupDirectory(char* directory, std::size_t capacity) {
-  char text[1024];
-  if (!readSmallFile("/proc/self/cgroup", text, sizeof text)) return false;
-  const char* line = std::strstr(text, "0::");
-  if (line == nullptr || (line != text && line[-1] != '\n')) return false;
-  line += 3;
-  std::size_t length = std::strcspn(line, "\n");
-  static const char kRoot[] = "/sys/fs/cgroup";
-  if (sizeof kRoot + length > capacity) return false;
-  std::memcpy(directory, kRoot, sizeof kRoot - 1);
-  std::memcpy(directory + sizeof kRoot - 1, line, length);
-  directory[sizeof kRoot - 1 + length] = '\0';
+// Copies root and the path of length `length` into directory; false if it
+// does not fit.
+bool joinPath(char* directory, std::size_t capacity, const char* root, const char* path,
+              std::size_t length) {
+  std::size_t rootLength = std::strlen(root);
+  if (rootLength + length + 1 > capacity) return false;
+  std::memcpy(directory, root, rootLength);
+  std::memcpy(directory + rootLength, path, length);
+  directory[rootLength + length] = '\0';
   return true;
 }
 
-// The room left under the cgroup's memory limit, if it has one.
-bool cgroupRoom(uint64_t& room) {
-  char directory[512];
-  if (!cgroupDirectory(directory, sizeof directory)) return false;
-  char path[sizeof directory + 32];
+// The room under the limit in directory's file `limitFile`, its use read
+// from `usageFile`; false when the limit cannot be read.
+bool roomUnder(const char* directory, const char* limitFile, const char* usageFile,
+               uint64_t& room) {
+  char path[600];
   uint64_t limit, current;
+  if (std::strlen(directory) + 32 > sizeof path) return false;
   std::strcpy(path, directory);
-  std::strcat(path, "/memory.max");
+  std::strcat(path, limitFile);
   if (!readNumber(path, limit)) return false;
   std::strcpy(path, directory);
-  std::strcat(path, "/memory.current");
+  std::strcat(path, usageFile);
   if (!readNumber(path, current)) current = 0;
   room = limit > current ? limit - current : 0;
   return true;
+}
+
+// True when the comma-separated list holds "memory".
+bool listsMemory(std::string_view list) {
+  while (!list.empty()) {
+    std::size_t comma = list.find(',');
+    if (list.substr(0, comma) == "memory") return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+// The path of the process's cgroup in cgroupText (/proc/self/cgroup's
+// lines, "<id>:<controllers>:<path>"), and its length: of the unified
+// hierarchy's line "0::<path>" when unified, else of the line whose
+// controllers include memory. Null when there is no such line.
+const char* cgroupPath(const char* cgroupText, bool unified, std::size_t& length) {
+  for (std::string_view rest(cgroupText); !rest.empty();) {
+    std::string_view line = rest.substr(0, rest.find('\n'));
+    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+    std::size_t first = line.find(':');
+    std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+    if (second == std::string_view::npos) continue;
+    std::string_view controllers = line.substr(first + 1, second - first - 1);
+    bool match =
+        unified ? line.substr(0, first) == "0" && controllers.empty() : listsMemory(controllers);
+    if (match) {
+      length = line.size() - second - 1;
+      return line.data() + second + 1;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool cgroupMemoryRoom(const char* cgroupText, const char* root, uint64_t& room) noexcept {
+  char directory[512];
+  char memoryRoot[512];
+  std::size_t length = 0;
+  // The unified hierarchy's memory.max ("max" is no limit)...
+  if (const char* path = cgroupPath(cgroupText, true, length)) {
+    if (joinPath(directory, sizeof directory, root, path, length) &&
+        roomUnder(directory, "/memory.max", "/memory.current", room)) {
+      return true;
+    }
+  }
+  // ...else the version-1 memory controller's, mounted at <root>/memory.
+  if (const char* path = cgroupPath(cgroupText, false, length)) {
+    if (joinPath(memoryRoot, sizeof memoryRoot, root, "/memory", 7) &&
+        joinPath(directory, sizeof directory, memoryRoot, path, length) &&
+        roomUnder(directory, "/memory.limit_in_bytes", "/memory.usage_in_bytes", room)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// The room left under the memory limit of the process's cgroup, if it has
+// one.
+bool cgroupRoom(uint64_t& room) {
+  char text[4096];
+  if (!readSmallFile("/proc/self/cgroup", text, sizeof text)) return false;
+  return cgroupMemoryRoom(text, "/sys/fs/cgroup", room);
 }
 
 }  // namespace
@@ -124,6 +189,12 @@ bool systemCanBack(std::size_t bytes) noexcept {
 }  // namespace runtime
 
 #ifndef BIGINTS_RUNTIME_SANITIZED
+// A request the allocator cannot meet ends the run at once with the report
+// of exhausted memory: throwing std::bad_alloc needs memory for the
+// exception itself, and when the allocator has none left the C++ runtime's
+// reserve for that may be missing too (it is itself allocated at start-up),
+// so a throw could end in std::terminate instead. A large request refused
+// by the check above still throws: it leaves the small ones their memory.
 void* operator new(std::size_t size) {
   if (size >= runtime::kCheckedRequest && !runtime::systemCanBack(size)) {
     throw std::bad_alloc();
@@ -132,8 +203,14 @@ void* operator new(std::size_t size) {
   for (;;) {
     if (void* memory = std::malloc(size)) return memory;
     std::new_handler handler = std::get_new_handler();
-    if (handler == nullptr) throw std::bad_alloc();
+    if (handler == nullptr) runtime::reportOutOfMemory();
     handler();
   }
+}
+
+// The non-throwing form keeps its promise: null when there is no memory.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (size >= runtime::kCheckedRequest && !runtime::systemCanBack(size)) return nullptr;
+  return std::malloc(size == 0 ? 1 : size);
 }
 #endif

@@ -1,23 +1,44 @@
 // Standard output, the CPU clock and the text form of a double.
 //
-// Output errors are ignored on purpose: the programs' results go to standard
-// output, and a reader that went away or a full device must not turn a
-// finished run into a failure (SIGPIPE is ignored at start-up for the same
-// reason).
+// A line that cannot be written is a lost result, and the run fails: one
+// line on standard error names the error, and the exit status is 1. A reader
+// that went away (EPIPE; SIGPIPE is ignored at start-up) is no failure: it
+// stopped reading early on purpose, so the run goes on and ends as usual.
 #include <time.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "src/runtime/runtime.h"
 
 namespace runtime {
 
+namespace {
+
+[[noreturn]] void reportLostOutput(int error) noexcept {
+  static const char kPrefix[] = "Error: cannot write to standard output: ";
+  const char* reason = error != 0 ? std::strerror(error) : "write error";
+  std::fwrite(kPrefix, 1, sizeof kPrefix - 1, stderr);
+  std::fwrite(reason, 1, std::strlen(reason), stderr);
+  std::fwrite("\n", 1, 1, stderr);
+  std::fflush(stderr);
+  std::exit(1);
+}
+
+}  // namespace
+
 void echoBinSafe(std::initializer_list<std::string_view> texts) {
   flockfile(stdout);
+  errno = 0;
   for (std::string_view text : texts) std::fwrite(text.data(), text.size(), 1, stdout);
   std::fwrite("\n", 1, 1, stdout);
-  std::fflush(stdout);
+  bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  int error = errno;
+  if (failed) clearerr(stdout);
   funlockfile(stdout);
+  if (failed && error != EPIPE) reportLostOutput(error);
 }
 
 double cpuTime() {

@@ -13,6 +13,7 @@
 #define BIGINTS_RUNTIME_RUNTIME_H
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -25,8 +26,10 @@ namespace runtime {
 void startUp(int argc, char** argv);
 
 // Writes the texts and a line feed as one line to standard output, under the
-// stream's lock, then flushes. Write errors are ignored by design: a closed,
-// full or broken output never changes the program's outcome.
+// stream's lock, then flushes. A line that cannot be written (a full device,
+// a closed stream) ends the run: "Error: cannot write to standard output: "
+// and the system's reason on standard error, exit status 1. A closed pipe
+// (EPIPE) is no failure: its reader stopped early, and the run goes on.
 void echoBinSafe(std::initializer_list<std::string_view> texts);
 
 // CPU time of the calling thread in seconds; 0 when the clock cannot be read.
@@ -98,6 +101,13 @@ class CallDepthGuard {
 // within the process's memory cgroup limit when there is one). True when the
 // figures cannot be read: then the allocator alone decides.
 bool systemCanBack(std::size_t bytes) noexcept;
+// The room left under the memory limit of the cgroup that cgroupText (the
+// text of /proc/self/cgroup) names, in the cgroup file system mounted at
+// root: the unified hierarchy's memory.max less memory.current, else the
+// version-1 memory controller's memory.limit_in_bytes less
+// memory.usage_in_bytes (under root/memory). False when neither limit can be
+// read. Allocates nothing.
+bool cgroupMemoryRoom(const char* cgroupText, const char* root, uint64_t& room) noexcept;
 
 }  // namespace runtime
 

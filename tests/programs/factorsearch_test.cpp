@@ -82,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Search{"101", std::nullopt, 9},  // a prime
                       // 1 and -1 have no non-trivial divisor, and their
                       // sequences never meet.
-                      Search{"1", std::nullopt, 0}, Search{"-1", std::nullopt, 0}),
+                      Search{"1", std::nullopt, 0}, Search{"-1", std::nullopt, 0},
+                      // The gcd is |n| for a negative n, the trivial factor,
+                      // which is no factor.
+                      Search{"-21", std::nullopt, 1}, Search{"-8051", "97", 3}),
     [](const auto& info) {
       std::string digits = info.param.n;
       if (digits[0] == '-') return "nMinus" + digits.substr(1);

@@ -4,6 +4,7 @@
 #include "tests/programs/process.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +50,7 @@ void prepareOutput(Output output, int outFile, int pipeWriteEnd) {
 }  // namespace
 
 Outcome runProgram(const std::string& path, const std::vector<std::string>& arguments,
-                   Output output) {
+                   Output output, std::size_t addressSpace) {
   int outFile = temporaryFile();
   int errFile = temporaryFile();
   int pipeEnds[2] = {-1, -1};
@@ -68,6 +69,10 @@ Outcome runProgram(const std::string& path, const std::vector<std::string>& argu
   if (child == 0) {
     prepareOutput(output, outFile, pipeEnds[1]);
     dup2(errFile, STDERR_FILENO);
+    if (addressSpace != 0) {
+      rlimit limit{addressSpace, addressSpace};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     execv(path.c_str(), argv.data());
     _exit(127);
   }

@@ -3,6 +3,7 @@
 #ifndef TESTS_PROGRAMS_PROCESS_H
 #define TESTS_PROGRAMS_PROCESS_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ struct Outcome {
   int signal = 0;       // the terminating signal, 0 after an exit
 };
 
+// addressSpace, when not 0, is the child's limit of address space in bytes
+// (RLIMIT_AS).
 Outcome runProgram(const std::string& path, const std::vector<std::string>& arguments,
-                   Output output = Output::kCaptured);
+                   Output output = Output::kCaptured, std::size_t addressSpace = 0);
 
 // The lines of a text, each without its line feed; a missing final line feed
 // is reported as a last line "<no line feed>".

@@ -1,6 +1,6 @@
 // factorbench and tessary run as processes: their exact standard output,
-// arguments that change nothing, an unwritable standard output that still
-// ends with status 0, and no file opened but the loader's.
+// arguments that change nothing, an unwritable standard output that fails
+// the run (a closed pipe does not), and no file opened but the loader's.
 // GCC 12 reports a false -Wmaybe-uninitialized inside <regex> when it
 // optimises with the sanitizers on.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -52,29 +52,70 @@ TEST(Tessary, PrintsTheGreetingAndNothingElse) {
   }
 }
 
+// A result that cannot be written is a failure, named on standard error; a
+// reader that closed its pipe early is not, and the run ends as usual.
 struct Unwritable {
   const char* name;
   Output output;
+  int exitStatus;
+  const char* err;
 };
 
 void PrintTo(const Unwritable& c, std::ostream* out) { *out << c.name; }
 
 class UnwritableOutput : public ::testing::TestWithParam<Unwritable> {};
 
-TEST_P(UnwritableOutput, BothProgramsStillExitWithZero) {
+TEST_P(UnwritableOutput, FailsUnlessTheReaderWentAway) {
   for (const std::string& program : {kFactorbench, kTessary}) {
     Outcome outcome = runProgram(program, {}, GetParam().output);
     EXPECT_EQ(outcome.signal, 0) << program;
-    EXPECT_EQ(outcome.exitStatus, 0) << program;
-    EXPECT_EQ(outcome.err, "") << program;
+    EXPECT_EQ(outcome.exitStatus, GetParam().exitStatus) << program;
+    EXPECT_EQ(outcome.err, GetParam().err) << program;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, UnwritableOutput,
-                         ::testing::Values(Unwritable{"Closed", Output::kClosed},
-                                           Unwritable{"FullDevice", Output::kFullDevice},
-                                           Unwritable{"BrokenPipe", Output::kBrokenPipe}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, UnwritableOutput,
+    ::testing::Values(Unwritable{"Closed", Output::kClosed, 1,
+                                 "Error: cannot write to standard output: Bad file descriptor\n"},
+                      Unwritable{
+                          "FullDevice", Output::kFullDevice, 1,
+                          "Error: cannot write to standard output: No space left on device\n"},
+                      Unwritable{"BrokenPipe", Output::kBrokenPipe, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Under a limit of address space barely above what the loader needs, a
+// program either runs, or fails as its runtime says ("out of memory", status
+// 1), or does not start at all (the loader's own failure, status 127). It
+// never aborts: nothing it runs before main may need memory it cannot do
+// without. The limits probed are those just below the least one the program
+// runs with, found by bisection.
+TEST(TightAddressSpace, NeitherProgramAbortsBeforeMain) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
+#endif
+  constexpr std::size_t kPage = 4096;
+  for (const std::string& program : {kFactorbench, kTessary}) {
+    auto runsWith = [&](std::size_t pages) {
+      return runProgram(program, {}, Output::kCaptured, pages * kPage).exitStatus == 0;
+    };
+    std::size_t low = 256, high = 65536;  // 1 MiB fails, 256 MiB runs
+    ASSERT_FALSE(runsWith(low)) << program;
+    ASSERT_TRUE(runsWith(high)) << program;
+    while (high - low > 1) {
+      std::size_t middle = (low + high) / 2;
+      (runsWith(middle) ? high : low) = middle;
+    }
+    for (std::size_t pages = high - 64; pages < high; ++pages) {
+      Outcome outcome = runProgram(program, {}, Output::kCaptured, pages * kPage);
+      bool sound = outcome.exitStatus == 0 || outcome.exitStatus == 127 ||
+                   (outcome.exitStatus == 1 && outcome.err == "out of memory\n");
+      EXPECT_TRUE(sound) << program << " with " << pages * 4 << " KiB: exit status "
+                         << outcome.exitStatus << ", signal " << outcome.signal << ", "
+                         << outcome.err;
+    }
+  }
+}
 
 // The files a program opens, as strace reports them: one path per call of
 // the open family, in order.

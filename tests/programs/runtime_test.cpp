@@ -1,9 +1,12 @@
 // The runtime's pieces that need no process of their own: the text form of a
-// double, and the refusal of a request the machine cannot back.
+// double, the refusal of a request the machine cannot back, and the memory
+// limit of a cgroup.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <new>
@@ -77,3 +80,52 @@ TEST(OperatorNew, RefusesARequestBeyondWhatCanBeBacked) {
 }
 
 }  // namespace
+
+// The cgroup limit, from a cgroup file system laid out in a scratch
+// directory: the unified hierarchy's files, and version 1's memory
+// controller, which is all a version-1 host has.
+class CgroupRoom : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/cgroup_room_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  void write(const std::string& relative, const std::string& text) {
+    std::filesystem::path path = root_ + relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+  }
+  std::string root_;
+};
+
+TEST_F(CgroupRoom, ReadsTheUnifiedHierarchysLimit) {
+  write("/user.slice/app/memory.max", "1000000\n");
+  write("/user.slice/app/memory.current", "250000\n");
+  uint64_t room = 0;
+  EXPECT_TRUE(runtime::cgroupMemoryRoom("0::/user.slice/app\n", root_.c_str(), room));
+  EXPECT_EQ(room, 750000u);
+  write("/user.slice/app/memory.max", "max\n");
+  EXPECT_FALSE(runtime::cgroupMemoryRoom("0::/user.slice/app\n", root_.c_str(), room));
+}
+
+TEST_F(CgroupRoom, ReadsTheMemoryControllersLimitOnAVersionOneHost) {
+  write("/memory/docker/abc/memory.limit_in_bytes", "2000000\n");
+  write("/memory/docker/abc/memory.usage_in_bytes", "500000\n");
+  const char* cgroups =
+      "12:pids:/docker/abc\n"
+      "5:cpuacct,memory:/docker/abc\n"
+      "1:name=systemd:/docker/abc\n";
+  const char* hybrid =
+      "5:cpuacct,memory:/docker/abc\n"
+      "0::/docker/abc\n";
+  uint64_t room = 0;
+  EXPECT_TRUE(runtime::cgroupMemoryRoom(cgroups, root_.c_str(), room));
+  EXPECT_EQ(room, 1500000u);
+  // A hybrid host: a unified line without a memory.max, and the controller.
+  room = 0;
+  EXPECT_TRUE(runtime::cgroupMemoryRoom(hybrid, root_.c_str(), room));
+  EXPECT_EQ(room, 1500000u);
+  EXPECT_FALSE(runtime::cgroupMemoryRoom("12:pids:/docker/abc\n", root_.c_str(), room));
+}
