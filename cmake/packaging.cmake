@@ -32,8 +32,13 @@ set(CPACK_DEBIAN_PACKAGE_NAME libbigints-dev)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 # A static library of C++ code: a consumer needs a C++20 compiler and its
-# standard library, nothing at run time.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
+# standard library, and, in the parallel mode, oneTBB to link against (the
+# package's bigints.pc and CMake configuration ask for it).
+if(BIGINTS_ENGINE_TARGET STREQUAL "TBB::tbb")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtbb-dev")
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "g++ (>= 10) | clang (>= 10), cmake (>= 3.25), pkg-config")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libbigints-dev)
 
