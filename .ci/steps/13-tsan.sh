@@ -16,6 +16,6 @@ cmake --preset release -B "$build" -DBIGINTS_REQUIRE_TESTS=ON -DBIGINTS_REQUIRE_
   -DBIGINTS_SMALL_THRESHOLDS=ON -DBIGINTS_TEST_COMPILE_OPTIONS=-O0 \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
   -DBIGINTS_BUILD_BENCH=OFF -DBIGINTS_BUILD_PROGRAMS=OFF -DBIGINTS_BUILD_EXAMPLES=OFF
-cmake --build "$build" -j --target parallel_test multiply_large_test division_large_test
+cmake --build "$build" -j --target parallel_test multiply_toom_ntt_test division_recursive_test
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(pwd)/.ci/tsan.supp"
 ctest --test-dir "$build" --output-on-failure -j 8 -R '^(Parallel|MultiplyLarge|DivisionLarge)\.'
