@@ -2,7 +2,7 @@
 //
 // Defines fmt::formatter<BigInt> where fmt's header is installed (define
 // BIGINTS_NO_FMT to leave it out) and std::formatter<BigInt> where the
-// standard library has <format>. Both take the format specification of the
+// standard library has <format>. Both take the format options of the
 // built-in integers, [[fill]align][sign][#][0][width][type]:
 // - fill: any one character (a UTF-8 sequence counts as one) but { and };
 //   align: < left, > right (the default), ^ centred;
@@ -16,7 +16,7 @@
 // - type: d (decimal, the default), x and X (hexadecimal, lower and upper
 //   case), o (octal), b and B (binary).
 // A negative value is a minus sign and its magnitude in every base:
-// format("{:#x}", -255) is "-0xff". A specification outside this grammar
+// format("{:#x}", -255) is "-0xff". Options outside this grammar
 // (a precision, a locale option, a width from an argument, another type)
 // is the formatting library's error: at compile time where it checks
 // format strings, else its format_error.
@@ -36,7 +36,7 @@
 
 namespace bigints::detail {
 
-// A parsed integer format specification.
+// The parsed format options of one replacement field.
 struct FormatSpec {
   char fill[4] = {' ', 0, 0, 0};
   std::size_t fillSize = 1;
@@ -60,33 +60,33 @@ constexpr std::size_t utf8Length(char lead) {
 
 constexpr bool isAlign(char c) { return c == '<' || c == '>' || c == '^'; }
 
-// Parses [it, end) up to the closing brace into spec and returns the
-// position of that brace; a malformed specification throws Error.
+// Parses [it, end) up to the closing brace into field and returns the
+// position of that brace; malformed options throws Error.
 template <class Error, class Iterator>
-constexpr Iterator parseFormatSpec(Iterator it, Iterator end, FormatSpec& spec) {
+constexpr Iterator parseFormatSpec(Iterator it, Iterator end, FormatSpec& field) {
   auto at = [&](std::size_t k) { return static_cast<std::size_t>(end - it) > k ? it[k] : '}'; };
   // [[fill]align]: a fill is recognised by the alignment after it.
   std::size_t fillSize = utf8Length(at(0));
   if (at(0) != '{' && at(0) != '}' && isAlign(at(fillSize))) {
-    for (std::size_t k = 0; k < fillSize; ++k) spec.fill[k] = at(k);
-    spec.fillSize = fillSize;
-    spec.align = at(fillSize);
+    for (std::size_t k = 0; k < fillSize; ++k) field.fill[k] = at(k);
+    field.fillSize = fillSize;
+    field.align = at(fillSize);
     it += static_cast<std::ptrdiff_t>(fillSize + 1);
   } else if (isAlign(at(0))) {
-    spec.align = *it++;
+    field.align = *it++;
   }
-  if (at(0) == '+' || at(0) == '-' || at(0) == ' ') spec.sign = *it++;
+  if (at(0) == '+' || at(0) == '-' || at(0) == ' ') field.sign = *it++;
   if (at(0) == '#') {
-    spec.alternate = true;
+    field.alternate = true;
     ++it;
   }
   if (at(0) == '0') {
-    spec.zeroPad = true;
+    field.zeroPad = true;
     ++it;
   }
   while (at(0) >= '0' && at(0) <= '9') {
-    spec.width = spec.width * 10 + static_cast<std::size_t>(*it++ - '0');
-    if (spec.width > 1'000'000'000) throw Error("BigInt format: the width is too large");
+    field.width = field.width * 10 + static_cast<std::size_t>(*it++ - '0');
+    if (field.width > 1'000'000'000) throw Error("BigInt format: the width is too large");
   }
   if (at(0) == '{') throw Error("BigInt format: a width from an argument is not supported");
   if (at(0) == '.') throw Error("BigInt format: an integer takes no precision");
@@ -97,11 +97,11 @@ constexpr Iterator parseFormatSpec(Iterator it, Iterator end, FormatSpec& spec) 
     case 'X':
     case 'o':
     case 'b':
-    case 'B': spec.type = *it++; break;
+    case 'B': field.type = *it++; break;
     case '}': break;
     default: throw Error("BigInt format: the type must be one of d, x, X, o, b, B");
   }
-  if (at(0) != '}') throw Error("BigInt format: unexpected character in the specification");
+  if (at(0) != '}') throw Error("BigInt format: unexpected character in the format options");
   return it;
 }
 
@@ -116,10 +116,10 @@ constexpr int64_t formatBase(char type) {
   }
 }
 
-// a as spec describes it.
-inline std::string formatValue(const BigInt& a, const FormatSpec& spec) {
-  bool upper = spec.type == 'X' || spec.type == 'B';
-  int64_t base = formatBase(spec.type);
+// a as field describes it.
+inline std::string formatValue(const BigInt& a, const FormatSpec& field) {
+  bool upper = field.type == 'X' || field.type == 'B';
+  int64_t base = formatBase(field.type);
   std::string digits = toString(a, base);
   bool negative = digits[0] == '-';
   if (negative) digits.erase(0, 1);
@@ -128,22 +128,22 @@ inline std::string formatValue(const BigInt& a, const FormatSpec& spec) {
       return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     });
   }
-  std::string head = negative ? "-" : spec.sign == '-' ? "" : std::string(1, spec.sign);
-  if (spec.alternate) {
+  std::string head = negative ? "-" : field.sign == '-' ? "" : std::string(1, field.sign);
+  if (field.alternate) {
     if (base == 16) head += upper ? "0X" : "0x";
     if (base == 2) head += upper ? "0B" : "0b";
     if (base == 8 && digits != "0") head += "0";
   }
   std::size_t length = head.size() + digits.size();
-  std::size_t padding = spec.width > length ? spec.width - length : 0;
-  if (spec.align == 0 && spec.zeroPad) return head + std::string(padding, '0') + digits;
-  std::size_t before = spec.align == '<' ? 0 : spec.align == '^' ? padding / 2 : padding;
+  std::size_t padding = field.width > length ? field.width - length : 0;
+  if (field.align == 0 && field.zeroPad) return head + std::string(padding, '0') + digits;
+  std::size_t before = field.align == '<' ? 0 : field.align == '^' ? padding / 2 : padding;
   std::string result;
-  result.reserve(length + padding * spec.fillSize);
-  for (std::size_t k = 0; k < before; ++k) result.append(spec.fill, spec.fillSize);
+  result.reserve(length + padding * field.fillSize);
+  for (std::size_t k = 0; k < before; ++k) result.append(field.fill, field.fillSize);
   result += head;
   result += digits;
-  for (std::size_t k = before; k < padding; ++k) result.append(spec.fill, spec.fillSize);
+  for (std::size_t k = before; k < padding; ++k) result.append(field.fill, field.fillSize);
   return result;
 }
 
@@ -154,15 +154,15 @@ inline std::string formatValue(const BigInt& a, const FormatSpec& spec) {
 
 template <>
 struct fmt::formatter<bigints::BigInt> {
-  bigints::detail::FormatSpec spec;
+  bigints::detail::FormatSpec field;
 
   constexpr auto parse(fmt::format_parse_context& context) -> fmt::format_parse_context::iterator {
     return bigints::detail::parseFormatSpec<fmt::format_error>(context.begin(), context.end(),
-                                                               spec);
+                                                               field);
   }
   template <class FormatContext>
   auto format(const bigints::BigInt& a, FormatContext& context) const -> decltype(context.out()) {
-    std::string text = bigints::detail::formatValue(a, spec);
+    std::string text = bigints::detail::formatValue(a, field);
     return std::copy(text.begin(), text.end(), context.out());
   }
 };
@@ -173,15 +173,15 @@ struct fmt::formatter<bigints::BigInt> {
 
 template <>
 struct std::formatter<bigints::BigInt, char> {
-  bigints::detail::FormatSpec spec;
+  bigints::detail::FormatSpec field;
 
   constexpr auto parse(std::format_parse_context& context) {
     return bigints::detail::parseFormatSpec<std::format_error>(context.begin(), context.end(),
-                                                               spec);
+                                                               field);
   }
   template <class FormatContext>
   auto format(const bigints::BigInt& a, FormatContext& context) const {
-    std::string text = bigints::detail::formatValue(a, spec);
+    std::string text = bigints::detail::formatValue(a, field);
     return std::copy(text.begin(), text.end(), context.out());
   }
 };

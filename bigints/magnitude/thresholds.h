@@ -8,7 +8,7 @@
 //              tests' entries: divideRecursively, gcdOfLarge,
 //              divideAndConquerText), on the release preset, pinned to one
 //              core, alternating; bench/scale.sh then shows the operation
-//              beside GMP at every length;
+//              beside the reference library at every length;
 //   stack      not tuned for speed: sized so that the common operands never
 //              reach the heap while the deepest call chain stays far from
 //              any stack limit.
@@ -183,7 +183,7 @@ inline constexpr std::size_t kSqrtNewtonLimbs = kSmall ? 40 : 36000;
 // From this many limbs in a modulus on, powMod reduces its products by
 // Barrett's method (two long products, which run on the fast methods)
 // instead of Montgomery's reduction by rows, which is quadratic. Measured
-// with bench/workloads (a 1024-bit exponent, alternating with GMP, pinned):
+// with bench/workloads (a 1024-bit exponent, alternating with the reference library, pinned):
 // Barrett's takes 1.1 of the rows' time at 64 and 256 limbs, 0.6 at 1000.
 inline constexpr std::size_t kPowModBarrettLimbs = kSmall ? 8 : 600;
 

@@ -1,8 +1,8 @@
 // BigInt in fmt::format, and in std::format where the standard library has
-// it: every integer format specification gives what it gives for a
+// it: the integer format options give what it gives for a
 // built-in integer of the same value, in every base, with fill, alignment,
 // sign, # and 0; values beyond 64 bits against GMP's text; and the
-// specifications an integer does not take are errors.
+// options an integer does not take are errors.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -33,15 +33,15 @@ const char* const kSpecs[] = {
 const int64_t kValues[] = {0, 1,  -1,  7,      -7,         255,       -255,
                            8, -8, 100, 123456, -123456789, INT64_MAX, INT64_MIN + 1};
 
-std::string formatted(std::string_view spec, const BigInt& a) {
-  return fmt::vformat(spec, fmt::make_format_args(a));
+std::string formatted(std::string_view field, const BigInt& a) {
+  return fmt::vformat(field, fmt::make_format_args(a));
 }
 
 TEST(Format, EverySpecificationAsForBuiltinIntegers) {
-  for (const char* spec : kSpecs) {
+  for (const char* field : kSpecs) {
     for (int64_t value : kValues) {
-      EXPECT_EQ(formatted(spec, BigInt(value)), fmt::vformat(spec, fmt::make_format_args(value)))
-          << spec << " " << value;
+      EXPECT_EQ(formatted(field, BigInt(value)), fmt::vformat(field, fmt::make_format_args(value)))
+          << field << " " << value;
     }
   }
 }
@@ -75,17 +75,17 @@ TEST(Format, AlignmentTurnsTheZeroFlagOff) {
 }
 
 TEST(Format, SpecificationsAnIntegerDoesNotTakeAreErrors) {
-  for (const char* spec : {"{:.3}", "{:c}", "{:e}", "{:s}", "{:L}", "{:{}}", "{:10.2}", "{:xx}"}) {
-    EXPECT_THROW((void)formatted(spec, BigInt(5)), fmt::format_error) << spec;
+  for (const char* field : {"{:.3}", "{:c}", "{:e}", "{:s}", "{:L}", "{:{}}", "{:10.2}", "{:xx}"}) {
+    EXPECT_THROW((void)formatted(field, BigInt(5)), fmt::format_error) << field;
   }
 }
 
 #ifdef BIGINTS_TEST_STD_FORMAT
 TEST(Format, StdFormatGivesWhatFmtGives) {
-  for (const char* spec : kSpecs) {
+  for (const char* field : kSpecs) {
     for (int64_t value : kValues) {
       BigInt a = value;
-      EXPECT_EQ(std::vformat(spec, std::make_format_args(a)), formatted(spec, a)) << spec;
+      EXPECT_EQ(std::vformat(field, std::make_format_args(a)), formatted(field, a)) << field;
     }
   }
   EXPECT_EQ(std::format("{:#x}", -255_big), "-0xff");
