@@ -415,7 +415,7 @@ eight products and four sums. With the gcd at 10^4 and 3·10^4 limbs 3 to
 kBaseLimbs and more, far above the point where a product saved pays for
 eleven sums of that length.
 
-### Text of long values (value/text_recursive.cpp)
+### Text of long values (magnitude/text_recursive.cpp)
 
 `kTextLeafLimbs`, `kTextSplitLimbs`, `kDecimalTextSplitLimbs`, `kParseLeafDigits`,
 `kParseSplitDigits`, `kReciprocalDivisorLimbs`, `kReciprocalSingleLimbs`:

@@ -18,60 +18,19 @@
 #include "bigints/bigints.h"
 #include "bigints/magnitude/division_large.h"
 #include "gmp_oracle.h"
+#include "operand_shapes.h"
 
 namespace bigints {
 namespace {
 
 using oracle::Mpz;
 
-enum class Shape { kRandom, kAllOnes, kSingleBit, kZeroLimbsInside, kTopAllOnes, kTopHighBit };
+using oracle::nameOf;
+using oracle::Shape;
+using oracle::shaped;
+
 constexpr Shape kShapes[] = {Shape::kRandom,          Shape::kAllOnes,    Shape::kSingleBit,
                              Shape::kZeroLimbsInside, Shape::kTopAllOnes, Shape::kTopHighBit};
-
-const char* nameOf(Shape shape) {
-  switch (shape) {
-    case Shape::kRandom: return "random";
-    case Shape::kAllOnes: return "all ones";
-    case Shape::kSingleBit: return "single bit";
-    case Shape::kZeroLimbsInside: return "zero limbs inside";
-    case Shape::kTopAllOnes: return "top word 2^64-1";
-    case Shape::kTopHighBit: return "top word 2^63";
-  }
-  return "?";
-}
-
-// A magnitude of exactly `limbs` limbs in the given shape. The top-word
-// shapes set the top two limbs (the top word of an even count) to all
-// ones, or to 2^63 as a word, over random limbs.
-BigInt shaped(oracle::ValueGenerator& gen, std::size_t limbs, Shape shape) {
-  BigInt v = gen.magnitude(limbs);
-  uint32_t* w = v.limbs.data();
-  switch (shape) {
-    case Shape::kRandom: break;
-    case Shape::kAllOnes: std::fill_n(w, limbs, 0xFFFFFFFFu); break;
-    case Shape::kSingleBit:
-      std::fill_n(w, limbs, 0u);
-      w[limbs - 1] = uint32_t{1} << gen.below(32);
-      break;
-    case Shape::kZeroLimbsInside: {
-      // A run of zero limbs in the middle, and a few alone.
-      std::size_t from = limbs / 4, to = limbs / 2 + 1;
-      for (std::size_t i = from; i < to && i + 1 < limbs; ++i) w[i] = 0;
-      for (int i = 0; i < 4; ++i) w[gen.below(limbs - 1)] = 0;
-      break;
-    }
-    case Shape::kTopAllOnes:
-      w[limbs - 1] = 0xFFFFFFFFu;
-      if (limbs >= 2) w[limbs - 2] = 0xFFFFFFFFu;
-      break;
-    case Shape::kTopHighBit:
-      w[limbs - 1] = 0x80000000u;
-      if (limbs >= 2) w[limbs - 2] = 0;
-      break;
-  }
-  if (w[limbs - 1] == 0) w[limbs - 1] = 1;
-  return v;
-}
 
 // division and mod of n by d in all four sign combinations against
 // mpz_fdiv_qr, and unsignedDivRem against mpz_tdiv_qr; the results

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,56 +16,19 @@
 #include "bigints/bigints.h"
 #include "bigints/magnitude/multiply_large.h"
 #include "gmp_oracle.h"
+#include "operand_shapes.h"
 
 namespace bigints {
 namespace {
 
 using oracle::Mpz;
 
-enum class Shape { kRandom, kAllOnes, kSingleBit, kZeroLimbsInside, kSparse };
+using oracle::nameOf;
+using oracle::Shape;
+using oracle::shaped;
+
 constexpr Shape kShapes[] = {Shape::kRandom, Shape::kAllOnes, Shape::kSingleBit,
-                             Shape::kZeroLimbsInside, Shape::kSparse};
-
-const char* nameOf(Shape shape) {
-  switch (shape) {
-    case Shape::kRandom: return "random";
-    case Shape::kAllOnes: return "all ones";
-    case Shape::kSingleBit: return "single bit";
-    case Shape::kZeroLimbsInside: return "zero limbs inside";
-    case Shape::kSparse: return "sparse";
-  }
-  return "?";
-}
-
-// A positive value of exactly n limbs, top limb non-zero.
-BigInt valueOf(Shape shape, std::size_t n, std::mt19937_64& engine) {
-  LimbVector limbs;
-  limbs.resize(n);
-  uint32_t* w = limbs.data();
-  auto limb = [&engine] { return static_cast<uint32_t>(engine()); };
-  switch (shape) {
-    case Shape::kRandom:
-      for (std::size_t i = 0; i < n; ++i) w[i] = limb();
-      break;
-    case Shape::kAllOnes:
-      for (std::size_t i = 0; i < n; ++i) w[i] = 0xFFFFFFFF;
-      break;
-    case Shape::kSingleBit: w[n - 1] = uint32_t{1} << (engine() % 32); break;
-    case Shape::kZeroLimbsInside:
-      // Random limbs with runs of zero limbs, a third of the value or so.
-      for (std::size_t i = 0; i < n; ++i) w[i] = (engine() % 3 == 0) ? 0 : limb();
-      for (std::size_t run = 0; run < 4 && n > 8; ++run) {
-        std::size_t start = engine() % n, length = engine() % (n / 4 + 1);
-        for (std::size_t i = start; i < n && i < start + length; ++i) w[i] = 0;
-      }
-      break;
-    case Shape::kSparse:
-      for (std::size_t i = 0; i < n; i += 1 + engine() % 64) w[i] = limb() | 1;
-      break;
-  }
-  if (w[n - 1] == 0) w[n - 1] = 0x80000000;
-  return BigInt(std::move(limbs), false);
-}
+                             Shape::kZeroLimbRuns, Shape::kSparse};
 
 ::testing::AssertionResult productMatches(const BigInt& x, const BigInt& y) {
   BigInt p = x * y;
@@ -92,17 +54,17 @@ const std::size_t kSquareThresholds[] = {magnitude::kToom3SquareWords,
                                          magnitude::kTransformSquareWords};
 
 TEST(MultiplyLarge, BalancedProductsAtEveryThreshold) {
-  std::mt19937_64 engine(1);
+  oracle::ValueGenerator gen(1);
   for (std::size_t t : kMultiplyThresholds) {
     for (std::size_t n : limbsAround(t)) {
       for (Shape sx : kShapes) {
         for (Shape sy : {Shape::kRandom, sx}) {
-          BigInt x = valueOf(sx, n, engine), y = valueOf(sy, n, engine);
+          BigInt x = shaped(gen, n, sx), y = shaped(gen, n, sy);
           EXPECT_TRUE(productMatches(x, y))
               << n << " limbs, " << nameOf(sx) << " by " << nameOf(sy);
           // One limb shorter in the second operand: an odd total, the
           // top part of the split one word shorter.
-          BigInt z = valueOf(sy, n - 1, engine);
+          BigInt z = shaped(gen, n - 1, sy);
           EXPECT_TRUE(productMatches(x, z)) << n << " by " << n - 1 << " limbs, " << nameOf(sx);
         }
       }
@@ -111,11 +73,11 @@ TEST(MultiplyLarge, BalancedProductsAtEveryThreshold) {
 }
 
 TEST(MultiplyLarge, SquaresAtEveryThreshold) {
-  std::mt19937_64 engine(2);
+  oracle::ValueGenerator gen(2);
   for (std::size_t t : kSquareThresholds) {
     for (std::size_t n : limbsAround(t)) {
       for (Shape s : kShapes) {
-        BigInt x = valueOf(s, n, engine);
+        BigInt x = shaped(gen, n, s);
         EXPECT_TRUE(productMatches(x, x)) << n << " limbs squared, " << nameOf(s);
       }
     }
@@ -162,15 +124,15 @@ TEST(MultiplyLarge, ExactDivisionsOfTheInterpolationAcrossZeroWords) {
 // Toom-3 cuts x into thirds and needs y longer than two of them; around
 // that ratio, and far below it, other paths take over.
 TEST(MultiplyLarge, UnbalancedProducts) {
-  std::mt19937_64 engine(3);
+  oracle::ValueGenerator gen(3);
   for (std::size_t t : kMultiplyThresholds) {
     std::size_t n = 6 * t + 5;
     std::size_t k = (n / 2 + 2) / 3;  // a third of x, in words
     for (std::size_t m : {4 * k - 1, 4 * k, 4 * k + 1, 4 * k + 2, n / 2, n / 2 + 1, n / 3, n / 10,
                           2 * t, 2 * t - 1, std::size_t{9}, std::size_t{1}}) {
-      for (Shape sx : {Shape::kRandom, Shape::kAllOnes, Shape::kZeroLimbsInside}) {
+      for (Shape sx : {Shape::kRandom, Shape::kAllOnes, Shape::kZeroLimbRuns}) {
         for (Shape sy : {Shape::kRandom, Shape::kAllOnes, Shape::kSingleBit}) {
-          BigInt x = valueOf(sx, n, engine), y = valueOf(sy, m, engine);
+          BigInt x = shaped(gen, n, sx), y = shaped(gen, m, sy);
           EXPECT_TRUE(productMatches(x, y))
               << n << " by " << m << " limbs, " << nameOf(sx) << " by " << nameOf(sy);
           EXPECT_TRUE(productMatches(y, x)) << m << " by " << n << " limbs";
@@ -184,25 +146,25 @@ TEST(MultiplyLarge, UnbalancedProducts) {
 // transform's threshold, and the transform's own lengths: where a
 // power-of-two length fills up exactly.
 TEST(MultiplyLarge, TransformPiecesAndLengths) {
-  std::mt19937_64 engine(4);
+  oracle::ValueGenerator gen(4);
   // Around the threshold for unbalanced operands, and the ratio it needs.
   for (std::size_t m : limbsAround(magnitude::kTransformUnbalancedWords)) {
     for (std::size_t ratio : {magnitude::kUnbalancedRatio - 1, magnitude::kUnbalancedRatio}) {
-      BigInt x = valueOf(Shape::kZeroLimbsInside, ratio * m + 1, engine);
-      BigInt y = valueOf(Shape::kAllOnes, m, engine);
+      BigInt x = shaped(gen, ratio * m + 1, Shape::kZeroLimbRuns);
+      BigInt y = shaped(gen, m, Shape::kAllOnes);
       EXPECT_TRUE(productMatches(x, y)) << ratio * m + 1 << " by " << m << " limbs";
     }
   }
   std::size_t t = magnitude::kTransformWords;
   for (std::size_t m : {2 * t, 2 * t + 7, 3 * t}) {
     for (std::size_t factor : {3, 7, 20}) {
-      BigInt x = valueOf(Shape::kRandom, factor * m + 3, engine);
-      BigInt y = valueOf(Shape::kAllOnes, m, engine);
+      BigInt x = shaped(gen, factor * m + 3, Shape::kRandom);
+      BigInt y = shaped(gen, m, Shape::kAllOnes);
       EXPECT_TRUE(productMatches(x, y)) << factor * m + 3 << " by " << m << " limbs";
     }
   }
   for (std::size_t n = 2 * t; n < 40 * t; n = n * 3 / 2 + 1) {
-    BigInt x = valueOf(Shape::kAllOnes, n, engine), y = valueOf(Shape::kRandom, n, engine);
+    BigInt x = shaped(gen, n, Shape::kAllOnes), y = shaped(gen, n, Shape::kRandom);
     EXPECT_TRUE(productMatches(x, y)) << n << " limbs";
     EXPECT_TRUE(productMatches(x, x)) << n << " limbs squared";
   }
@@ -210,9 +172,9 @@ TEST(MultiplyLarge, TransformPiecesAndLengths) {
 
 // Signs and zero pass through the long paths as through the short ones.
 TEST(MultiplyLarge, SignsOfLongProducts) {
-  std::mt19937_64 engine(5);
+  oracle::ValueGenerator gen(5);
   std::size_t n = 2 * magnitude::kTransformWords + 1;
-  BigInt x = valueOf(Shape::kRandom, n, engine), y = valueOf(Shape::kRandom, n, engine);
+  BigInt x = shaped(gen, n, Shape::kRandom), y = shaped(gen, n, Shape::kRandom);
   BigInt minusX = -x;
   EXPECT_TRUE(productMatches(minusX, y));
   EXPECT_TRUE((minusX * y).negative);
@@ -223,15 +185,15 @@ TEST(MultiplyLarge, SignsOfLongProducts) {
 
 // A few sizes of the everyday range of the methods, up to 10^5 limbs.
 TEST(MultiplyLarge, LargeSizes) {
-  std::mt19937_64 engine(6);
+  oracle::ValueGenerator gen(6);
   for (std::size_t n : {1000, 3000, 10000, 30000, 100000}) {
-    BigInt x = valueOf(Shape::kRandom, n, engine), y = valueOf(Shape::kRandom, n, engine);
+    BigInt x = shaped(gen, n, Shape::kRandom), y = shaped(gen, n, Shape::kRandom);
     EXPECT_TRUE(productMatches(x, y)) << n << " limbs";
     EXPECT_TRUE(productMatches(x, x)) << n << " limbs squared";
-    BigInt z = valueOf(Shape::kRandom, n / 10, engine);
+    BigInt z = shaped(gen, n / 10, Shape::kRandom);
     EXPECT_TRUE(productMatches(x, z)) << n << " by " << n / 10 << " limbs";
   }
-  BigInt ones = valueOf(Shape::kAllOnes, 100000, engine);
+  BigInt ones = shaped(gen, 100000, Shape::kAllOnes);
   EXPECT_TRUE(productMatches(ones, ones)) << "all ones squared";
 }
 
@@ -274,18 +236,18 @@ std::vector<uint32_t> wordsOf(const BigInt& x, std::size_t words) {
 // as N, which wrap around, and ones whose product fits, which must come out
 // whole; the shapes that carry all the way round.
 TEST(MultiplyLarge, WrapAroundProducts) {
-  std::mt19937_64 engine(7);
+  oracle::ValueGenerator gen(7);
   for (std::size_t least :
        {1, 2, 3, 5, 8, 17, 63, 64, 65, 100, 257, 1000, 1023, 1025, 2 * 2801, 8191, 20001}) {
     magnitude::WrapProduct wrap(least);
     std::size_t n = wrap.words();
     ASSERT_GE(n, least);
-    for (Shape sx : {Shape::kRandom, Shape::kAllOnes, Shape::kSingleBit, Shape::kZeroLimbsInside}) {
+    for (Shape sx : {Shape::kRandom, Shape::kAllOnes, Shape::kSingleBit, Shape::kZeroLimbRuns}) {
       for (Shape sy : {Shape::kRandom, Shape::kAllOnes}) {
         for (auto [xl, yl] : {std::pair{2 * n, 2 * n}, std::pair{2 * n, (n + 1) / 2},
                               std::pair{n, n}, std::pair{n + 1, n - 1}}) {
           if (xl == 0 || yl == 0) continue;
-          BigInt x = valueOf(sx, xl, engine), y = valueOf(sy, yl, engine);
+          BigInt x = shaped(gen, xl, sx), y = shaped(gen, yl, sy);
           std::vector<uint32_t> xs = wordsOf(x, n), ys = wordsOf(y, n), r(2 * n);
           wrap.multiply(r.data(), xs.data(), (xl + 1) / 2, ys.data(), (yl + 1) / 2);
           EXPECT_TRUE(wrapMatches(r, x, y)) << "N = " << n << " words, " << xl << " by " << yl
@@ -299,16 +261,16 @@ TEST(MultiplyLarge, WrapAroundProducts) {
 // A prepared operand serves several products, of several lengths, and a
 // new one replaces it.
 TEST(MultiplyLarge, WrapAroundProductsByPreparedOperand) {
-  std::mt19937_64 engine(8);
+  oracle::ValueGenerator gen(8);
   for (std::size_t least : {3, 130, 3001}) {
     magnitude::WrapProduct wrap(least);
     std::size_t n = wrap.words();
     for (Shape sy : {Shape::kRandom, Shape::kAllOnes}) {
-      BigInt y = valueOf(sy, 2 * n - 1, engine);
+      BigInt y = shaped(gen, 2 * n - 1, sy);
       std::vector<uint32_t> ys = wordsOf(y, n);
       wrap.prepare(ys.data(), n);
       for (std::size_t xl : {2 * n, n, std::size_t{1}}) {
-        BigInt x = valueOf(Shape::kAllOnes, xl, engine);
+        BigInt x = shaped(gen, xl, Shape::kAllOnes);
         std::vector<uint32_t> xs = wordsOf(x, n), r(2 * n);
         wrap.multiplyByPrepared(r.data(), xs.data(), (xl + 1) / 2);
         EXPECT_TRUE(wrapMatches(r, x, y)) << "N = " << n << " words, " << xl << " limbs";
@@ -319,11 +281,11 @@ TEST(MultiplyLarge, WrapAroundProductsByPreparedOperand) {
 
 // Sums modulo B^n - 1, with the carry round the top and a long addend.
 TEST(MultiplyLarge, WrappedSums) {
-  std::mt19937_64 engine(9);
+  oracle::ValueGenerator gen(9);
   for (std::size_t n : {1, 2, 5}) {
     for (std::size_t xn : {std::size_t{1}, n, n + 1, 3 * n + 2}) {
       for (Shape s : {Shape::kRandom, Shape::kAllOnes}) {
-        BigInt r0 = valueOf(s, 2 * n, engine), x = valueOf(s, 2 * xn, engine);
+        BigInt r0 = shaped(gen, 2 * n, s), x = shaped(gen, 2 * xn, s);
         std::vector<uint32_t> r = wordsOf(r0, n), xs = wordsOf(x, xn);
         magnitude::addWrapped(r.data(), n, xs.data(), xn);
         Mpz modulus, expected, got;
@@ -348,16 +310,16 @@ TEST(MultiplyLarge, WrappedSums) {
 // is also formed with an operand in pieces, whose sums overlap at the
 // pieces' offsets.
 TEST(MultiplyLarge, TransformCoefficientsAtTheirLargest) {
-  std::mt19937_64 engine(7);
+  oracle::ValueGenerator gen(7);
   for (std::size_t n = 30; n < 130000; n = n * 17 / 10 + 1) {
-    BigInt ones = valueOf(Shape::kAllOnes, n, engine);
+    BigInt ones = shaped(gen, n, Shape::kAllOnes);
     EXPECT_TRUE(productMatches(ones, ones)) << n << " limbs of ones squared";
-    BigInt others = valueOf(Shape::kAllOnes, n - 1, engine);
+    BigInt others = shaped(gen, n - 1, Shape::kAllOnes);
     EXPECT_TRUE(productMatches(ones, others)) << n << " by " << n - 1 << " limbs of ones";
-    BigInt random = valueOf(Shape::kRandom, n, engine);
+    BigInt random = shaped(gen, n, Shape::kRandom);
     EXPECT_TRUE(productMatches(random, ones)) << n << " limbs, random by ones";
     if (n < 20000) {
-      BigInt longer = valueOf(Shape::kAllOnes, 11 * n + 5, engine);
+      BigInt longer = shaped(gen, 11 * n + 5, Shape::kAllOnes);
       EXPECT_TRUE(productMatches(longer, ones)) << 11 * n + 5 << " by " << n << " limbs of ones";
     }
   }

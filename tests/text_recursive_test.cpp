@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bigints/bigints.h"
-#include "bigints/value/text_recursive.h"
+#include "bigints/magnitude/text_recursive.h"
 #include "gmp_oracle.h"
 
 namespace bigints {
@@ -67,11 +67,12 @@ std::vector<Mpz> powersOf(int64_t base, unsigned long k) {
   return {p, below, negative};
 }
 
-void expectText(const BigInt& a, int64_t base, const detail::TextThresholds& thresholds) {
+void expectText(const BigInt& a, int64_t base, const magnitude::TextThresholds& thresholds) {
   std::string expected = Mpz(a).str(static_cast<int>(base));
   EXPECT_EQ(toString(a, base), expected) << dump(a) << " base " << base;
   if (!isPowerOfTwo(base)) {
-    EXPECT_EQ(detail::divideAndConquerText(a, base, thresholds), expected)
+    EXPECT_EQ(magnitude::divideAndConquerText(magnitude::of(a), base, a.negative, thresholds),
+              expected)
         << dump(a) << " base " << base << " leaf " << thresholds.leafLimbs;
   }
 }
@@ -89,9 +90,10 @@ void expectParse(const std::string& text, int64_t base) {
   if (digits[0] == '-' || digits[0] == '+') digits.remove_prefix(1);
   mpz_abs(expected.get(), expected.get());
   for (std::size_t leaf : {std::size_t{1}, std::size_t{25}, std::size_t{77}}) {
-    BigInt magnitude = detail::divideAndConquerParse(digits, base, leaf);
-    EXPECT_TRUE(oracle::isNormalised(magnitude)) << text;
-    EXPECT_TRUE(oracle::sameValue(magnitude, expected))
+    BigInt parsedMagnitude;
+    magnitude::divideAndConquerParse(parsedMagnitude.limbs, digits, base, leaf);
+    EXPECT_TRUE(oracle::isNormalised(parsedMagnitude)) << text;
+    EXPECT_TRUE(oracle::sameValue(parsedMagnitude, expected))
         << text << " base " << base << " leaf " << leaf;
   }
 }
@@ -103,7 +105,7 @@ void expectParse(const std::string& text, int64_t base) {
 // thresholds).
 TEST(DivideAndConquerText, EveryBaseEveryShapeWithLoweredThresholds) {
   std::mt19937_64 engine(0x7E47);
-  const detail::TextThresholds lowered[] = {
+  const magnitude::TextThresholds lowered[] = {
       {1, SIZE_MAX, SIZE_MAX},
       {2, 3, 3},
       {3, 5, 8},
@@ -118,7 +120,7 @@ TEST(DivideAndConquerText, EveryBaseEveryShapeWithLoweredThresholds) {
 }
 
 TEST(DivideAndConquerText, RunsOfZerosAndOfTheTopDigit) {
-  const detail::TextThresholds lowered{1, 3, 3};
+  const magnitude::TextThresholds lowered{1, 3, 3};
   for (int64_t base : everyBase()) {
     // Digit counts at and around multiples of the chunk: the split points.
     auto k = static_cast<unsigned long>(sizes[base]);
@@ -134,7 +136,7 @@ TEST(DivideAndConquerText, RunsOfZerosAndOfTheTopDigit) {
 TEST(DivideAndConquerText, PublicEntriesEitherSideOfTheThresholds) {
   std::mt19937_64 engine(0x5EED);
   for (int64_t base : {3, 7, 10, 16, 36}) {
-    const std::size_t split = detail::textSplitLimbs(base), leaf = magnitude::kTextLeafLimbs;
+    const std::size_t split = magnitude::textSplitLimbs(base), leaf = magnitude::kTextLeafLimbs;
     for (std::size_t n : {split - 1, split, split + 1, leaf, leaf + 1, 2 * split + 3, 3 * leaf,
                           std::size_t{1000}}) {
       for (const BigInt& a : shapesOf(n, engine)) expectText(a, base, {});
@@ -155,7 +157,7 @@ TEST(DivideAndConquerText, ZeroLimbsOnTopAndTheStreamOperator) {
   for (int i = 0; i < 5; ++i) a.limbs.push_back(0);
   oracle::Snapshot before(a);
   EXPECT_EQ(toString(a, 10), expected);
-  EXPECT_EQ(detail::divideAndConquerText(a, 10, {1, 3, 3}), expected);
+  EXPECT_EQ(magnitude::divideAndConquerText(magnitude::of(a), 10, a.negative, {1, 3, 3}), expected);
   std::ostringstream out;
   out << a;
   EXPECT_EQ(out.str(), expected);

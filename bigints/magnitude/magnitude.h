@@ -30,6 +30,7 @@
 
 #include "bigints/bigints.h"
 #include "bigints/kernels/kernels.h"
+#include "bigints/magnitude/digits.h"
 
 namespace bigints::magnitude {
 
@@ -175,14 +176,17 @@ void gcdLehmer(LimbVector& out, Magnitude a, Magnitude b, std::size_t pairWords)
 
 // The digits of a non-zero x in base 2..36, most significant first, without
 // leading zeros. The cost grows with the square of x's length: toString
-// takes long values by divide and conquer (value/text_recursive.cpp).
+// takes long values by divide and conquer (text_recursive.h).
 std::string toText(Magnitude x, int64_t base);
 // out := the value of digits, one or more digits of base 2..36 (letters in
 // either case, nothing else), normalised. The cost grows with the square of
 // the length: initBigInt takes long texts by divide and conquer.
 void fromText(LimbVector& out, std::string_view digits, int64_t base);
-// True when c is a digit of base (either case for letters).
-bool isDigitOf(char c, int64_t base);
+// True when c is a digit of base (either case for letters): a look-up,
+// inline, as the checks of a text run it on every character.
+inline bool isDigitOf(char c, int64_t base) {
+  return digitValueOf(c) < static_cast<uint32_t>(base);
+}
 // A character as an error message shows it, between single quotes: itself
 // when printable, otherwise a hex escape, so that a control byte or a
 // fragment of a multi-byte character never lands raw in a message.

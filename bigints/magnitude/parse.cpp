@@ -7,8 +7,8 @@
 //   limb always holds, and the magnitude is multiplied by base^chunk and the
 //   chunk added, in place. Only the first chunk may be short, so the others
 //   all use the same multiplier. The cost grows with the square of the
-//   length; initBigInt hands long texts to the recursive conversion of the
-//   value layer (value/text_recursive.cpp) instead.
+//   length; initBigInt hands long texts to the recursive conversion
+//   (parse_recursive.cpp) instead.
 // The result is normalised.
 #include <stdexcept>
 #include <string>
@@ -21,10 +21,6 @@
 #include "bigints/magnitude/text.h"
 
 namespace bigints {
-
-bool magnitude::isDigitOf(char c, int64_t base) {
-  return magnitude::digitValueOf(c) < static_cast<uint32_t>(base);  // hook: by table
-}
 
 std::string magnitude::quoted(char c) {
   auto byte = static_cast<unsigned char>(c);

@@ -16,7 +16,7 @@
 //   and writes the text in its final order from the end of a string sized
 //   once from the bit length, with no trim or reversal (decimalText).
 // toString splits long values by powers of the base first
-// (value/text_recursive.cpp).
+// (text_recursive.cpp).
 // Otherwise every chunk yields all its digits, so the zeros above
 // the top set digit come out too, and the trim removes them; decimalText
 // writes its top chunk without them instead.

@@ -2,8 +2,8 @@
 // toString (value/text.cpp) reaches the short paths without a call:
 // power-of-two bases in one pass, then decimal and the other bases by
 // chunks (magnitude/text.cpp), whose cost grows with the square of the
-// length; toString hands long values to the recursive conversion of the
-// value layer (value/text_recursive.cpp) instead.
+// length; toString hands long values to the recursive conversion
+// (text_recursive.h) instead.
 #ifndef BIGINTS_MAGNITUDE_TEXT_H
 #define BIGINTS_MAGNITUDE_TEXT_H
 

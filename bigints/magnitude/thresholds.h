@@ -147,7 +147,7 @@ inline constexpr std::size_t kBaseLimbs = kSmall ? 6 : 800;
 // Winograd's seven products instead of eight; limbs; forced.
 inline constexpr std::size_t kWinogradLimbs = kSmall ? 4 : 100;
 
-// ----- Text of long values (value/text_recursive.cpp) -------------------------
+// ----- Text of long values (text_recursive.cpp, parse_recursive.cpp) ---------
 // toString takes a value of more than kTextSplitLimbs limbs (in base 10
 // kDecimalTextSplitLimbs) by divide and conquer, in the bases that are not
 // powers of two; initBigInt a text of more than kParseSplitDigits digits.

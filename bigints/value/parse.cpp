@@ -9,7 +9,8 @@
 // Positions in messages count bytes from 0.
 //
 // The digits become a magnitude by divide and conquer when there are many
-// (text_recursive.cpp), else by magnitude::fromText (magnitude/parse.cpp).
+// (magnitude/parse_recursive.cpp), else by magnitude::fromText
+// (magnitude/parse.cpp).
 // The result is normalised and a zero (also "-0") has a clear flag.
 #include <stdexcept>
 #include <string>
@@ -18,7 +19,7 @@
 #include "bigints/bigints.h"
 #include "bigints/magnitude/digits.h"
 #include "bigints/magnitude/magnitude.h"
-#include "bigints/value/text_recursive.h"
+#include "bigints/magnitude/text_recursive.h"
 
 namespace bigints {
 
@@ -117,8 +118,8 @@ std::pair<int64_t, std::string> readAutoBase(std::string_view text, std::size_t 
 // the bases that are not powers of two by divide and conquer, the others by
 // the magnitude layer.
 void readDigits(BigInt& result, std::string_view digits, int64_t base) {
-  if (!magnitude::isPowerOfTwoBase(base) && digits.size() > detail::kParseSplitDigits) {
-    result = detail::divideAndConquerParse(digits, base);
+  if (!magnitude::isPowerOfTwoBase(base) && digits.size() > magnitude::kParseSplitDigits) {
+    magnitude::divideAndConquerParse(result.limbs, digits, base);
   } else {
     magnitude::fromText(result.limbs, digits, base);
   }

@@ -1,8 +1,7 @@
-// Conversion of signed values to text in bases 2 to 36: long values by
-// divide and conquer (text_recursive.cpp), the others by the magnitude
-// layer (magnitude/text.h); and the helpers the public header declares for
-// it.
-#include <algorithm>
+// Conversion of signed values to text in bases 2 to 36, by the magnitude
+// layer: long values by divide and conquer (magnitude/text_recursive.cpp),
+// the others by the dispatcher of magnitude/text.h; and the helpers the
+// public header declares for it.
 #include <bit>
 #include <string>
 
@@ -10,7 +9,7 @@
 #include "bigints/magnitude/digits.h"
 #include "bigints/magnitude/magnitude.h"
 #include "bigints/magnitude/text.h"
-#include "bigints/value/text_recursive.h"
+#include "bigints/magnitude/text_recursive.h"
 
 namespace bigints {
 
@@ -21,20 +20,6 @@ uint32_t power(uint32_t x, int64_t y) {
   return magnitude::powerOfLimb(x, static_cast<uint64_t>(y));
 }
 
-namespace {
-
-// The value of x with the flag minus: a normalised copy for the recursive
-// conversion.
-BigInt significantValue(magnitude::Magnitude x, bool minus) {
-  BigInt a;
-  a.limbs.resizeForOverwrite(x.size);
-  std::copy_n(x.limbs, x.size, a.limbs.data());
-  a.negative = minus;
-  return a;
-}
-
-}  // namespace
-
 std::string toString(const BigInt& a, int64_t base) {
   // The significant limbs: a zero limb left on top of a non-normalised value
   // would only add zeros that the trim removes again. Counting them first
@@ -42,8 +27,8 @@ std::string toString(const BigInt& a, int64_t base) {
   magnitude::Magnitude x = magnitude::significant(a);
   if (x.size == 0) return "0";
   if (base < 2 || base > 36) raiseIndexDefect(base, 2, 36);
-  if (!magnitude::isPowerOfTwoBase(base) && x.size > detail::textSplitLimbs(base))
-    return detail::divideAndConquerText(significantValue(x, a.negative), base);
+  if (!magnitude::isPowerOfTwoBase(base) && x.size > magnitude::textSplitLimbs(base))
+    return magnitude::divideAndConquerText(x, base, a.negative);
   return magnitude::textBySize(x, base, a.negative);
 }
 
