@@ -435,7 +435,15 @@ base, and pieces of at most kTextLeafLimbs limbs are spelled out in words
 
 initBigInt takes a text of more than kParseSplitDigits digits, in a base
 that is not a power of two, here; it is split in halves, and pieces of at
-most kParseLeafDigits digits are read in words.
+most kParseLeafDigits digits are read in words, as is a shorter text
+whole. Since the short texts are read in words too (decimal digits eight
+at a time), the split equals the leaf: a text of one piece is read
+without the table of powers. Measured by scale_bench's parse10 rows with
+the split and leaf set from the environment in one build (alternating,
+pinned, 3 rounds): split and leaf at 1,200 digits against the former 150
+and 600 take 0.43 of the time at 30 limbs, 0.66 at 100, 0.95 at 300 and
+0.97 to 0.99 from 1,000 to 10^4 limbs; 2,400 gives the same, 400 is
+slower at 100 limbs.
 
 A power of kReciprocalDivisorLimbs limbs or more, by which the value is
 divided twice or more (the value has at least four times its limbs),

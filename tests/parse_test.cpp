@@ -234,6 +234,50 @@ TEST(ParseErrors, MessagesNameBaseCharacterAndPosition) {
   expectRejected(cases);
 }
 
+// Decimal text is checked and read eight bytes at a time: every digit at
+// every offset of a block, texts of every length around the blocks and the
+// word chunks, and a bad byte at every offset, with the bytes just outside
+// '0'..'9' and those that pass a check of the high nibble alone.
+TEST(ParseDecimalBlocks, EveryDigitAndEveryBadByteAtEveryOffset) {
+  std::mt19937 rng(10);
+  mpz_t expected, got;
+  mpz_init(expected);
+  mpz_init(got);
+  for (std::size_t length = 1; length <= 60; ++length) {
+    for (char digit = '0'; digit <= '9'; ++digit) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string text(length, '0');
+        for (char& c : text) c = static_cast<char>('0' + rng() % 10);
+        text[at] = digit;
+        ASSERT_EQ(mpz_set_str(expected, text.c_str(), 10), 0);
+        toMpz(got, initBigInt(text, 10));
+        ASSERT_EQ(mpz_cmp(got, expected), 0) << text;
+      }
+    }
+  }
+  mpz_clear(expected);
+  mpz_clear(got);
+  for (char bad : {'/', ':', ';', '?', 'a', 'A', ' ', '\0', '\x7f', '\xb0', '\xb9', '@'}) {
+    for (std::size_t at = 0; at < 25; ++at) {
+      std::string text(25, '9');
+      text[at] = bad;
+      std::string shown = bad == 'a' || bad == 'A' ? std::string{'\'', bad, '\''} : "";
+      try {
+        (void)initBigInt(text, 10);
+        ADD_FAILURE() << "accepted a bad byte at " << at;
+      } catch (const std::invalid_argument& e) {
+        std::string message = e.what();
+        EXPECT_NE(message.find(" at position " + std::to_string(at) + " for base 10"),
+                  std::string::npos)
+            << message;
+        if (!shown.empty()) {
+          EXPECT_EQ(message.find("invalid digit " + shown), 0u) << message;
+        }
+      }
+    }
+  }
+}
+
 // ----- Base 0: the base from the prefix, separators between digits -----------
 
 // digitText with a separator before every group of digits after the

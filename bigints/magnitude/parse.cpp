@@ -3,12 +3,13 @@
 // Conversion mirrors the two paths of toText:
 // - bases 2, 4, 8, 16, 32: each digit's bits are placed straight into the
 //   limbs, from the least significant digit up (text_power_of_two.cpp).
-// - the other bases: the digits are read in chunks of sizes[base], the most a
-//   limb always holds, and the magnitude is multiplied by base^chunk and the
-//   chunk added, in place. Only the first chunk may be short, so the others
-//   all use the same multiplier. The cost grows with the square of the
-//   length; initBigInt hands long texts to the recursive conversion
-//   (parse_recursive.cpp) instead.
+// - the other bases (readDigitWords): the digits are read in chunks of
+//   2·sizes[base], the most a 64-bit word always holds, and the magnitude,
+//   in words, is multiplied by base^chunk and the chunk added, in place, one
+//   pass of a word kernel per chunk. Only the first chunk may be short, so
+//   the others all use the same multiplier. The cost grows with the square
+//   of the length; initBigInt hands long texts to the recursive conversion
+//   (parse_recursive.cpp) instead, whose short pieces are read here.
 // The result is normalised.
 #include <stdexcept>
 #include <string>
@@ -40,33 +41,17 @@ void magnitude::rejectCharacter(char c, std::size_t position, int64_t base) {
 
 namespace {
 
-uint32_t chunkValue(std::string_view chunk, uint32_t base) {
-  uint32_t value = 0;
-  for (char c : chunk) value = value * base + magnitude::digitValueOf(c);
-  return value;
-}
-
-// limbs := limbs · multiplier + addend, growing by a limb when the top
-// carries. The new top is below multiplier, so it always fits in one limb.
-void mulAdd(LimbVector& limbs, uint32_t multiplier, uint32_t addend) {
-  std::size_t n = limbs.size();
-  uint32_t top = kernels::mulAddLWW(limbs.data(), limbs.data(), n, multiplier, addend);
-  if (top != 0) limbs.push_back(top);
-}
-
-// Other bases. Leading zero chunks leave the magnitude empty, so they cost
-// nothing.
-void readChunkDigits(LimbVector& limbs, std::string_view digitText, int64_t base) {
-  auto size = static_cast<std::size_t>(sizes[base]);
-  auto b = static_cast<uint32_t>(base);
-  uint32_t fullMultiplier = magnitude::powerOfLimb(b, size);
-  limbs.reserve(digitText.size() / size + 1);
-  std::size_t firstSize = digitText.size() % size == 0 ? size : digitText.size() % size;
-  mulAdd(limbs, magnitude::powerOfLimb(b, firstSize),
-         chunkValue(digitText.substr(0, firstSize), b));
-  for (std::size_t i = firstSize; i < digitText.size(); i += size) {
-    mulAdd(limbs, fullMultiplier, chunkValue(digitText.substr(i, size), b));
+// The value of size <= 2k valid digits of base at p. Decimal digits go
+// eight at a time by eightDecimalDigits, off the chain of one product and
+// one sum per digit that the others take.
+uint64_t wordChunkValue(const char* p, std::size_t size, uint32_t base) {
+  uint64_t value = 0;
+  if (base == 10) {
+    for (; size >= 8; size -= 8, p += 8)
+      value = value * 100000000 + magnitude::eightDecimalDigits(p);
   }
+  for (; size > 0; --size) value = value * base + magnitude::digitValueOf(*p++);
+  return value;
 }
 
 }  // namespace
@@ -76,9 +61,28 @@ void magnitude::fromText(LimbVector& out, std::string_view digitText, int64_t ba
   if (magnitude::isPowerOfTwoBase(base)) {
     magnitude::readPowerOfTwoDigits(out, digitText, base);
   } else {
-    readChunkDigits(out, digitText, base);
+    magnitude::readDigitWords(out, digitText, base);
   }
   magnitude::normalize(out);
+}
+
+void magnitude::readDigitWords(LimbVector& out, std::string_view digits, int64_t base) {
+  auto b = static_cast<uint32_t>(base);
+  auto chunk = static_cast<std::size_t>(sizes[base]);
+  std::size_t step = 2 * chunk;
+  Word power = Word{powerOfLimb(b, chunk)} * powerOfLimb(b, chunk);
+  out.resizeForOverwrite(2 * (digits.size() / step + 1));  // base^step < 2^64
+  Limb* w = out.data();
+  std::size_t words = 0;
+  std::size_t first = digits.size() % step == 0 ? step : digits.size() % step;
+  for (std::size_t start = 0, size = first; start < digits.size(); start += size, size = step) {
+    Word top =
+        kernels::mulAddVWW(w, w, words, power, wordChunkValue(digits.data() + start, size, b));
+    if (top != 0) kernels::storePair(w + 2 * words++, top);
+  }
+  if (words == 0) w[0] = 0;
+  out.resizeForOverwrite(words == 0 ? 1 : 2 * words);
+  normalize(out);
 }
 
 }  // namespace bigints

@@ -6,17 +6,16 @@
 // m_i the first digit count of the table of powers (text_powers.h) below
 // w; its value is high·base^m_i + low, each part read the same way, down to
 // pieces of at most leafDigits digits, which are read in machine words, 2k
-// digits at a time (k = sizes[base]). The two parts of a long text are read
-// as two tasks at once. Leading zeros are dropped first, as they would
-// only size the table; a part that is all zeros costs no product.
+// digits at a time (k = sizes[base], readDigitWords in parse.cpp). The two parts of a long text are
+// read as two tasks at once. Leading zeros are dropped first, as they would only size the table; a
+// part that is all zeros costs no product.
 #include <algorithm>
 #include <string_view>
 #include <utility>
 
-#include "bigints/kernels/kernels.h"
-#include "bigints/magnitude/digits.h"
 #include "bigints/magnitude/magnitude.h"
 #include "bigints/magnitude/tasks.h"
+#include "bigints/magnitude/text.h"
 #include "bigints/magnitude/text_powers.h"
 #include "bigints/magnitude/text_recursive.h"
 #include "bigints/magnitude/thresholds.h"
@@ -25,43 +24,15 @@ namespace bigints::magnitude {
 
 namespace {
 
-constexpr std::size_t kParseLeafWords = kParseLeafDigits / 12 + 2;  // 2k >= 12 digits per word
-
-// out := the magnitude of digits (at most kParseLeafDigits valid digits),
-// normalised.
-void readLeafText(LimbVector& out, std::string_view digits, const Chunks& chunks) {
-  Word w[kParseLeafWords];
-  std::size_t words = 0;
-  std::size_t step = chunks.wordDigits();
-  uint64_t power = chunks.wordPower();
-  uint32_t base = chunks.base();
-  std::size_t first = digits.size() % step == 0 ? step : digits.size() % step;
-  for (std::size_t start = 0, size = first; start < digits.size(); start += size, size = step) {
-    uint64_t chunk = 0;
-    for (char c : digits.substr(start, size)) chunk = chunk * base + digitValueOf(c);
-    Word carry = chunk;
-    for (std::size_t i = 0; i < words; ++i) {
-      DoubleWord t = DoubleWord{w[i]} * power + carry;
-      w[i] = static_cast<Word>(t);
-      carry = static_cast<Word>(t >> 64);
-    }
-    if (carry != 0) w[words++] = carry;
-  }
-  out.resizeForOverwrite(words == 0 ? 1 : 2 * words);
-  out.data()[0] = 0;
-  kernels::storeWords(out.data(), w, 2 * words);
-  normalize(out);
-}
-
 class TextReader {
  public:
   TextReader(std::size_t length, int64_t base, std::size_t leafDigits)
-      : chunks_(base), leafDigits_(leafDigits), powers_(base, length) {}
+      : base_(base), leafDigits_(leafDigits), powers_(base, length) {}
 
   // out := the value of digits, normalised; out is not read.
   void read(LimbVector& out, std::string_view digits) {
     if (digits.size() <= leafDigits_) {
-      readLeafText(out, digits, chunks_);
+      readDigitWords(out, digits, base_);
       return;
     }
     std::size_t level = powers_.levelBelow(digits.size());
@@ -90,7 +61,7 @@ class TextReader {
   }
 
  private:
-  Chunks chunks_;
+  int64_t base_;
   std::size_t leafDigits_;
   PowerTable powers_;
 };

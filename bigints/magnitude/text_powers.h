@@ -1,8 +1,7 @@
 // What the two divide-and-conquer conversions (text_recursive.cpp,
 // parse_recursive.cpp) share: the table of the powers of the base at which
-// they split, and the base's digits two chunks at a time in a machine word,
-// in which both convert their short pieces. The table is made in
-// text_powers.cpp.
+// they split, made in text_powers.cpp, and a few helpers on normalised
+// magnitudes held in LimbVectors.
 //
 // The table, for a text of at most D digits: the digit counts m_0 =
 // ceil(D/2), m_1 = ceil(m_0/2), ..., down to one chunk (m <= k =
@@ -32,53 +31,6 @@
 #include "bigints/magnitude/magnitude.h"
 
 namespace bigints::magnitude {
-
-// The digits of a base that is not a power of two in 64-bit words, 2k at a
-// time (k = sizes[base]; base^(2k) < 2^64 since base^k < 2^32): one
-// hardware division or one 128-bit product per word and chunk, a quarter of
-// the steps of one limb and one k-digit chunk at a time. A chunk of 2k
-// digits is spelled as two of k digits, each by division by the base
-// through a multiplication with its rounded-up reciprocal.
-class Chunks {
- public:
-  explicit Chunks(int64_t base)
-      : base_(static_cast<uint32_t>(base)),
-        digits_(static_cast<std::size_t>(sizes[base])),
-        half_(powerOfLimb(base_, digits_)),
-        shift_(32 + static_cast<int>(std::bit_width(base_ - 1))),
-        magic_(static_cast<uint64_t>((DoubleWord{1} << shift_) / base_) + 1) {}
-
-  std::size_t wordDigits() const { return 2 * digits_; }
-  uint64_t wordPower() const { return uint64_t{half_} * half_; }
-  uint32_t base() const { return base_; }
-
-  // Writes c < base^(2k) as exactly 2k digits, ending before end.
-  char* writeWord(char* end, uint64_t c) const {
-    end = writeHalf(end, static_cast<uint32_t>(c % half_));
-    return writeHalf(end, static_cast<uint32_t>(c / half_));
-  }
-
- private:
-  // n div base for any 32-bit n: the reciprocal rounded up, with shift - 32
-  // = ceil(log2 base) bits of headroom, is exact on 32-bit dividends.
-  uint32_t quotient(uint32_t n) const {
-    return static_cast<uint32_t>((DoubleWord{n} * magic_) >> shift_);
-  }
-  char* writeHalf(char* end, uint32_t c) const {
-    for (std::size_t i = 0; i < digits_; ++i) {
-      uint32_t q = quotient(c);
-      *--end = digits[c - q * base_];
-      c = q;
-    }
-    return end;
-  }
-
-  uint32_t base_;
-  std::size_t digits_;
-  uint32_t half_;  // base^k
-  int shift_;
-  uint64_t magic_;
-};
 
 // The powers base^m_i, m_0 = ceil(D/2) and m_(i+1) = ceil(m_i/2) down to
 // m <= k, as odd parts (normalised) and shifts.

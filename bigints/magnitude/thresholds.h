@@ -160,9 +160,10 @@ inline constexpr std::size_t kTextSplitLimbs = kSmall ? 4 : 16;
 // The same in base 10, whose chunk loop is faster; limbs; forced.
 inline constexpr std::size_t kDecimalTextSplitLimbs = kSmall ? 4 : 60;
 // The pieces of at most this many digits are read in words; digits; forced.
-inline constexpr std::size_t kParseLeafDigits = kSmall ? 20 : 600;
-// initBigInt by divide and conquer above this many digits; digits; forced.
-inline constexpr std::size_t kParseSplitDigits = kSmall ? 40 : 150;
+inline constexpr std::size_t kParseLeafDigits = kSmall ? 20 : 1200;
+// initBigInt by divide and conquer above this many digits (a text that is
+// one piece is read in words without the table of powers); digits; forced.
+inline constexpr std::size_t kParseSplitDigits = kSmall ? 40 : kParseLeafDigits;
 // A power of the base of this many limbs, divided by twice or more, divides
 // through its reciprocal instead of the long division; limbs; forced.
 inline constexpr std::size_t kReciprocalDivisorLimbs = kSmall ? 3 : 1000;

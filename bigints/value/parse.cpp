@@ -48,7 +48,11 @@ std::size_t skipSign(std::string_view text, int64_t base) {
                                 ", neither 0 nor in 2 .. 36");
   }
   std::size_t first = skipSign(text, base);
-  for (std::size_t i = first; i < text.size(); ++i) {
+  std::size_t i = first;
+  if (base == 10) {
+    while (i + 8 <= text.size() && magnitude::eightDecimalDigitsAt(text.data() + i)) i += 8;
+  }
+  for (; i < text.size(); ++i) {
     if (!magnitude::isDigitOf(text[i], base)) magnitude::rejectCharacter(text[i], i, base);
   }
   return first;
