@@ -238,6 +238,67 @@ void gmpToString(benchmark::State& state) {
   }
 }
 
+// Text in another base, and text read back: GMP writes into a buffer and
+// reads into a variable, both allocated once, outside the loop; bigints
+// returns a new string or value.
+std::string gmpText(const mpz_t z, int base) {
+  std::string text(mpz_sizeinbase(z, base) + 2, '\0');
+  mpz_get_str(text.data(), base, z);
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+template <int kBase>
+void bigintsToStringIn(benchmark::State& state) {
+  Operands o(state.range(0), 1, seedFor<Add>(state.range(0)) + 7);
+  if (bigints::toString(o.a, kBase) != gmpText(o.za, kBase)) {
+    return state.SkipWithError("bigints and GMP disagree");
+  }
+  AllocationsPerOperation allocations(state);
+  for (auto _ : state) {
+    std::string text = bigints::toString(o.a, kBase);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+template <int kBase>
+void gmpToStringIn(benchmark::State& state) {
+  Operands o(state.range(0), 1, seedFor<Add>(state.range(0)) + 7);
+  std::vector<char> buffer(mpz_sizeinbase(o.za, kBase) + 2);
+  AllocationsPerOperation allocations(state);
+  for (auto _ : state) {
+    mpz_get_str(buffer.data(), kBase, o.za);
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+template <int kBase>
+void bigintsParse(benchmark::State& state) {
+  Operands o(state.range(0), 1, seedFor<Add>(state.range(0)) + 7);
+  std::string text = gmpText(o.za, kBase);
+  if (!(bigints::initBigInt(text, kBase) == o.a)) {
+    return state.SkipWithError("bigints and GMP disagree");
+  }
+  AllocationsPerOperation allocations(state);
+  for (auto _ : state) {
+    BigInt value = bigints::initBigInt(text, kBase);
+    benchmark::DoNotOptimize(value.limbs.data());
+  }
+}
+
+template <int kBase>
+void gmpParse(benchmark::State& state) {
+  Operands o(state.range(0), 1, seedFor<Add>(state.range(0)) + 7);
+  std::string text = gmpText(o.za, kBase);
+  AllocationsPerOperation allocations(state);
+  for (auto _ : state) {
+    mpz_set_str(o.result, text.c_str(), kBase);
+    benchmark::DoNotOptimize(o.result);
+    benchmark::ClobberMemory();
+  }
+}
+
 // Each pair runs back to back, size by size, so that a drift of the machine's
 // speed during the run hits both sides of a pair alike.
 void registerPair(const std::string& operation, void (*bigintsSide)(benchmark::State&),
@@ -265,6 +326,9 @@ int main(int argc, char** argv) {
   registerPair<Shl>();
   registerPair<Shr>();
   registerPair("toString", bigintsToString, gmpToString);
+  registerPair("toString16", bigintsToStringIn<16>, gmpToStringIn<16>);
+  registerPair("parse10", bigintsParse<10>, gmpParse<10>);
+  registerPair("parse16", bigintsParse<16>, gmpParse<16>);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
