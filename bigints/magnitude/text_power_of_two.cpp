@@ -6,8 +6,9 @@
 // out at the bottom, or the other way round, and a 3- or 5-bit digit that
 // straddles two limbs is simply in the accumulator when it is needed. The
 // text is written from its end, least significant digit first, into a
-// string sized from the bit length, so there is no reversal; base 16 spells
-// a byte at a time, two digits per table look-up.
+// string sized to exactly its digits from the bit length, so there is no
+// reversal and no trim; base 16 spells a byte at a time, two digits per
+// table look-up.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -15,7 +16,9 @@
 #include <string_view>
 
 #include "bigints/bigints.h"
+#include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/digits.h"
+#include "bigints/magnitude/magnitude.h"
 #include "bigints/magnitude/text.h"
 
 namespace bigints::magnitude {
@@ -31,34 +34,40 @@ constexpr auto kHexPairs = [] {
   return pairs;
 }();
 
-// Writes the digits of x[0..n) from end down, all of them, the zeros above
-// the top set bit included; returns the new start.
-char* writeHexDigits(char* end, const uint32_t* x, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
+// Writes the digits of x[0..n), n >= 1, top limb not zero, from end down to
+// begin, which leaves room for exactly the digits up to the top set bit:
+// a byte at a time, and the top digit alone when their count is odd.
+void writeHexDigits(char* begin, char* end, const uint32_t* x, std::size_t n) {
+  for (std::size_t i = 0; i + 1 < n; ++i) {
     uint32_t limb = x[i];
     for (int byte = 0; byte < 4; ++byte, limb >>= 8) {
       end -= 2;
       std::memcpy(end, &kHexPairs[2 * (limb & 0xFF)], 2);
     }
   }
-  return end;
+  uint32_t top = x[n - 1];
+  for (; end - begin >= 2; top >>= 8) {
+    end -= 2;
+    std::memcpy(end, &kHexPairs[2 * (top & 0xFF)], 2);
+  }
+  if (end > begin) *--end = kDigitAlphabet[top & 15];
 }
 
-char* writeBitDigits(char* end, const uint32_t* x, std::size_t n, int bits) {
+// The same for 1, 2, 3 or 5 bits a digit.
+void writeBitDigits(char* begin, char* end, const uint32_t* x, std::size_t n, int bits) {
   uint64_t mask = (uint64_t{1} << bits) - 1;
   uint64_t acc = 0;
   int accBits = 0;
   for (std::size_t i = 0; i < n; ++i) {
     acc |= uint64_t{x[i]} << accBits;
     accBits += 32;
-    while (accBits >= bits) {
+    while (accBits >= bits && end > begin) {
       *--end = kDigitAlphabet[acc & mask];
       acc >>= bits;
       accBits -= bits;
     }
   }
-  if (accBits > 0) *--end = kDigitAlphabet[acc];
-  return end;
+  if (end > begin) *--end = kDigitAlphabet[acc];
 }
 
 // Bases 2, 4 and 16: a limb holds exactly 32 / kBits digits, so each limb is
@@ -102,15 +111,22 @@ void readStraddlingDigits(uint32_t* w, std::string_view text, int bits) {
 }  // namespace
 
 std::string powerOfTwoText(const uint32_t* x, std::size_t n, bool negative, int64_t base) {
-  auto bits = std::countr_zero(static_cast<uint64_t>(base));
-  // Room for every digit of all n limbs, rounded up, and the sign.
-  std::size_t room = (32 * n + static_cast<std::size_t>(bits) - 1) / static_cast<std::size_t>(bits);
-  std::string out(room + 1, '0');
+  n = kernels::significantLimbs(x, n);  // a zero limb on top would add only zeros
+  if (n == 0) return "0";
+  auto bits = static_cast<std::size_t>(std::countr_zero(static_cast<uint64_t>(base)));
+  // Exactly the digits up to the top set bit, and the sign: the string is
+  // sized once and written from its end, with nothing to trim.
+  uint64_t bitCount = bitLength({x, n});
+  // A shift for 16, the only base benchmarked at one limb, not a division.
+  std::size_t digitCount = bits == 4 ? (bitCount + 3) / 4 : (bitCount + bits - 1) / bits;
+  std::string out(digitCount + (negative ? 1 : 0), '-');
+  char* begin = out.data() + (negative ? 1 : 0);
   char* end = out.data() + out.size();
-  char* p = bits == 4 ? writeHexDigits(end, x, n) : writeBitDigits(end, x, n, bits);
-  while (p < end - 1 && *p == '0') ++p;  // the zeros above the top set bit
-  if (negative) *--p = '-';
-  out.erase(0, static_cast<std::size_t>(p - out.data()));
+  if (bits == 4) {
+    writeHexDigits(begin, end, x, n);
+  } else {
+    writeBitDigits(begin, end, x, n, static_cast<int>(bits));
+  }
   return out;
 }
 
