@@ -8,9 +8,9 @@
 // costs no limb storage and reports its first bad character.
 // Positions in messages count bytes from 0.
 //
-// The digits become a magnitude by divide and conquer when there are many
-// (magnitude/parse_recursive.cpp), else by magnitude::fromText
-// (magnitude/parse.cpp).
+// The digits become a magnitude in one pass in the power-of-two bases
+// (magnitude/text_power_of_two.cpp), by divide and conquer when there are
+// many (magnitude/parse_recursive.cpp), else in words (magnitude/parse.cpp).
 // The result is normalised and a zero (also "-0") has a clear flag.
 #include <stdexcept>
 #include <string>
@@ -19,6 +19,7 @@
 #include "bigints/bigints.h"
 #include "bigints/magnitude/digits.h"
 #include "bigints/magnitude/magnitude.h"
+#include "bigints/magnitude/text.h"
 #include "bigints/magnitude/text_recursive.h"
 
 namespace bigints {
@@ -118,14 +119,17 @@ std::pair<int64_t, std::string> readAutoBase(std::string_view text, std::size_t 
   return {base, std::move(digitText)};
 }
 
-// result := the magnitude of digits, valid digits of base: long texts in
-// the bases that are not powers of two by divide and conquer, the others by
-// the magnitude layer.
+// result := the magnitude of digits, valid digits of base, by the magnitude
+// layer: the power-of-two bases in one pass, long texts in the others by
+// divide and conquer, short ones in words.
 void readDigits(BigInt& result, std::string_view digits, int64_t base) {
-  if (!magnitude::isPowerOfTwoBase(base) && digits.size() > magnitude::kParseSplitDigits) {
+  if (magnitude::isPowerOfTwoBase(base)) {
+    magnitude::readPowerOfTwoDigits(result.limbs, digits, base);
+    magnitude::normalize(result.limbs);
+  } else if (digits.size() > magnitude::kParseSplitDigits) {
     magnitude::divideAndConquerParse(result.limbs, digits, base);
   } else {
-    magnitude::fromText(result.limbs, digits, base);
+    magnitude::readDigitWords(result.limbs, digits, base);
   }
 }
 
