@@ -139,9 +139,8 @@ TEST(CountLeadingZeroBits, OfANonZeroLimb) {
   EXPECT_EQ(countLeadingZeroBits(0x0000FFFF), 16);
 }
 
-// Base 10 takes 19 digits a division (up to two words 18), so the top
-// remainder may hold a few digits or many, and its digit count is bounded
-// from the bit length: powers
+// Base 10 takes its chunks two at a time, so the top pair may hold one
+// chunk or two, and its digit count is bounded from the bit length: powers
 // of ten and their neighbours up to 400 digits, and 2^b - 1, 2^b and
 // 2^b + 1 up to 1100 bits, past the values whose words live on the stack.
 TEST(ToString, DecimalAtChunkPairAndBitLengthBoundaries) {

@@ -11,12 +11,10 @@
 //   d = base^sizes[base], the largest power of the base that fits in a
 //   limb, and each remainder is spelled out as exactly sizes[base] digits,
 //   zeros included, so zeros inside the number survive. One one-limb
-//   division per chunk, never one per digit. Base 10 takes 19 digits per
-//   division, by 10^19 in 64-bit words through its reciprocal (two
-//   products instead of a hardware division per word), spells them two
-//   digits at a time and writes the text in its final order from the end
-//   of a string sized once from the bit length, with no trim or reversal
-//   (decimalText).
+//   division per chunk, never one per digit. Base 10 takes two chunks per
+//   division, by 10^18 in 64-bit words, spells them two digits at a time
+//   and writes the text in its final order from the end of a string sized
+//   once from the bit length, with no trim or reversal (decimalText).
 // toString splits long values by powers of the base first
 // (text_recursive.cpp).
 // Otherwise every chunk yields all its digits, so the zeros above
@@ -100,10 +98,6 @@ constexpr auto kDigitPairs = [] {
 
 constexpr uint32_t kDecimalChunk = 1000000000;  // 10^sizes[10]
 constexpr uint64_t kDecimalChunkPair = uint64_t{kDecimalChunk} * kDecimalChunk;
-constexpr uint64_t kDecimalWordPower = kDecimalChunkPair * 10;  // 10^19, the most a word holds
-// kernels::reciprocalW(10^19), floor((2^128 - 1) / 10^19) - 2^64: 10^19 has
-// its top bit set, so it is divided by through its reciprocal with no shift.
-constexpr uint64_t kDecimalWordInverse = 0xd83c94fb6d2ac34a;
 
 // Writes c < 10^9 as exactly nine digits, zeros included, ending before end.
 char* writeNineDigits(char* end, uint32_t c) {
@@ -140,14 +134,13 @@ std::size_t decimalDigitsBound(uint64_t bitLength) {
   return static_cast<std::size_t>((bitLength * kLog10Of2) >> 32) + 1;
 }
 
-// Path B for base 10. Dividing by 10^19 in 64-bit words leaves a remainder
-// of exactly 19 digits, zeros included, below the top: the digits are those
-// of the chunk loop. They are written from the end of a string sized for
-// the most digits the bit length allows, the top remainder without its
-// leading zeros, and the sign before them; what is left unused at the front
-// is cut off. Values of up to two words take one or two divisions by 10^18
-// in registers instead (decimalTextOfWords).
-//
+// Path B for base 10, two chunks per division. Dividing by 10^18 =
+// (10^9)^2 in 64-bit words leaves the remainder hi·10^9 + lo, where lo and
+// hi are exactly the chunks two divisions by 10^9 would give, so the digits
+// are those of the chunk loop. They are written from the end of a string
+// sized for the most digits the bit length allows, the top chunk without
+// its leading zeros, and the sign before them; what is left unused at the
+// front is cut off.
 // The digits of a word without leading zeros (at least one digit), ending
 // before end: its chunks straight from the word, the top one below 19.
 char* writeSignificantWord(char* end, uint64_t v) {
@@ -204,19 +197,19 @@ std::string magnitude::decimalText(const uint32_t* x, std::size_t n, bool negati
   std::string out(decimalDigitsBound(bitLength) + (negative ? 1 : 0), '\0');
   char* p = out.data() + out.size();
   for (;;) {
-    Word rem = 0;
-    for (std::size_t i = words; i-- > 0;) {
-      kernels::storePair(t + 2 * i,
-                         kernels::divPreinvWW(rem, kernels::loadPair(t + 2 * i), kDecimalWordPower,
-                                              kDecimalWordInverse, rem));
-    }
+    uint64_t rem = kernels::divWVW(t, 0, t, words, kDecimalChunkPair);
     while (words > 0 && detail::loadPair(t + 2 * (words - 1)) == 0) --words;
-    if (words == 0) {
-      p = writeSignificantWord(p, rem);
+    auto lo = static_cast<uint32_t>(rem % kDecimalChunk);
+    auto hi = static_cast<uint32_t>(rem / kDecimalChunk);
+    if (words > 0) {
+      p = writeNineDigits(writeNineDigits(p, lo), hi);
+    } else if (hi != 0) {
+      p = writeSignificantDigits(writeNineDigits(p, lo), hi);
+      break;
+    } else {
+      p = writeSignificantDigits(p, lo);
       break;
     }
-    p = writeEighteenDigits(p, rem % kDecimalChunkPair);
-    *--p = static_cast<char>('0' + rem / kDecimalChunkPair);
   }
   if (negative) *--p = '-';
   out.erase(0, static_cast<std::size_t>(p - out.data()));
