@@ -162,11 +162,7 @@ char* writeEighteenDigits(char* end, uint64_t v) {
 // A value of at most two words, high:low: one or two divisions by 10^18 in
 // registers, with no division loop and no scratch. With high not zero the
 // value is at least 2^64, so every quotient below is not zero.
-std::string decimalTextOfWords(uint64_t high, uint64_t low, bool negative) {
-  uint64_t bitLength = high != 0 ? 128 - static_cast<uint64_t>(std::countl_zero(high))
-                                 : 64 - static_cast<uint64_t>(std::countl_zero(low));
-  std::string out(decimalDigitsBound(bitLength) + (negative ? 1 : 0), '\0');
-  char* p = out.data() + out.size();
+char* writeDigitsOfWords(char* p, uint64_t high, uint64_t low) {
   if (high == 0) {
     p = writeSignificantWord(p, low);
   } else {
@@ -181,21 +177,28 @@ std::string decimalTextOfWords(uint64_t high, uint64_t low, bool negative) {
       p = writeSignificantWord(writeEighteenDigits(p, rem), top);
     }
   }
+  return p;
+}
+
+// The text of a value of at most two words, in registers.
+std::string decimalTextOfWords(uint64_t high, uint64_t low, bool negative) {
+  uint64_t bitLength = high != 0 ? 128 - static_cast<uint64_t>(std::countl_zero(high))
+                                 : 64 - static_cast<uint64_t>(std::countl_zero(low));
+  std::string out(decimalDigitsBound(bitLength) + (negative ? 1 : 0), '\0');
+  char* p = writeDigitsOfWords(out.data() + out.size(), high, low);
   if (negative) *--p = '-';
   out.erase(0, static_cast<std::size_t>(p - out.data()));
   return out;
 }
 
-}  // namespace
-
-std::string magnitude::decimalText(const uint32_t* x, std::size_t n, bool negative) {
-  if (n <= 4) return decimalTextOfWords(detail::wordAt(x, n, 1), detail::wordAt(x, n, 0), negative);
+// The same for n > 4 limbs: the digits of 10^18 at a time, by one hardware
+// division per word.
+[[gnu::always_inline]] inline char* writeDigitsOfLimbs(char* end, const uint32_t* x,
+                                                       std::size_t n) {
   magnitude::Scratch<magnitude::kTextStackLimbs> scratch(2 * ((n + 1) / 2));
   detail::Limb* t = scratch.data();
   std::size_t words = kernels::copyToWords(t, x, n);
-  uint64_t bitLength = magnitude::bitLength({x, n});
-  std::string out(decimalDigitsBound(bitLength) + (negative ? 1 : 0), '\0');
-  char* p = out.data() + out.size();
+  char* p = end;
   for (;;) {
     uint64_t rem = kernels::divWVW(t, 0, t, words, kDecimalChunkPair);
     while (words > 0 && detail::loadPair(t + 2 * (words - 1)) == 0) --words;
@@ -211,6 +214,20 @@ std::string magnitude::decimalText(const uint32_t* x, std::size_t n, bool negati
       break;
     }
   }
+  return p;
+}
+
+}  // namespace
+
+char* magnitude::writeDecimalDigits(char* end, const uint32_t* x, std::size_t n) {
+  if (n <= 4) return writeDigitsOfWords(end, detail::wordAt(x, n, 1), detail::wordAt(x, n, 0));
+  return writeDigitsOfLimbs(end, x, n);
+}
+
+std::string magnitude::decimalText(const uint32_t* x, std::size_t n, bool negative) {
+  if (n <= 4) return decimalTextOfWords(detail::wordAt(x, n, 1), detail::wordAt(x, n, 0), negative);
+  std::string out(decimalDigitsBound(magnitude::bitLength({x, n})) + (negative ? 1 : 0), '\0');
+  char* p = writeDigitsOfLimbs(out.data() + out.size(), x, n);
   if (negative) *--p = '-';
   out.erase(0, static_cast<std::size_t>(p - out.data()));
   return out;

@@ -38,6 +38,9 @@ void readDigitWords(LimbVector& out, std::string_view digits, int64_t base);
 void appendChunkDigits(std::string& out, const Limb* x, std::size_t n, int64_t base, int64_t size);
 // The decimal digits of x[0..n), n >= 1, after a "-" when negative.
 std::string decimalText(const Limb* x, std::size_t n, bool negative);
+// Writes the decimal digits of x[0..n), n >= 1 (zero as one digit), without
+// leading zeros, ending before end; returns where they start.
+char* writeDecimalDigits(char* end, const Limb* x, std::size_t n);
 // toText's dispatcher, with a "-" in front of the digits when minus: written
 // in place, so that toString's text is made once.
 [[gnu::always_inline]] inline std::string textBySize(Magnitude x, int64_t base, bool minus) {

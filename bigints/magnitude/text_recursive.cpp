@@ -269,9 +269,13 @@ class TextWriter {
       appendLeafText(out, x, width, chunks_);
       return;
     }
-    std::string digits = decimalText(x.limbs, x.size, false);
-    if (digits.size() < width) out.append(width - digits.size(), '0');
-    out += digits;
+    if (width == 0) {  // the top piece, once
+      out += decimalText(x.limbs, x.size, false);
+      return;
+    }
+    // x is below 10^width: its digits fit behind the zeros in front.
+    out.resize(out.size() + width, '0');
+    writeDecimalDigits(out.data() + out.size(), x.limbs, x.size);
   }
 
   int64_t base_;
