@@ -166,7 +166,7 @@ void ReciprocalPower::divide(LimbVector& q, LimbVector& rem, Magnitude x) const 
   }
   LimbVector high2, low;
   shiftLeft(high2, view(v), shift_);
-  lowBits(low, x, shift_);
+  lowBitsOf(low, x, shift_);
   add(rem, view(high2), view(low));
 }
 

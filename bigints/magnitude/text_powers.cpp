@@ -6,6 +6,7 @@
 
 #include <bit>
 
+#include "bigints/magnitude/digits.h"
 #include "bigints/magnitude/magnitude.h"
 
 namespace bigints::magnitude {
@@ -29,10 +30,6 @@ PowerTable::PowerTable(int64_t base, std::size_t digitCount) {
     }
   }
   for (std::size_t d : digits_) shifts_.push_back(twos * d);
-}
-
-void PowerTable::full(LimbVector& out, std::size_t level) const {
-  shiftLeft(out, odd(level), shifts_[level]);
 }
 
 void PowerTable::times(LimbVector& out, Magnitude x, std::size_t level) const {

@@ -20,14 +20,11 @@
 #define BIGINTS_MAGNITUDE_TEXT_POWERS_H
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "bigints/bigints.h"
-#include "bigints/kernels/kernels.h"
-#include "bigints/magnitude/digits.h"
 #include "bigints/magnitude/magnitude.h"
 
 namespace bigints::magnitude {
@@ -48,8 +45,6 @@ class PowerTable {
   std::size_t digits(std::size_t level) const { return digits_[level]; }
   Magnitude odd(std::size_t level) const { return {odd_[level].data(), odd_[level].size()}; }
   uint64_t shift(std::size_t level) const { return shifts_[level]; }
-  // out := base^m_level.
-  void full(LimbVector& out, std::size_t level) const;
   // out := x·base^m_level for a normalised x; out must not be x's storage.
   void times(LimbVector& out, Magnitude x, std::size_t level) const;
 
@@ -59,8 +54,8 @@ class PowerTable {
   std::vector<uint64_t> shifts_;
 };
 
-// x mod 2^bits, normalised, x normalised.
-inline void lowBits(LimbVector& out, Magnitude x, uint64_t bits) {
+// out := x mod 2^bits, normalised, x normalised.
+inline void lowBitsOf(LimbVector& out, Magnitude x, uint64_t bits) {
   std::size_t n = std::min<std::size_t>(x.size, static_cast<std::size_t>((bits + 31) / 32));
   out.resizeForOverwrite(n == 0 ? 1 : n);
   out.data()[0] = 0;

@@ -246,7 +246,7 @@ class TextWriter {
       shiftRight(high, x, shift, false);
       divRem(&q, oddRemainder, view(high), powers_.odd(level));
       shiftLeft(shifted, view(oddRemainder), shift);
-      lowBits(low, x, shift);
+      lowBitsOf(low, x, shift);
       add(r, view(shifted), view(low));
     }
   }
