@@ -191,14 +191,10 @@ std::string decimalTextOfWords(uint64_t high, uint64_t low, bool negative) {
   return out;
 }
 
-// The same for n > 4 limbs: the digits of 10^18 at a time, by one hardware
-// division per word.
-[[gnu::always_inline]] inline char* writeDigitsOfLimbs(char* end, const uint32_t* x,
-                                                       std::size_t n) {
-  magnitude::Scratch<magnitude::kTextStackLimbs> scratch(2 * ((n + 1) / 2));
-  detail::Limb* t = scratch.data();
-  std::size_t words = kernels::copyToWords(t, x, n);
-  char* p = end;
+// The digits of the words t[0..words), words >= 1, the digits of 10^18 at a
+// time, by one hardware division per word; t is divided in place.
+[[gnu::always_inline]] inline char* writeDigitsOfWordArray(char* p, detail::Limb* t,
+                                                           std::size_t words) {
   for (;;) {
     uint64_t rem = kernels::divWVW(t, 0, t, words, kDecimalChunkPair);
     while (words > 0 && detail::loadPair(t + 2 * (words - 1)) == 0) --words;
@@ -207,27 +203,29 @@ std::string decimalTextOfWords(uint64_t high, uint64_t low, bool negative) {
     if (words > 0) {
       p = writeNineDigits(writeNineDigits(p, lo), hi);
     } else if (hi != 0) {
-      p = writeSignificantDigits(writeNineDigits(p, lo), hi);
-      break;
+      return writeSignificantDigits(writeNineDigits(p, lo), hi);
     } else {
-      p = writeSignificantDigits(p, lo);
-      break;
+      return writeSignificantDigits(p, lo);
     }
   }
-  return p;
 }
 
 }  // namespace
 
 char* magnitude::writeDecimalDigits(char* end, const uint32_t* x, std::size_t n) {
   if (n <= 4) return writeDigitsOfWords(end, detail::wordAt(x, n, 1), detail::wordAt(x, n, 0));
-  return writeDigitsOfLimbs(end, x, n);
+  magnitude::Scratch<magnitude::kTextStackLimbs> scratch(2 * ((n + 1) / 2));
+  std::size_t words = kernels::copyToWords(scratch.data(), x, n);
+  return writeDigitsOfWordArray(end, scratch.data(), words);
 }
 
 std::string magnitude::decimalText(const uint32_t* x, std::size_t n, bool negative) {
   if (n <= 4) return decimalTextOfWords(detail::wordAt(x, n, 1), detail::wordAt(x, n, 0), negative);
-  std::string out(decimalDigitsBound(magnitude::bitLength({x, n})) + (negative ? 1 : 0), '\0');
-  char* p = writeDigitsOfLimbs(out.data() + out.size(), x, n);
+  magnitude::Scratch<magnitude::kTextStackLimbs> scratch(2 * ((n + 1) / 2));
+  std::size_t words = kernels::copyToWords(scratch.data(), x, n);
+  uint64_t bitLength = magnitude::bitLength({x, n});
+  std::string out(decimalDigitsBound(bitLength) + (negative ? 1 : 0), '\0');
+  char* p = writeDigitsOfWordArray(out.data() + out.size(), scratch.data(), words);
   if (negative) *--p = '-';
   out.erase(0, static_cast<std::size_t>(p - out.data()));
   return out;
