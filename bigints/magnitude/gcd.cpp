@@ -10,9 +10,9 @@
 //      rounds until they fit in 128 bits; from there the binary passes run
 //      on double words until both are below 2^127, one or two passes as a
 //      rule, and the binary loop finishes.
-//   4. Long values (the shorter of kGcdLimbs limbs or more) are first made
-//      short by the half-gcd reductions of value/gcd_large.cpp, which gcd
-//      (value/gcd.cpp) hands them to before it calls the methods here.
+//   4. Long values (the shorter of kGcdLimbs limbs or more) go to the
+//      half-gcd reductions of gcd_halfgcd.cpp, which make them short and
+//      hand what is left back to the methods here.
 //
 // The binary loop. Order the two odd values so that u <= v, set v = v - u
 // (even, or zero), stop at zero with g = u, else strip all of v's trailing
@@ -397,6 +397,10 @@ void magnitude::gcd(LimbVector& out, Magnitude a, Magnitude b) {
     DoubleWord u = load128(a.limbs, a.size), v = load128(b.limbs, b.size);
     int i = countTrailingZeros128(u), j = countTrailingZeros128(v);
     withPowerOfTwo(out, kernels::binaryGcdDD(u >> i, v >> j), std::min(i, j));
+    return;
+  }
+  if (std::min(a.size, b.size) >= magnitude::kGcdLimbs) [[unlikely]] {
+    magnitude::gcdByHalfGcd(out, a, b, magnitude::kGcdLimbs, magnitude::kBaseLimbs);
     return;
   }
   gcdOfWideMagnitudes(out, a, b, magnitude::kLehmerWordPairWords);
