@@ -72,8 +72,9 @@
 //     they were. With x̂ > ŷ the largest q allowed is
 //     floor((x̂ - m12 - t) / (ŷ + m11)). Entries stay below 2^63, so that the
 //     whole values are updated in one pass, p·s - q·t per word with a signed
-//     carry, as in gcd.cpp's rounds; both results are known to be at least
-//     B^s and at most the old values, so the carry out of the top is dropped.
+//     carry, as in gcd.cpp's rounds (gcd_lehmer.h); both results are known
+//     to be at least B^s and at most the old values, so the carry out of
+//     the top is dropped.
 //   - When the leading parts allow no step: one reduced division step on the
 //     whole values, or none when they are fully reduced.
 // The recursion below kBaseLimbs runs these single steps alone; each is one
@@ -102,6 +103,7 @@
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/addsub.h"
 #include "bigints/magnitude/division.h"
+#include "bigints/magnitude/gcd_lehmer.h"
 #include "bigints/magnitude/magnitude.h"
 #include "bigints/magnitude/multiply.h"
 
@@ -374,15 +376,6 @@ u128 bitsFrom(const LimbVector& x, int64_t h) {
   return value;
 }
 
-// One word of p·s - q·t + carry for p, q < 2^63, the carry into the next word
-// left in carry: see gcd.cpp's mulSubWord.
-inline Word mulSubWord(Word p, Word s, Word q, Word t, int64_t& carry) {
-  u128 signedCarry = detail::joinWords(static_cast<Word>(carry >> 63), static_cast<Word>(carry));
-  u128 value = u128{p} * s - u128{q} * t + signedCarry;
-  carry = static_cast<int64_t>(detail::highWord(value));
-  return detail::lowWord(value);
-}
-
 // Both values padded with zero limbs to a whole number of words, at least
 // `limbs` limbs.
 std::size_t padToWords(LimbVector& x, LimbVector& y, std::size_t limbs) {
@@ -401,8 +394,8 @@ void applyInverse(LimbVector& x, LimbVector& y, const WordMatrix& m) {
   int64_t carryX = 0, carryY = 0;
   for (std::size_t i = 0; i < words; ++i) {
     Word xi = kernels::loadPair(px + 2 * i), yi = kernels::loadPair(py + 2 * i);
-    kernels::storePair(px + 2 * i, mulSubWord(m.m22, xi, m.m12, yi, carryX));
-    kernels::storePair(py + 2 * i, mulSubWord(m.m11, yi, m.m21, xi, carryY));
+    kernels::storePair(px + 2 * i, lehmer::mulSubWord(m.m22, xi, m.m12, yi, carryX));
+    kernels::storePair(py + 2 * i, lehmer::mulSubWord(m.m11, yi, m.m21, xi, carryY));
   }
   normalize(x);
   normalize(y);
