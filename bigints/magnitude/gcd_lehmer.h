@@ -119,9 +119,14 @@ struct Cofactors {
 // and b >= m11 at an odd one. Steps need a divisor of at least `least`, so
 // that the new a is: then m11·a <= û and m21·a <= v̂ keep every entry below
 // 2^64, and so does every quotient. The pass over the arrays also needs
-// every entry below 2^63, which m11, the largest, tells.
-template <typename T>
-Cofactors leadingSteps(T a, T b, T least) {
+// every entry below 2^63, which m11, the largest, tells. Each step that
+// meets these is offered to accept(q), which may refuse it and so end the
+// run (the Jacobi symbol follows the steps this way); the gcd accepts all.
+struct AcceptEveryStep {
+  bool operator()(Word /*quotient*/) const { return true; }
+};
+template <typename T, typename Accept = AcceptEveryStep>
+Cofactors leadingSteps(T a, T b, T least, Accept accept = {}) {
   Cofactors m;
   while (b >= least) {
     T r;
@@ -131,7 +136,7 @@ Cofactors leadingSteps(T a, T b, T least) {
     bool evenAfter = (m.steps & 1) != 0;
     bool safe = evenAfter ? (b >= m.m11 && r >= n21) : (b >= m.m21 && r >= n11);
     // n11 is the largest entry; the pass over the arrays needs them below 2^63.
-    if (!safe || (n11 >> 63) != 0) break;
+    if (!safe || (n11 >> 63) != 0 || !accept(q)) break;
     m = {n11, m.m11, n21, m.m21, m.steps + 1};
     a = b;
     b = r;

@@ -1,6 +1,6 @@
 // The unsigned algorithms under the number theory of numeric.h: the division
-// of a known multiple (exact_division.cpp) and the gcd with a cofactor
-// (gcd_cofactor.cpp).
+// of a known multiple (exact_division.cpp), the gcd with a cofactor
+// (gcd_cofactor.cpp) and the Jacobi symbol (jacobi.cpp).
 #ifndef BIGINTS_MAGNITUDE_NUMBER_THEORY_H
 #define BIGINTS_MAGNITUDE_NUMBER_THEORY_H
 
@@ -32,6 +32,13 @@ struct GcdCofactor {
 };
 GcdCofactor gcdWithCofactor(Magnitude a, Magnitude b, std::size_t gcdLimbs = kGcdLimbs,
                             std::size_t baseLimbs = kBaseLimbs);
+
+// The Jacobi symbol (a/n), -1, 0 or 1, for an odd n; operands need not be
+// significant. Lehmer's rounds along Euclid's remainders for long values,
+// the binary method on words once both fit in one (jacobiOfWord).
+int jacobi(Magnitude a, Magnitude n);
+// The same for words, a any, n odd.
+int jacobiOfWord(Word a, Word n);
 
 }  // namespace bigints::magnitude
 
