@@ -20,7 +20,8 @@
 // division, or, when the state refuses that too, the twos of y stripped on
 // the whole value: (y/x) = (2/x)^v·(y/2^v / x). With x < y (a round's last
 // step may leave the pair so), the step is the exchange, q = 0. Once both
-// fit in a word the binary method on words finishes.
+// fit in a double word the binary method finishes, on double words and
+// then on words.
 //
 // The values only fall, so they live in two word vectors of n's length in
 // one scratch block; the operands are only read.
@@ -126,15 +127,56 @@ void jacobiRound(WorkingValue*& x, WorkingValue*& y, JacobiState& state) {
   std::swap(x, y);
 }
 
+int countTrailingZeros(DoubleWord x) {
+  Word low = detail::lowWord(x);
+  return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(detail::highWord(x));
+}
+
+// (2/n) as a flip in bit 0, for odd n: set for n = ±3 mod 8.
+Word twoFlip(DoubleWord n) {
+  Word low = detail::lowWord(n);
+  return ((low >> 1) ^ (low >> 2)) & 1;
+}
+
+// (a/n) for odd n below 2^128 by the binary method on double words while
+// either has a high word, then on words: a := |a - n| with n := min(a, n)
+// (a flip by reciprocity when they exchange and both are 3 mod 4), then the
+// twos of a, each a factor (2/n). The order is taken by selections, which
+// the processor need not predict.
+int jacobiOfDoubleWord(DoubleWord a, DoubleWord n) {
+  if (a >= n) a %= n;
+  if (a == 0) return n == 1 ? 1 : 0;
+  int twos = countTrailingZeros(a);
+  a >>= twos;
+  Word flips = static_cast<Word>(twos & 1) & twoFlip(n);
+  while (detail::highWord(a | n) != 0) {
+    if (a == n) return 0;  // the gcd is n, more than 1
+    bool below = a < n;
+    DoubleWord difference = below ? n - a : a - n;
+    flips ^= below ? (detail::lowWord(a & n) >> 1) & 1 : 0;
+    n = below ? a : n;
+    twos = countTrailingZeros(difference);
+    a = difference >> twos;
+    flips ^= static_cast<Word>(twos & 1) & twoFlip(n);
+  }
+  int symbol = jacobiOfWord(detail::lowWord(a), detail::lowWord(n));
+  return (flips & 1) != 0 ? -symbol : symbol;
+}
+
+DoubleWord doubleWordOf(const WorkingValue& x) {
+  return detail::joinWords(x.n > 1 ? lehmer::wordOf(x, 1) : 0, lowWordOf(x));
+}
+
 // (a/n) for x = n and y = a mod n in word vectors, n odd and wider than a
-// word.
+// double word.
 [[gnu::noinline]] int jacobiOfVectors(WorkingValue xValue, WorkingValue yValue) {
   WorkingValue *x = &xValue, *y = &yValue;
   JacobiState state;
   for (;;) {
-    if (x->n <= 1 && y->n <= 1) {
-      Word u = lowWordOf(*x), v = lowWordOf(*y);
-      return state.sign * (state.denominatorFirst ? jacobiOfWord(v, u) : jacobiOfWord(u, v));
+    if (x->n <= 2 && y->n <= 2) {
+      DoubleWord u = doubleWordOf(*x), v = doubleWordOf(*y);
+      return state.sign *
+             (state.denominatorFirst ? jacobiOfDoubleWord(v, u) : jacobiOfDoubleWord(u, v));
     }
     if (y->n == 0) return 0;            // the gcd is x, more than 1
     if (lehmer::compare(*x, *y) < 0) {  // the step with q = 0: (x, y) -> (y, x)
@@ -174,12 +216,15 @@ int jacobiOfWord(Word a, Word n) {
 int jacobi(Magnitude a, Magnitude n) {
   std::size_t an = kernels::significantLimbs(a.limbs, a.size);
   std::size_t nn = kernels::significantLimbs(n.limbs, n.size);
-  if (nn <= 2) {
-    Word modulus = detail::wordAt(n.limbs, nn, 0);
-    if (an <= 2) return jacobiOfWord(detail::wordAt(a.limbs, an, 0), modulus);
+  if (nn <= 4) {  // a double word: no vectors needed
+    auto doubleWord = [](const Limb* x, std::size_t size) {
+      return detail::joinWords(detail::wordAt(x, size, 1), detail::wordAt(x, size, 0));
+    };
+    DoubleWord modulus = doubleWord(n.limbs, nn);
+    if (an <= 4) return jacobiOfDoubleWord(doubleWord(a.limbs, an), modulus);
     LimbVector r;
     divRemBySize(nullptr, r, {a.limbs, an}, {n.limbs, nn});
-    return jacobiOfWord(detail::wordAt(r.data(), r.size(), 0), modulus);
+    return jacobiOfDoubleWord(doubleWord(r.data(), r.size()), modulus);
   }
   std::size_t width = (nn + 1) / 2;
   Scratch<kGcdStackLimbs> block(4 * width);
