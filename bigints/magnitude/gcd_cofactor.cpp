@@ -1,9 +1,10 @@
 // The gcd with the cofactor of one operand: g = gcd(a, b) and s with
 // g = s·a + t·b, for the extended gcd and the modular inverse.
 //
-// The reduction is the gcd's own (gcd_halfgcd.cpp): half-gcd reductions for
-// long operands of equal length, Lehmer steps on leading parts below, each
-// a matrix M of determinant 1 and entries >= 0 with (u, v) = M·(x, y). It
+// While both have gcdLimbs limbs or more, the reduction is the gcd's own
+// (gcd_halfgcd.cpp): half-gcd reductions for operands of equal length,
+// division steps otherwise, each a matrix M of determinant 1 and entries
+// >= 0 with (u, v) = M·(x, y). It
 // follows the cofactors su, sv of a, with u = su·a and v = sv·a modulo b.
 // Every step x := x - q·y sets sx := su - q·sv, and as su and sv start as 1
 // and 0 and have opposite signs ever after, |sx| = |su| + q·|sv| and the
