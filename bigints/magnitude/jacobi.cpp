@@ -142,9 +142,9 @@ Word twoFlip(DoubleWord n) {
 // either has a high word, then on words: a := |a - n| with n := min(a, n)
 // (a flip by reciprocity when they exchange and both are 3 mod 4), then the
 // twos of a, each a factor (2/n). The order is taken by selections, which
-// the processor need not predict.
+// the processor need not predict. a may exceed n: the differences reduce
+// it as they go.
 int jacobiOfDoubleWord(DoubleWord a, DoubleWord n) {
-  if (a >= n) a %= n;
   if (a == 0) return n == 1 ? 1 : 0;
   int twos = countTrailingZeros(a);
   a >>= twos;
