@@ -48,9 +48,11 @@ bool isThreeOrFiveModEight(Word w) { return w % 8 == 3 || w % 8 == 5; }
 // The symbol as the pair (x, y) moves along: see the opening comment.
 class JacobiState {
  public:
-  // sign·(y/x), or sign·(x/y) when not denominatorFirst.
-  int sign = 1;
+  // sign()·(y/x), or sign()·(x/y) when not denominatorFirst.
   bool denominatorFirst = true;
+
+  int sign() const { return (flips_ & 2) != 0 ? -1 : 1; }
+  void flip() { flips_ ^= 2; }
 
   // The step (x, y) -> (y, z), from the low words; false, with nothing
   // changed, when y's low word holds too few of its bits to read its odd
@@ -61,18 +63,21 @@ class JacobiState {
       return true;
     }
     if ((y & 1) != 0) {  // (y/x) = ε(x, y)·(x/y) = ε(x, y)·(z/y)
-      if (x % 4 == 3 && y % 4 == 3) sign = -sign;
+      flips_ ^= x & y;   // bit 1: both 3 mod 4, as both are odd
       return true;
     }
     if (y == 0 || std::countr_zero(y) > 60) return false;
     // y = 2^v·m, z odd: (y/x) = (2/x)^v·(2/z)^v·ε(m, x)·ε(m, z)·(y/z).
     int v = std::countr_zero(y);
     Word m = y >> v;
-    if ((v & 1) != 0 && (isThreeOrFiveModEight(x) != isThreeOrFiveModEight(z))) sign = -sign;
-    if (m % 4 == 3 && (x % 4 == 3) != (z % 4 == 3)) sign = -sign;
+    if ((v & 1) != 0 && (isThreeOrFiveModEight(x) != isThreeOrFiveModEight(z))) flip();
+    if (m % 4 == 3 && (x % 4 == 3) != (z % 4 == 3)) flip();
     denominatorFirst = false;
     return true;
   }
+
+ private:
+  Word flips_ = 0;  // the sign's flips, in bit 1
 };
 
 Word lowWordOf(const WorkingValue& x) { return x.n == 0 ? 0 : lehmer::wordOf(x, 0); }
@@ -87,7 +92,7 @@ void assignWords(WorkingValue& x, const Limb* limbs, std::size_t n) {
 // "denominator first": (y/x) = (2/x)^v·(y/2^v / x).
 void stripTwos(WorkingValue& y, const WorkingValue& x, JacobiState& state) {
   int64_t v = trailingZeroBits(lehmer::limbsOf(y));
-  if ((v & 1) != 0 && isThreeOrFiveModEight(lowWordOf(x))) state.sign = -state.sign;
+  if ((v & 1) != 0 && isThreeOrFiveModEight(lowWordOf(x))) state.flip();
   lehmer::shiftRightInPlace(y, v);
 }
 
@@ -175,7 +180,7 @@ DoubleWord doubleWordOf(const WorkingValue& x) {
   for (;;) {
     if (x->n <= 2 && y->n <= 2) {
       DoubleWord u = doubleWordOf(*x), v = doubleWordOf(*y);
-      return state.sign *
+      return state.sign() *
              (state.denominatorFirst ? jacobiOfDoubleWord(v, u) : jacobiOfDoubleWord(u, v));
     }
     if (y->n == 0) return 0;            // the gcd is x, more than 1
