@@ -1,8 +1,10 @@
 // Lehmer's rounds on word vectors, which the gcd (gcd.cpp, whose opening
-// comment explains and proves them) and the gcd with a cofactor
-// (gcd_cofactor.cpp) share: working values of significant words, Euclid's
-// steps on their leading words collected in a cofactor matrix, and the pass
-// that applies the matrix's inverse to the whole values.
+// comment explains and proves them), the gcd with a cofactor
+// (gcd_cofactor.cpp) and the Jacobi symbol (jacobi.cpp) share: working
+// values of significant words, Euclid's steps on their leading words
+// collected in a cofactor matrix, and the pass that applies the matrix's
+// inverse to the whole values. The half-gcd (gcd_halfgcd.cpp) uses the
+// pass's word step.
 #ifndef BIGINTS_MAGNITUDE_GCD_LEHMER_H
 #define BIGINTS_MAGNITUDE_GCD_LEHMER_H
 
