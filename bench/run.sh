@@ -387,11 +387,11 @@ time of word rounds only at 32 words, 0.96-0.98 at 64 and 0.82-0.83 at
 it takes longer at every size. 3 is the least that keeps a round's
 operands wider than the 128 bits it reads.
 
-### Greatest common divisor of long operands (value/gcd_large.cpp)
+### Greatest common divisor of long operands (magnitude/gcd_halfgcd.cpp)
 
 `kGcdLimbs`: gcd takes the half-gcd reductions while the shorter operand has at least
 kGcdLimbs limbs; below, Lehmer's rounds are faster. The thresholds were
-measured on random operands of equal length, timing gcdOfLarge with one
+measured on random operands of equal length, timing gcdByHalfGcd with one
 setting beside the other in the same run (the best of 3 to 20 runs each).
 With the library's Karatsuba products the reductions are a quarter slower
 than Lehmer's rounds at 2,000 limbs and even from 2,500 on; with Toom-Cook

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "bigints/bigints.h"
-#include "bigints/value/gcd_large.h"
+#include "bigints/magnitude/magnitude.h"
+#include "bigints/magnitude/thresholds.h"
 #include "gmp_oracle.h"
 
 namespace bigints {
@@ -72,7 +73,10 @@ class GcdLarge : public ::testing::Test {
       b.negative = (signs & 2) != 0 && !isZero(b);
       oracle::Snapshot keepA(a), keepB(b);
       for (const auto& [x, y] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-        BigInt g = detail::gcdOfLarge(*x, *y, at.gcdLimbs, at.baseLimbs);
+        LimbVector limbs;
+        magnitude::gcdByHalfGcd(limbs, magnitude::of(*x), magnitude::of(*y), at.gcdLimbs,
+                                at.baseLimbs);
+        BigInt g(std::move(limbs), false);
         ASSERT_TRUE(oracle::sameValue(g, want) && !g.negative && oracle::isNormalised(g))
             << family << " at thresholds " << at.gcdLimbs << "/" << at.baseLimbs << ": "
             << x->limbs.size() << " and " << y->limbs.size() << " limbs";

@@ -87,7 +87,11 @@ TEST(NumberTheoryUnderFailedAllocations, OperandsKeepTheirValues) {
   BigInt product = a * b;
   expectSafeUnderFailures("gcdExt", {&a, &b}, [&] { return bigints::gcdExt(a, c); });
   expectSafeUnderFailures("invMod", {&a, &b}, [&] { return bigints::invMod(a, b); });
-  expectSafeUnderFailures("jacobi", {&a, &b}, [&] { return bigints::jacobi(a, b); });
+  // The symbol works in one scratch block, on the heap only past a few
+  // hundred limbs.
+  BigInt longA = gen.magnitude(300), longOdd = gen.magnitude(290) | 1;
+  expectSafeUnderFailures("jacobi", {&longA, &longOdd},
+                          [&] { return bigints::jacobi(longA, longOdd); });
   expectSafeUnderFailures("divExact", {&product, &b},
                           [&] { return bigints::divExact(product, b); });
   expectSafeUnderFailures("ceilMod", {&a, &c}, [&] { return bigints::ceilMod(a, c); });

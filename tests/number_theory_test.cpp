@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bigints/magnitude/thresholds.h"
@@ -181,6 +182,36 @@ TEST(Jacobi, AgainstGmp) {
         EXPECT_THROW((void)bigints::jacobi(a, n), std::domain_error) << what;
         EXPECT_THROW((void)bigints::legendre(a, n), std::domain_error) << what;
       }
+    }
+  }
+}
+
+// The rounds on word vectors: lengths either side of the word-pair rounds'
+// threshold and long ones, moduli with a common factor (symbol 0), values
+// with long runs of zero bits at the bottom (the twos stripped on the whole
+// value), neighbours of Fibonacci numbers (every quotient 1) and a value
+// just above the modulus.
+TEST(Jacobi, LongOperandsAndShapesAgainstGmp) {
+  bigints::oracle::ValueGenerator gen(0x1ac1);
+  std::size_t pair = 2 * bigints::magnitude::kLehmerWordPairWords;
+  std::vector<std::pair<BigInt, BigInt>> pairs;
+  for (std::size_t n : {pair - 3, pair, pair + 3, std::size_t{150}, std::size_t{700}}) {
+    BigInt odd = gen.magnitude(n) | 1, other = gen.magnitude(n - 1) | 1;
+    pairs.emplace_back(gen.magnitude(n + 2), odd);
+    pairs.emplace_back(gen.magnitude(n / 2), odd);
+    pairs.emplace_back(other * gen.magnitude(3), (other * gen.magnitude(2)) | 1);
+    pairs.emplace_back(gen.magnitude(n / 3) << (64 * 3 + 5), odd);
+    pairs.emplace_back((gen.magnitude(n / 2) << 61) + odd, odd);
+    pairs.emplace_back(odd + 2, odd);
+    pairs.emplace_back(bigints::fibonacci(32 * n), bigints::fibonacci(32 * n + 1) | 1);
+  }
+  for (const auto& [a, n] : pairs) {
+    for (const BigInt& x : {a, -a}) {
+      Mpz mx(x), mn(n);
+      EXPECT_EQ(bigints::jacobi(x, n), mpz_jacobi(mx.get(), mn.get()))
+          << mx.str(16) << " / " << mn.str(16);
+      EXPECT_EQ(bigints::kronecker(x, n << 3), mpz_kronecker(mx.get(), Mpz(n << 3).get()))
+          << mx.str(16) << " / 8·" << mn.str(16);
     }
   }
 }

@@ -297,30 +297,14 @@ bool hasSmallPrimeFactor(const BigInt& a, uint32_t bound, uint32_t& largest) {
   return false;
 }
 
-// The Jacobi symbol (a/n) for odd n > 0.
-int jacobi(uint64_t a, uint64_t n) {
-  int result = 1;
-  a %= n;
-  while (a != 0) {
-    while (a % 2 == 0) {
-      a /= 2;
-      if (n % 8 == 3 || n % 8 == 5) result = -result;
-    }
-    std::swap(a, n);
-    if (a % 4 == 3 && n % 4 == 3) result = -result;
-    a %= n;
-  }
-  return n == 1 ? result : 0;
-}
-
 // (d/n) for a small odd d of either sign and a big odd n, from n mod |d|
 // and reciprocity.
 int jacobiOf(int64_t d, const BigInt& n) {
-  auto magnitude = static_cast<uint64_t>(d < 0 ? -d : d);
+  auto absD = static_cast<uint64_t>(d < 0 ? -d : d);
   bool nOneModFour = (n.limbs.data()[0] & 3) == 1;
-  int symbol = jacobi(remainderByWord(n, static_cast<uint32_t>(magnitude)), magnitude);
+  int symbol = magnitude::jacobiOfWord(remainderByWord(n, static_cast<uint32_t>(absD)), absD);
   // (|d|/n) = (n/|d|), negated when both are 3 mod 4.
-  if (magnitude % 4 == 3 && !nOneModFour) symbol = -symbol;
+  if (absD % 4 == 3 && !nOneModFour) symbol = -symbol;
   // (-1/n) is -1 when n is 3 mod 4.
   if (d < 0 && !nOneModFour) symbol = -symbol;
   return symbol;

@@ -153,7 +153,7 @@ void shiftLeft(LimbVector& out, Magnitude x, uint64_t count);
 // bits were shifted out. [0] or [1] when the count passes every limb.
 void shiftRight(LimbVector& out, Magnitude x, uint64_t count, bool roundUp);
 
-// ----- Greatest common divisor (gcd.cpp) -------------------------------------------
+// ----- Greatest common divisor (gcd.cpp, gcd_halfgcd.cpp) ---------------------------
 
 // The number of zero bits below the lowest set bit of x; 32 per limb for a
 // zero x.
@@ -166,8 +166,18 @@ inline int64_t trailingZeroBits(Magnitude x) {
   return count;
 }
 
-// out := gcd(a, b) for non-zero a and b.
+// out := gcd(a, b) for non-zero a and b. The dispatcher of the methods by
+// size: the binary loop on words, Lehmer's rounds, and the half-gcd
+// reductions (gcdByHalfGcd) while the shorter operand has kGcdLimbs limbs
+// or more.
 void gcd(LimbVector& out, Magnitude a, Magnitude b);
+// out := gcd(a, b) for any magnitudes (need not be significant; gcd(0, 0)
+// = 0): while the shorter has at least gcdLimbs limbs, one half-gcd
+// reduction (recursing down to baseLimbs limbs) or one division step, then
+// gcd on what is left (gcd_halfgcd.cpp). The same result whatever the
+// thresholds, which tests lower.
+void gcdByHalfGcd(LimbVector& out, Magnitude a, Magnitude b, std::size_t gcdLimbs,
+                  std::size_t baseLimbs);
 // The same by Lehmer's method for a or b wider than 127 bits, with the
 // rounds on word pairs from pairWords words on: for the calibration.
 void gcdLehmer(LimbVector& out, Magnitude a, Magnitude b, std::size_t pairWords);

@@ -5,8 +5,10 @@
 // object, on the caller's stack; a larger need takes one heap block
 // instead, from the values' block cache (a LimbVector's storage), released
 // with the object. The limbs are not initialised. The transform keeps
-// working memory of its own (ntt.h), of a size no stack holds, and the
-// methods written on values (bigints/value/) keep values.
+// working memory of its own (ntt.h), of a size no stack holds, the
+// methods written on values (bigints/value/) keep values, and the half-gcd
+// (gcd_halfgcd.cpp) keeps its values and matrices in limb vectors, whose
+// lengths change at every step.
 //
 // An algorithm keeps its stack block small enough for the deepest call
 // chain it can be part of, and the function that holds a Scratch out of

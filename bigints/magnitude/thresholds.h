@@ -5,7 +5,7 @@
 //              times both methods side by side around the threshold;
 //   forced     the two methods timed one against the other with the
 //              threshold forced through the method's internal entry (the
-//              tests' entries: divideRecursively, gcdOfLarge,
+//              tests' entries: divideRecursively, gcdByHalfGcd,
 //              divideAndConquerText), on the release preset, pinned to one
 //              core, alternating; bench/scale.sh then shows the operation
 //              beside the reference library at every length;
@@ -131,7 +131,7 @@ inline constexpr std::size_t kExactDivisionLimbs = kSmall ? 8 : 100;
 // limbs; numtheory_bench divExact.
 inline constexpr std::size_t kExactDivisionByDivRemLimbs = kSmall ? 24 : 4000;
 
-// ----- Greatest common divisor (gcd.cpp, value/gcd_large.cpp) ----------------
+// ----- Greatest common divisor (gcd.cpp, gcd_halfgcd.cpp) ---------------------
 
 // Lehmer rounds on the leading 128 bits instead of 64, from this many words
 // in the larger value on; words; calibrate. At least 3, so that a round's

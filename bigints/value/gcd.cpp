@@ -1,13 +1,11 @@
-// Greatest common divisor of signed values: the half-gcd reductions for
-// long operands (gcd_large.cpp), the gcd of magnitudes (magnitude/gcd.cpp)
-// for the others; and the trailing-zero counts.
+// Greatest common divisor of signed values: the gcd of the magnitudes
+// (magnitude/gcd.cpp, whose dispatcher hands long operands to the half-gcd
+// reductions of magnitude/gcd_halfgcd.cpp); and the trailing-zero counts.
 #include <algorithm>
 #include <bit>
 
 #include "bigints/bigints.h"
 #include "bigints/magnitude/magnitude.h"
-#include "bigints/magnitude/thresholds.h"
-#include "bigints/value/gcd_large.h"
 
 namespace bigints {
 
@@ -18,16 +16,6 @@ int64_t countTrailingZeroBits(uint64_t a) noexcept { return std::countr_zero(a);
 int64_t countTrailingZeroBits(const BigInt& a) noexcept {
   return magnitude::trailingZeroBits(magnitude::of(a));
 }
-
-namespace {
-
-// result := gcd(a, b) by the half-gcd reductions. Out of line, so that the
-// common path keeps its short frame.
-[[gnu::noinline]] void gcdOfLongOperands(BigInt& result, const BigInt& a, const BigInt& b) {
-  result = detail::gcdOfLarge(a, b);
-}
-
-}  // namespace
 
 // Counting significant limbs also copes with a zero limb left on top. Every
 // path returns `result`, so that it is made in the caller's storage.
@@ -41,11 +29,7 @@ BigInt gcd(const BigInt& a, const BigInt& b) {
     std::copy_n(other.limbs, other.size, result.limbs.data());
     return result;
   }
-  if (std::min(x.size, y.size) >= magnitude::kGcdLimbs) [[unlikely]] {
-    gcdOfLongOperands(result, a, b);
-  } else {
-    magnitude::gcd(result.limbs, x, y);
-  }
+  magnitude::gcd(result.limbs, x, y);
   return result;
 }
 

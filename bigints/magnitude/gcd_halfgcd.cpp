@@ -4,8 +4,9 @@
 // that of a few products of the operands' length times the depth of the
 // recursion, where Lehmer's rounds (gcd.cpp) cost the square of the length.
 //
-// Notation. B = 2^32, the limb base. Values are non-negative; |x| is the limb
-// count of x (normalised). A cofactor matrix M = [m11 m12; m21 m22] has
+// Notation. B = 2^32, the limb base. Values are magnitudes, each held in a
+// LimbVector of its significant limbs (zero as the one limb 0); |x| is the
+// limb count of x. A cofactor matrix M = [m11 m12; m21 m22] has
 // entries >= 0 and determinant 1, so M⁻¹ = [m22 -m12; -m21 m11] is an integer
 // matrix and (x, y) = M⁻¹·(a, b) has the same gcd as (a, b). Such matrices
 // are made of elementary steps E(q) = [1 q; 0 1] (x := x - q·y) and
@@ -71,8 +72,9 @@
 //     they were. With x̂ > ŷ the largest q allowed is
 //     floor((x̂ - m12 - t) / (ŷ + m11)). Entries stay below 2^63, so that the
 //     whole values are updated in one pass, p·s - q·t per word with a signed
-//     carry, as in gcd.cpp's rounds; both results are known to be at least
-//     B^s and at most the old values, so the carry out of the top is dropped.
+//     carry, as in gcd.cpp's rounds (gcd_lehmer.h); both results are known
+//     to be at least B^s and at most the old values, so the carry out of
+//     the top is dropped.
 //   - When the leading parts allow no step: one reduced division step on the
 //     whole values, or none when they are fully reduced.
 // The recursion below kBaseLimbs runs these single steps alone; each is one
@@ -82,66 +84,74 @@
 // of different lengths take a division step, u := u mod v; values of equal
 // length a half-gcd with s = floor(n/2) + 1, about halving both (a division
 // step when it can make none). The gcd is unchanged throughout, so what is
-// left goes to gcd itself, whose binary and Lehmer paths finish it.
+// left goes to the gcd of magnitudes (gcd.cpp), whose binary and Lehmer
+// paths finish it.
+//
+// Signs. Winograd's form, in the matrix products and in the lift, forms
+// differences of entries, which may be negative; those intermediate values
+// are kept as a magnitude and a flag (SignedValue, below), and every entry
+// and value they end in is a magnitude again.
 //
 // Memory: each level holds its top parts, a matrix of entries about a quarter
 // of its length and the products of one lift, a few times its length; the
 // levels halve, so a call holds a small multiple of the operands' size.
-#include "bigints/value/gcd_large.h"
+#include "bigints/magnitude/gcd_halfgcd.h"
 
 #include <algorithm>
-#include <bit>
 #include <utility>
 
-#include "bigints/bigints.h"
 #include "bigints/kernels/kernels.h"
+#include "bigints/magnitude/addsub.h"
+#include "bigints/magnitude/division.h"
+#include "bigints/magnitude/gcd_lehmer.h"
 #include "bigints/magnitude/magnitude.h"
+#include "bigints/magnitude/multiply.h"
 
-namespace bigints::detail {
+namespace bigints::magnitude {
 
 namespace {
 
-using kernels::Limb;
-using kernels::Word;
-using u128 = kernels::DoubleWord;
+using u128 = DoubleWord;
 
 // ---------------------------------------------------------------------------
-// Values: normalised, non-negative BigInts
+// Values: magnitudes in LimbVectors, normalised
 // ---------------------------------------------------------------------------
 
-std::size_t limbCount(const BigInt& x) { return x.limbs.size(); }
+Magnitude view(const LimbVector& x) { return {x.data(), x.size()}; }
 
-// x >= B^s, for a normalised x and s >= 1.
-bool reaches(const BigInt& x, std::size_t s) { return x.limbs.size() > s; }
+std::size_t limbCount(const LimbVector& x) { return x.size(); }
 
-int64_t bitLength(const BigInt& x) {
-  return static_cast<int64_t>(magnitude::bitLength(magnitude::of(x)));
-}
+bool isZeroValue(const LimbVector& x) { return x.size() == 1 && x.data()[0] == 0; }
 
-BigInt fromLimbs(const Limb* x, std::size_t n) {
-  BigInt result;
-  result.limbs.resizeForOverwrite(n == 0 ? 1 : n);
-  if (n == 0) result.limbs.data()[0] = 0;
-  std::copy_n(x, n, result.limbs.data());
+// x >= B^s, for s >= 1.
+bool reaches(const LimbVector& x, std::size_t s) { return x.size() > s; }
+
+int64_t bitLengthOf(const LimbVector& x) { return static_cast<int64_t>(bitLength(view(x))); }
+
+LimbVector fromLimbs(const Limb* x, std::size_t n) {
+  LimbVector result;
+  result.resizeForOverwrite(n == 0 ? 1 : n);
+  if (n == 0) result.data()[0] = 0;
+  std::copy_n(x, n, result.data());
   normalize(result);
   return result;
 }
 
 // floor(x / B^p) and x mod B^p.
-BigInt highPart(const BigInt& x, std::size_t p) {
+LimbVector highPart(const LimbVector& x, std::size_t p) {
   std::size_t n = limbCount(x);
-  return p >= n ? zero : fromLimbs(x.limbs.data() + p, n - p);
+  return p >= n ? LimbVector(0u) : fromLimbs(x.data() + p, n - p);
 }
-BigInt lowPart(const BigInt& x, std::size_t p) {
-  return fromLimbs(x.limbs.data(), std::min(p, limbCount(x)));
+LimbVector lowPart(const LimbVector& x, std::size_t p) {
+  return fromLimbs(x.data(), std::min(p, limbCount(x)));
 }
 
 // x ± B^s, for x >= B^s when subtracting.
-BigInt withPower(const BigInt& x, std::size_t s, bool add) {
-  BigInt result = x;
-  result.limbs.resize(std::max(limbCount(x), s + 1) + 1);
-  Limb* r = result.limbs.data() + s;
-  std::size_t n = result.limbs.size() - s;
+LimbVector withPower(const LimbVector& x, std::size_t s, bool add) {
+  LimbVector result = x;
+  result.resize(std::max(limbCount(x), s + 1) + 1);
+  Limb* r = result.data() + s;
+  std::size_t n = result.size() - s;
   if (add) {
     kernels::addLW(r, r, n, 1);
   } else {
@@ -151,88 +161,151 @@ BigInt withPower(const BigInt& x, std::size_t s, bool add) {
   return result;
 }
 
-BigInt product(const BigInt& x, const BigInt& y) {
-  BigInt result;
-  unsignedMultiplication(result, x, y);
+LimbVector product(const LimbVector& x, const LimbVector& y) {
+  LimbVector result;
+  multiplyBySize(result, view(x), view(y));
   return result;
 }
 
-BigInt sum(const BigInt& x, const BigInt& y) {
-  BigInt result;
-  unsignedAddition(result, x, y);
+LimbVector sum(const LimbVector& x, const LimbVector& y) {
+  LimbVector result;
+  addBySize(result, view(x), view(y));
   return result;
 }
 
 // x - y, for x >= y.
-BigInt difference(const BigInt& x, const BigInt& y) {
-  BigInt result;
-  unsignedSubtraction(result, x, y);
+LimbVector difference(const LimbVector& x, const LimbVector& y) {
+  if (compare(view(x), view(y)) == 0) return LimbVector(0u);
+  LimbVector result;
+  subtractBySize(result, view(x), view(y));
   return result;
 }
 
-// x·B^p + y.
-BigInt placeAbove(const BigInt& x, std::size_t p, const BigInt& y) {
-  BigInt shifted;
+// x·B^p, for a p of limbs.
+LimbVector shiftedByLimbs(const LimbVector& x, std::size_t p) {
+  if (isZeroValue(x)) return LimbVector(0u);
+  LimbVector shifted;
   std::size_t n = limbCount(x);
-  shifted.limbs.resize(p + n);
-  std::copy_n(x.limbs.data(), n, shifted.limbs.data() + p);
-  normalize(shifted);
-  return sum(shifted, y);
+  shifted.resize(p + n);
+  std::copy_n(x.data(), n, shifted.data() + p);
+  return shifted;
 }
+
+// x·B^p + y.
+LimbVector placeAbove(const LimbVector& x, std::size_t p, const LimbVector& y) {
+  return sum(shiftedByLimbs(x, p), y);
+}
+
+// Releases x's storage: temporaries of the long products go as soon as they
+// have served, which keeps the peak of a call's memory low.
+void release(LimbVector& x) { x = LimbVector(0u); }
+
+// ---------------------------------------------------------------------------
+// Values of either sign, for the differences of Winograd's form
+// ---------------------------------------------------------------------------
+
+struct SignedValue {
+  LimbVector magnitude;
+  bool negative = false;
+};
+
+// A term of Winograd's form: a magnitude held elsewhere, and its sign.
+struct Term {
+  const LimbVector* magnitude;
+  bool negative;
+};
+
+Term termOf(const SignedValue& x) { return {&x.magnitude, x.negative}; }
+Term termOf(const LimbVector& x, bool negative = false) { return {&x, negative}; }
+
+// x + y, or x - y when subtractY.
+SignedValue combine(Term x, Term y, bool subtractY = false) {
+  bool yNegative = y.negative != subtractY;
+  SignedValue r;
+  if (x.negative == yNegative) {
+    r.magnitude = sum(*x.magnitude, *y.magnitude);
+    r.negative = x.negative && !isZeroValue(r.magnitude);
+    return r;
+  }
+  int64_t order = compare(view(*x.magnitude), view(*y.magnitude));
+  if (order >= 0) {
+    r.magnitude = difference(*x.magnitude, *y.magnitude);
+    r.negative = x.negative && order != 0;
+  } else {
+    r.magnitude = difference(*y.magnitude, *x.magnitude);
+    r.negative = yNegative;
+  }
+  return r;
+}
+SignedValue combine(const SignedValue& x, const SignedValue& y, bool subtractY = false) {
+  return combine(termOf(x), termOf(y), subtractY);
+}
+
+SignedValue times(Term x, Term y) {
+  SignedValue r{product(*x.magnitude, *y.magnitude), false};
+  r.negative = x.negative != y.negative && !isZeroValue(r.magnitude);
+  return r;
+}
+
+void release(SignedValue& x) { x = SignedValue{LimbVector(0u), false}; }
 
 // ---------------------------------------------------------------------------
 // Cofactor matrices
 // ---------------------------------------------------------------------------
 
-// A cofactor matrix; winogradProduct also takes and gives 2x2 arrays of
-// values of either sign.
-struct Matrix {
-  BigInt m11 = one, m12 = zero;
-  BigInt m21 = zero, m22 = one;
-};
-
-std::size_t entryLimbs(const Matrix& m) {
+std::size_t entryLimbs(const CofactorMatrix& m) {
   return std::max({limbCount(m.m11), limbCount(m.m12), limbCount(m.m21), limbCount(m.m22)});
 }
 
-// Releases x's storage: temporaries of the long products go as soon as they
-// have served, which keeps the peak of a call's memory low.
-void release(BigInt& x) { x = BigInt(); }
+// A 2x2 matrix of terms, the operands of winogradProduct.
+struct TermMatrix {
+  Term m11, m12, m21, m22;
+};
+
+TermMatrix termsOf(const CofactorMatrix& m) {
+  return {termOf(m.m11), termOf(m.m12), termOf(m.m21), termOf(m.m22)};
+}
+
+struct SignedMatrix {
+  SignedValue m11, m12, m21, m22;
+};
 
 // m·n by Winograd's form, for entries of either sign.
-Matrix winogradProduct(const Matrix& m, const Matrix& n) {
-  BigInt s1 = m.m21 + m.m22, t1 = n.m12 - n.m11;
-  BigInt p5 = s1 * t1;
-  BigInt s2 = s1 - m.m11, t2 = n.m22 - t1;
+SignedMatrix winogradProduct(const TermMatrix& m, const TermMatrix& n) {
+  SignedValue s1 = combine(m.m21, m.m22), t1 = combine(n.m12, n.m11, true);
+  SignedValue p5 = times(termOf(s1), termOf(t1));
+  SignedValue s2 = combine(termOf(s1), m.m11, true), t2 = combine(n.m22, termOf(t1), true);
   release(s1);
   release(t1);
-  BigInt p1 = m.m11 * n.m11;
-  BigInt u2 = p1 + s2 * t2;
-  BigInt s4 = m.m12 - s2, t4 = t2 - n.m21;
+  SignedValue p1 = times(m.m11, n.m11);
+  SignedValue u2 = combine(p1, times(termOf(s2), termOf(t2)));
+  SignedValue s4 = combine(m.m12, termOf(s2), true), t4 = combine(termOf(t2), n.m21, true);
   release(s2);
   release(t2);
-  BigInt u3 = u2 + (m.m11 - m.m21) * (n.m22 - n.m12);
-  Matrix r;
-  r.m11 = p1 + m.m12 * n.m21;
+  SignedValue u3 =
+      combine(u2, times(termOf(combine(m.m11, m.m21, true)), termOf(combine(n.m22, n.m12, true))));
+  SignedMatrix r;
+  r.m11 = combine(p1, times(m.m12, n.m21));
   release(p1);
-  r.m12 = u2 + p5 + s4 * n.m22;
+  r.m12 = combine(combine(u2, p5), times(termOf(s4), n.m22));
   release(u2);
   release(s4);
-  r.m21 = u3 - m.m22 * t4;
+  r.m21 = combine(u3, times(m.m22, termOf(t4)), true);
   release(t4);
-  r.m22 = u3 + p5;
+  r.m22 = combine(u3, p5);
   return r;
 }
 
 // m := m·n.
-void multiplyRight(Matrix& m, const Matrix& n) {
+void multiplyRight(CofactorMatrix& m, const CofactorMatrix& n) {
   if (std::min(entryLimbs(m), entryLimbs(n)) >= kWinogradLimbs) {
     // Every entry is a sum of products of entries, so none is negative.
-    m = winogradProduct(m, n);
-    for (BigInt* entry : {&m.m11, &m.m12, &m.m21, &m.m22}) entry->negative = false;
+    SignedMatrix r = winogradProduct(termsOf(m), termsOf(n));
+    m = CofactorMatrix{std::move(r.m11.magnitude), std::move(r.m12.magnitude),
+                       std::move(r.m21.magnitude), std::move(r.m22.magnitude)};
     return;
   }
-  Matrix r;
+  CofactorMatrix r;
   r.m11 = sum(product(m.m11, n.m11), product(m.m12, n.m21));
   r.m12 = sum(product(m.m11, n.m12), product(m.m12, n.m22));
   r.m21 = sum(product(m.m21, n.m11), product(m.m22, n.m21));
@@ -291,11 +364,11 @@ WordMatrix leadingSteps(u128 x, u128 y, u128 t) {
 }
 
 // The 128 bits of x from bit h up.
-u128 bitsFrom(const BigInt& x, int64_t h) {
+u128 bitsFrom(const LimbVector& x, int64_t h) {
   std::size_t k = static_cast<std::size_t>(h / 32);
   int shift = static_cast<int>(h % 32);
   std::size_t n = limbCount(x);
-  const Limb* p = x.limbs.data();
+  const Limb* p = x.data();
   auto limbAt = [&](std::size_t i) -> u128 { return i < n ? p[i] : 0; };
   u128 value = 0;
   for (std::size_t i = 4; i-- > 0;) value = (value << 32) | limbAt(k + i);
@@ -303,35 +376,26 @@ u128 bitsFrom(const BigInt& x, int64_t h) {
   return value;
 }
 
-// One word of p·s - q·t + carry for p, q < 2^63, the carry into the next word
-// left in carry: see gcd.cpp's mulSubWord.
-inline Word mulSubWord(Word p, Word s, Word q, Word t, int64_t& carry) {
-  u128 signedCarry = detail::joinWords(static_cast<Word>(carry >> 63), static_cast<Word>(carry));
-  u128 value = u128{p} * s - u128{q} * t + signedCarry;
-  carry = static_cast<int64_t>(detail::highWord(value));
-  return detail::lowWord(value);
-}
-
 // Both values padded with zero limbs to a whole number of words, at least
 // `limbs` limbs.
-std::size_t padToWords(BigInt& x, BigInt& y, std::size_t limbs) {
+std::size_t padToWords(LimbVector& x, LimbVector& y, std::size_t limbs) {
   limbs += limbs % 2;
-  x.limbs.resize(limbs);
-  y.limbs.resize(limbs);
+  x.resize(limbs);
+  y.resize(limbs);
   return limbs / 2;
 }
 
 // (x, y) := m⁻¹·(x, y) = (m22·x - m12·y, m11·y - m21·x), in place, for
 // results known to be non-negative and at most the old values.
-void applyInverse(BigInt& x, BigInt& y, const WordMatrix& m) {
+void applyInverse(LimbVector& x, LimbVector& y, const WordMatrix& m) {
   std::size_t words = padToWords(x, y, std::max(limbCount(x), limbCount(y)));
-  Limb* px = x.limbs.data();
-  Limb* py = y.limbs.data();
+  Limb* px = x.data();
+  Limb* py = y.data();
   int64_t carryX = 0, carryY = 0;
   for (std::size_t i = 0; i < words; ++i) {
     Word xi = kernels::loadPair(px + 2 * i), yi = kernels::loadPair(py + 2 * i);
-    kernels::storePair(px + 2 * i, mulSubWord(m.m22, xi, m.m12, yi, carryX));
-    kernels::storePair(py + 2 * i, mulSubWord(m.m11, yi, m.m21, xi, carryY));
+    kernels::storePair(px + 2 * i, lehmer::mulSubWord(m.m22, xi, m.m12, yi, carryX));
+    kernels::storePair(py + 2 * i, lehmer::mulSubWord(m.m11, yi, m.m21, xi, carryY));
   }
   normalize(x);
   normalize(y);
@@ -340,10 +404,10 @@ void applyInverse(BigInt& x, BigInt& y, const WordMatrix& m) {
 // The row (p, q) of a matrix times m: (p·m11 + q·m21, p·m12 + q·m22), in
 // place. Each sum of two products and a carry fits in 128 bits, as the
 // entries of m are below 2^63; the results grow by at most one word.
-void multiplyRow(BigInt& p, BigInt& q, const WordMatrix& m) {
+void multiplyRow(LimbVector& p, LimbVector& q, const WordMatrix& m) {
   std::size_t words = padToWords(p, q, std::max(limbCount(p), limbCount(q)) + 2);
-  Limb* pp = p.limbs.data();
-  Limb* pq = q.limbs.data();
+  Limb* pp = p.data();
+  Limb* pq = q.data();
   Word carryP = 0, carryQ = 0;
   for (std::size_t i = 0; i < words; ++i) {
     Word pi = kernels::loadPair(pp + 2 * i), qi = kernels::loadPair(pq + 2 * i);
@@ -362,8 +426,8 @@ void multiplyRow(BigInt& p, BigInt& q, const WordMatrix& m) {
 // Single steps, for (x, y) both at least B^s; m, when given, collects them.
 // ---------------------------------------------------------------------------
 
-bool lehmerStep(BigInt& x, BigInt& y, std::size_t s, Matrix* m) {
-  int64_t h = std::max<int64_t>(0, std::max(bitLength(x), bitLength(y)) - 128);
+bool lehmerStep(LimbVector& x, LimbVector& y, std::size_t s, CofactorMatrix* m) {
+  int64_t h = std::max<int64_t>(0, std::max(bitLengthOf(x), bitLengthOf(y)) - 128);
   int64_t exponent = 32 * static_cast<int64_t>(s) - h;
   if (exponent > 126) return false;  // t would leave the parts no room
   u128 t = u128{1} << std::max<int64_t>(0, exponent);
@@ -378,18 +442,19 @@ bool lehmerStep(BigInt& x, BigInt& y, std::size_t s, Matrix* m) {
 }
 
 // The reduced division step on the larger value, if it is admissible.
-bool divisionStep(BigInt& x, BigInt& y, std::size_t s, Matrix* m) {
-  bool onX = unsignedCmp(x, y) >= 0;
-  BigInt& big = onX ? x : y;
-  const BigInt& small = onX ? y : x;
-  BigInt excess = difference(big, small);
+bool divisionStep(LimbVector& x, LimbVector& y, std::size_t s, CofactorMatrix* m) {
+  bool onX = compare(view(x), view(y)) >= 0;
+  LimbVector& big = onX ? x : y;
+  const LimbVector& small = onX ? y : x;
+  LimbVector excess = difference(big, small);
   if (!reaches(excess, s)) return false;
   // big - q·small >= B^s for q = 1 + floor((big - small - B^s) / small).
-  BigInt q, r;
-  unsignedDivRem(q, r, withPower(excess, s, false), small);
+  LimbVector q, r;
+  LimbVector reduced = withPower(excess, s, false);
+  divRemBySize(&q, r, view(reduced), view(small));
   big = withPower(r, s, true);
   if (m != nullptr) {
-    q = sum(q, one);
+    q = sum(q, LimbVector(1u));
     if (onX) {  // m := m·[1 q; 0 1]
       m->m12 = sum(m->m12, product(q, m->m11));
       m->m22 = sum(m->m22, product(q, m->m21));
@@ -401,7 +466,7 @@ bool divisionStep(BigInt& x, BigInt& y, std::size_t s, Matrix* m) {
   return true;
 }
 
-bool singleStep(BigInt& x, BigInt& y, std::size_t s, Matrix* m) {
+bool singleStep(LimbVector& x, LimbVector& y, std::size_t s, CofactorMatrix* m) {
   return lehmerStep(x, y, s, m) || divisionStep(x, y, s, m);
 }
 
@@ -409,8 +474,18 @@ bool singleStep(BigInt& x, BigInt& y, std::size_t s, Matrix* m) {
 // The recursion
 // ---------------------------------------------------------------------------
 
-std::size_t longer(const BigInt& x, const BigInt& y) {
+std::size_t longer(const LimbVector& x, const LimbVector& y) {
   return std::max(limbCount(x), limbCount(y));
+}
+
+// top·B^p + low + high·B^q, for a sum known not to be negative (at least
+// B^s, as the opening comment shows).
+LimbVector wholeValue(const LimbVector& top, std::size_t p, const SignedValue& low,
+                      const SignedValue& high, std::size_t q) {
+  LimbVector shiftedHigh = shiftedByLimbs(high.magnitude, q);
+  SignedValue lower = combine(termOf(low), termOf(shiftedHigh, high.negative));
+  LimbVector shiftedTop = shiftedByLimbs(top, p);
+  return std::move(combine(termOf(shiftedTop), termOf(lower)).magnitude);
 }
 
 // (a, b) := the whole values after the steps m made on their parts from limb
@@ -421,9 +496,9 @@ std::size_t longer(const BigInt& x, const BigInt& y) {
 // q, a0 = a1·B^q + a0' and b0 likewise: the four products are then those of
 // the matrix product m⁻¹·[a0' a1; b0' b1], seven products of an entry by a
 // half in Winograd's form instead of eight.
-void lift(BigInt& a, BigInt& b, const BigInt& alpha, const BigInt& beta, const Matrix& m,
-          std::size_t p) {
-  BigInt a0 = lowPart(a, p), b0 = lowPart(b, p);
+void lift(LimbVector& a, LimbVector& b, const LimbVector& alpha, const LimbVector& beta,
+          const CofactorMatrix& m, std::size_t p) {
+  LimbVector a0 = lowPart(a, p), b0 = lowPart(b, p);
   std::size_t entries = entryLimbs(m);
   if (p < 2 * entries || entries < kWinogradLimbs) {
     a = difference(placeAbove(alpha, p, product(m.m22, a0)), product(m.m12, b0));
@@ -431,26 +506,23 @@ void lift(BigInt& a, BigInt& b, const BigInt& alpha, const BigInt& beta, const M
     return;
   }
   std::size_t q = p / 2;
-  Matrix halves{lowPart(a0, q), highPart(a0, q), lowPart(b0, q), highPart(b0, q)};
+  CofactorMatrix halves{lowPart(a0, q), highPart(a0, q), lowPart(b0, q), highPart(b0, q)};
   release(a0);
   release(b0);
-  Matrix c = winogradProduct(Matrix{m.m22, -m.m12, -m.m21, m.m11}, halves);
-  halves = Matrix();
-  auto wholeValue = [p, q](const BigInt& top, const BigInt& low, const BigInt& high) {
-    BigInt value = placeAbove(top, p, zero) + (low + shl(high, 32 * static_cast<int64_t>(q)));
-    value.negative = false;  // at least B^s, as the opening comment shows
-    return value;
-  };
-  a = wholeValue(alpha, c.m11, c.m12);
-  b = wholeValue(beta, c.m21, c.m22);
+  TermMatrix inverse{termOf(m.m22), termOf(m.m12, true), termOf(m.m21, true), termOf(m.m11)};
+  SignedMatrix c = winogradProduct(inverse, termsOf(halves));
+  halves = CofactorMatrix();
+  a = wholeValue(alpha, p, c.m11, c.m12, q);
+  b = wholeValue(beta, p, c.m21, c.m22, q);
 }
 
 // Reduces the parts of (a, b) from limb p up by the half-gcd, with their
 // matrix in part, and lifts the result. Returns whether a step was made.
-bool reduceTopParts(BigInt& a, BigInt& b, std::size_t p, Matrix& part, std::size_t base);
+bool reduceTopParts(LimbVector& a, LimbVector& b, std::size_t p, CofactorMatrix& part,
+                    std::size_t base);
 
 // m := m·part, where m is still the identity unless `stepped`.
-void collect(Matrix* m, Matrix& part, bool stepped) {
+void collect(CofactorMatrix* m, CofactorMatrix& part, bool stepped) {
   if (m == nullptr) return;
   if (stepped) {
     multiplyRight(*m, part);
@@ -461,16 +533,16 @@ void collect(Matrix* m, Matrix& part, bool stepped) {
 
 // The half-gcd of the opening comment: reduces (a, b) in place; m, when
 // given, receives the matrix. Returns whether a step was made.
-bool halfGcd(BigInt& a, BigInt& b, Matrix* m, std::size_t base) {
+bool halfGcd(LimbVector& a, LimbVector& b, CofactorMatrix* m, std::size_t base) {
   std::size_t n = longer(a, b), s = n / 2 + 1;
   if (!reaches(a, s) || !reaches(b, s)) return false;
-  if (m != nullptr) *m = Matrix();
+  if (m != nullptr) *m = CofactorMatrix();
   bool stepped = false;
   if (n < base) {
     while (singleStep(a, b, s, m)) stepped = true;
     return stepped;
   }
-  Matrix part;
+  CofactorMatrix part;
   if (reduceTopParts(a, b, s, part, base)) {
     if (m != nullptr) *m = std::move(part);
     stepped = true;
@@ -489,63 +561,53 @@ bool halfGcd(BigInt& a, BigInt& b, Matrix* m, std::size_t base) {
   return stepped;
 }
 
-bool reduceTopParts(BigInt& a, BigInt& b, std::size_t p, Matrix& part, std::size_t base) {
-  BigInt alpha = highPart(a, p), beta = highPart(b, p);
+bool reduceTopParts(LimbVector& a, LimbVector& b, std::size_t p, CofactorMatrix& part,
+                    std::size_t base) {
+  LimbVector alpha = highPart(a, p), beta = highPart(b, p);
   if (!halfGcd(alpha, beta, &part, base)) return false;
   lift(a, b, alpha, beta, part, p);
   return true;
 }
 
-BigInt magnitudeOf(const BigInt& x) {
-  return fromLimbs(x.limbs.data(), kernels::significantLimbs(x.limbs.data(), x.limbs.size()));
-}
-
 }  // namespace
 
-BigInt gcdOfLarge(const BigInt& a, const BigInt& b, std::size_t gcdLimbs, std::size_t baseLimbs) {
-  BigInt u = magnitudeOf(a), v = magnitudeOf(b);
+void gcdByHalfGcd(LimbVector& out, Magnitude a, Magnitude b, std::size_t gcdLimbs,
+                  std::size_t baseLimbs) {
+  LimbVector u = fromLimbs(a.limbs, kernels::significantLimbs(a.limbs, a.size));
+  LimbVector v = fromLimbs(b.limbs, kernels::significantLimbs(b.limbs, b.size));
   for (;;) {
-    if (unsignedCmp(u, v) < 0) std::swap(u, v);
-    if (isZero(v) || limbCount(v) < gcdLimbs) break;
+    if (compare(view(u), view(v)) < 0) std::swap(u, v);
+    if (isZeroValue(v) || limbCount(v) < gcdLimbs) break;
     if (limbCount(u) > limbCount(v) || !halfGcd(u, v, nullptr, baseLimbs)) {
-      BigInt q, r;
-      unsignedDivRem(q, r, u, v);
+      LimbVector r;
+      divRemBySize(nullptr, r, view(u), view(v));
       u = std::move(r);
     }
   }
-  return gcd(u, v);
+  if (isZeroValue(v)) {
+    out = std::move(u);
+  } else {
+    gcd(out, view(u), view(v));
+  }
 }
 
-namespace {
-
-// The row as the first row of a matrix whose second row is zero: the
-// matrix products then carry the row through and leave the zeros.
-Matrix rowMatrix(CofactorRow& row) {
-  Matrix m{std::move(row.p), std::move(row.q), zero, zero};
-  return m;
-}
-
-void takeRow(CofactorRow& row, Matrix& m) {
-  row.p = std::move(m.m11);
-  row.q = std::move(m.m12);
-}
-
-}  // namespace
-
-bool halfGcdWithRow(BigInt& a, BigInt& b, CofactorRow& row, std::size_t baseLimbs) {
-  Matrix m;
+bool halfGcdWithRow(LimbVector& a, LimbVector& b, CofactorRow& row, std::size_t baseLimbs) {
+  CofactorMatrix m;
   if (!halfGcd(a, b, &m, baseLimbs)) return false;
-  BigInt p = sum(product(row.p, m.m11), product(row.q, m.m21));
+  LimbVector p = sum(product(row.p, m.m11), product(row.q, m.m21));
   row.q = sum(product(row.p, m.m12), product(row.q, m.m22));
   row.p = std::move(p);
   return true;
 }
 
-bool singleStepWithRow(BigInt& x, BigInt& y, std::size_t s, CofactorRow& row) {
-  Matrix m = rowMatrix(row);
+bool singleStepWithRow(LimbVector& x, LimbVector& y, std::size_t s, CofactorRow& row) {
+  // The row as the first row of a matrix whose second row is zero: the
+  // steps then carry the row through and leave the zeros.
+  CofactorMatrix m{std::move(row.p), std::move(row.q), LimbVector(0u), LimbVector(0u)};
   bool stepped = singleStep(x, y, s, &m);
-  takeRow(row, m);
+  row.p = std::move(m.m11);
+  row.q = std::move(m.m12);
   return stepped;
 }
 
-}  // namespace bigints::detail
+}  // namespace bigints::magnitude
