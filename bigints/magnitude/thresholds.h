@@ -180,12 +180,11 @@ inline constexpr std::size_t kSqrtNewtonLimbs = kSmall ? 40 : 36000;
 
 // ----- Modular powers (face/numeric.cpp) ------------------------------------------
 
-// From this many limbs in a modulus on, powMod reduces its products by
-// Barrett's method (two long products, which run on the fast methods)
-// instead of Montgomery's reduction by rows, which is quadratic. Measured
-// with bench/workloads (a 1024-bit exponent, alternating with the reference library, pinned):
-// Barrett's takes 1.1 of the rows' time at 64 and 256 limbs, 0.6 at 1000.
-inline constexpr std::size_t kPowModBarrettLimbs = kSmall ? 8 : 600;
+// From this many words in a modulus on, Montgomery's reduction runs on two
+// long products instead of rows of word multiply-adds; words; measured with
+// `taskset -c 6 build/release/bench/workloads 5 --filter=powmod` at the
+// threshold forced on either side.
+inline constexpr std::size_t kRedcByProductsWords = kSmall ? 6 : 150;
 
 // ----- Scratch blocks on the stack (scratch.h) -----------------------------------
 // In limbs; stack.
