@@ -9,7 +9,13 @@
 // - from kRedcByProductsWords words on, by two long products, which run on
 //   the fast methods: q = t·(1/m) mod R makes q·m equal to t in its low n
 //   words, so (t - q·m)/R is t's high half less q·m's, in (-m, m), and one
-//   conditional addition of m brings it into [0, m).
+//   conditional addition of m brings it into [0, m). q is a low half, which
+//   Karatsuba's split forms from one product of halves and two low halves
+//   of halves. From kRedcWrapWords words on, q·m is formed modulo B^N - 1
+//   (B = 2^64, N >= n) by a transform that keeps m's: with its low half L
+//   known (t's), its high half H is (q·m - L)·B^(N-n) modulo B^N - 1, a
+//   rotation of the words, and H < m tells it apart from the other
+//   representative, B^N - 1 for 0.
 // The sum of the rows is below 2m, and one conditional subtraction reduces
 // it.
 //
@@ -25,6 +31,7 @@
 
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/magnitude.h"
+#include "bigints/magnitude/multiply_large.h"
 #include "bigints/magnitude/thresholds.h"
 
 namespace bigints::detail {
@@ -72,6 +79,32 @@ void inverseOfWords(Limb* v, const Limb* m, std::size_t n, Limb* scratch) {
   }
 }
 
+// r[0..n) := x·y mod B^n for x and y of n words: Karatsuba's split into
+// the product of the low halves and the low halves of the two cross
+// products, the rows of the low half below kLowProductWords words, the
+// whole product from the transform's threshold on. work:
+// 2n + 2 words; scratch: the long products' for n words.
+void lowProduct(Limb* r, const Limb* x, const Limb* y, std::size_t n, Limb* work, Limb* scratch) {
+  if (n < magnitude::kLowProductWords) {
+    std::fill_n(r, 2 * n, Limb{0});
+    for (std::size_t j = 0; j < n; ++j) kernels::addMulVVW(at(r, j), x, n - j, loadPair(at(y, j)));
+    return;
+  }
+  if (n >= magnitude::kTransformWords) {
+    // The transform's cost hardly falls with the length: the whole product.
+    magnitude::multiplyWords(work, x, n, y, n, scratch);
+    std::copy_n(work, 2 * n, r);
+    return;
+  }
+  std::size_t low = n / 2, high = n - low;
+  magnitude::multiplyWords(work, x, high, y, high, scratch);
+  std::copy_n(work, 2 * n, r);
+  lowProduct(work, at(x, high), y, low, at(work, low), scratch);
+  kernels::addVV(at(r, high), at(r, high), work, low, 0);
+  lowProduct(work, x, at(y, high), low, at(work, low), scratch);
+  kernels::addVV(at(r, high), at(r, high), work, low, 0);
+}
+
 // The words of |a| in n words (a must fit), and a value from n words.
 void toWords(Limb* w, const BigInt& a, std::size_t n) {
   std::size_t size = std::min(a.limbs.size(), 2 * n);
@@ -105,9 +138,37 @@ Modulus::Modulus(const BigInt& m)
           n_);
   if (n_ >= magnitude::kRedcByProductsWords) {
     mInverse_.resize(2 * n_);
-    quotient_.resize(6 * n_);
     inverseOfWords(mInverse_.data(), m_.data(), n_, scratch_.data());
+    std::size_t product = 2 * n_;
+    if (n_ >= magnitude::kRedcWrapWords) {
+      wrap_ = std::make_unique<magnitude::WrapProduct>(n_);
+      wrap_->prepare(m_.data(), n_);
+      product = std::max(product, wrap_->words());
+    }
+    // q, q·m and its high half, and lowProduct's work.
+    quotient_.resize(2 * (n_ + product + n_));
+    work_.resize(2 * (2 * n_ + 2));
   }
+}
+
+Modulus::~Modulus() = default;
+
+// H := q·m / B^n for q·m whose low n words are t's, from its residue w
+// modulo B^N - 1 (N words, overwritten).
+void Modulus::highHalfOfWrapped(Limb* h, Limb* w, const Limb* t) const {
+  std::size_t n = n_, big = wrap_->words();
+  Word borrow = kernels::subVV(w, w, t, n, 0);
+  borrow = kernels::subVW(at(w, n), at(w, n), big - n, borrow);
+  // A borrow out of the top took B^N, one more than B^N - 1.
+  while (borrow != 0) borrow = kernels::subVW(w, w, big, 1);
+  bool allOnes = true;
+  for (std::size_t i = 0; i < big && allOnes; ++i) allOnes = loadPair(at(w, i)) == ~Word{0};
+  if (allOnes) {
+    std::fill_n(h, 2 * n, Limb{0});
+    return;
+  }
+  // Times B^(N-n): word i moves to word i + N - n, modulo N.
+  for (std::size_t j = 0; j < n; ++j) storePair(at(h, j), loadPair(at(w, (j + n) % big)));
 }
 
 void Modulus::reduce(Limb* r, Limb* t) {
@@ -123,11 +184,17 @@ void Modulus::reduce(Limb* r, Limb* t) {
   }
   Limb* q = quotient_.data();
   Limb* qm = at(q, n_);
-  // q = t·(1/m) mod R: the low half of the product.
-  magnitude::multiplyWords(qm, t, n_, mInverse_.data(), n_, scratch_.data());
-  std::copy_n(qm, 2 * n_, q);
-  magnitude::multiplyWords(qm, q, n_, m, n_, scratch_.data());
-  if (kernels::subVV(r, at(t, n_), at(qm, n_), n_, 0) != 0) kernels::addVV(r, r, m, n_, 0);
+  Limb* high = at(qm, quotient_.size() / 2 - 2 * n_);
+  // q = t·(1/m) mod R.
+  lowProduct(q, t, mInverse_.data(), n_, work_.data(), scratch_.data());
+  if (wrap_) {
+    wrap_->multiplyByPrepared(qm, q, n_);
+    highHalfOfWrapped(high, qm, t);
+  } else {
+    magnitude::multiplyWords(qm, q, n_, m, n_, scratch_.data());
+    high = at(qm, n_);
+  }
+  if (kernels::subVV(r, at(t, n_), high, n_, 0) != 0) kernels::addVV(r, r, m, n_, 0);
 }
 
 void Modulus::multiply(Limb* r, const Limb* a, const Limb* b) {

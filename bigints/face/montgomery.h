@@ -14,10 +14,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "bigints/bigints.h"
 #include "bigints/detail/word.h"
+
+namespace bigints::magnitude {
+class WrapProduct;
+}  // namespace bigints::magnitude
 
 namespace bigints::detail {
 
@@ -26,6 +31,9 @@ class Modulus {
   // |m|, which must be odd and above 1. Every buffer a product needs is
   // allocated here, once.
   explicit Modulus(const BigInt& m);
+  ~Modulus();
+  Modulus(const Modulus&) = delete;
+  Modulus& operator=(const Modulus&) = delete;
 
   // The words of a residue; it takes 2·words() limbs.
   std::size_t words() const { return n_; }
@@ -45,6 +53,9 @@ class Modulus {
  private:
   // r := t/R mod m for the 2n words of t, t < m·R; t is overwritten.
   void reduce(Limb* r, Limb* t);
+  // h := the high n words of q·m, whose low n words are t's, from its
+  // residue w modulo B^N - 1 (N words, overwritten).
+  void highHalfOfWrapped(Limb* h, Limb* w, const Limb* t) const;
 
   std::size_t n_;
   std::vector<Limb> m_;
@@ -53,8 +64,10 @@ class Modulus {
   std::vector<Limb> rSquared_;
   std::vector<Limb> unit_;
   std::vector<Limb> product_;   // 2n words
-  std::vector<Limb> quotient_;  // the reduction by products: n words and a product of 2n
+  std::vector<Limb> quotient_;  // the reduction by products: q, q·m and q·m's high half
   std::vector<Limb> scratch_;   // the long products' scratch
+  std::vector<Limb> work_;      // the low product's
+  std::unique_ptr<magnitude::WrapProduct> wrap_;  // q·m modulo B^N - 1, m's transform kept
 };
 
 // base^exponent mod m for 0 <= base < m and exponent > 0, by a sliding

@@ -178,13 +178,25 @@ inline constexpr std::size_t kWordRootLimbs = kSmall ? 20 : 1000;
 // forced.
 inline constexpr std::size_t kSqrtNewtonLimbs = kSmall ? 40 : 36000;
 
-// ----- Modular powers (face/numeric.cpp) ------------------------------------------
+// ----- Modular powers (face/montgomery.cpp) ---------------------------------------
 
 // From this many words in a modulus on, Montgomery's reduction runs on two
 // long products instead of rows of word multiply-adds; words; measured with
-// `taskset -c 6 build/release/bench/workloads 5 --filter=powmod` at the
-// threshold forced on either side.
+// `taskset -c 6 build/release/bench/workloads 3 --filter=powmod`, rebuilt
+// with the threshold moved: at 128 words (256 limbs) the rows take 1.26 of
+// the reference library's time, the products 1.37 (1.47 with the
+// transform below).
 inline constexpr std::size_t kRedcByProductsWords = kSmall ? 6 : 150;
+// From this many words in a modulus on, the reduction by products forms
+// q·m modulo B^N - 1 by a transform that keeps m's (multiply_large.h)
+// instead of in full; words; measured as kRedcByProductsWords is: 1.33
+// against 1.36 in full at 150 words, 1.19 against 1.47 at 500.
+inline constexpr std::size_t kRedcWrapWords = kSmall ? 8 : 150;
+// The low half of a product (the reduction's quotient) by Karatsuba's
+// split from this many words on, by rows below; words; not calibrated:
+// twice Karatsuba's threshold, as the rows of a low half do half a
+// product's work.
+inline constexpr std::size_t kLowProductWords = kSmall ? 9 : 2 * kKaratsubaWords;
 
 // ----- Scratch blocks on the stack (scratch.h) -----------------------------------
 // In limbs; stack.
