@@ -1,5 +1,6 @@
 // powMod against GMP on moduli at each threshold of the Montgomery
-// products (face/montgomery.cpp): the reduction by rows below
+// products (face/montgomery.cpp): the unrolled squares of 4 to 8 words,
+// the reduction by rows below
 // kRedcByProductsWords, by two long products from there, with q·m modulo
 // B^N - 1 from kRedcWrapWords, the quotient's low product split from
 // kLowProductWords and whole from kTransformWords. The sizes come from the
@@ -25,7 +26,8 @@ using oracle::dump;
 using oracle::Mpz;
 
 std::vector<std::size_t> wordSizesAtThresholds() {
-  std::vector<std::size_t> sizes;
+  // The short squares of 4 to 8 words, and the thresholds.
+  std::vector<std::size_t> sizes = {3, 4, 5, 6, 7, 8, 9};
   for (std::size_t t :
        {magnitude::kRedcByProductsWords, magnitude::kRedcWrapWords, magnitude::kLowProductWords,
         2 * magnitude::kLowProductWords, magnitude::kTransformWords}) {
