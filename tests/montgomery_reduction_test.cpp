@@ -1,8 +1,9 @@
 // powMod against GMP on moduli at each threshold of the Montgomery
 // products (face/montgomery.cpp): the unrolled squares of 4 to 8 words,
-// the reduction by rows below
-// kRedcByProductsWords, by two long products from there, with q·m modulo
-// B^N - 1 from kRedcWrapWords, the quotient's low product split from
+// the reduction by rows below kRedcByProductsWords, by two long products
+// from there, with q·m modulo
+// B^(2h) - 1 by halves from kRedcSplitWrapWords and modulo B^N - 1 by the
+// transform from kRedcWrapWords, the quotient's low product split from
 // kLowProductWords and whole from kTransformWords. The sizes come from the
 // thresholds of the library this test is linked with, so the twin against
 // the lowered thresholds runs every path on short moduli. The moduli are

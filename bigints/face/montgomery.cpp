@@ -11,11 +11,13 @@
 //   words, so (t - q·m)/R is t's high half less q·m's, in (-m, m), and one
 //   conditional addition of m brings it into [0, m). q is a low half,
 //   which an uneven split forms from one whole product and two low
-//   halves. From kRedcWrapWords words on, q·m is formed modulo B^N - 1
-//   (B = 2^64, N >= n) by a transform that keeps m's: with its low half L
-//   known (t's), its high half H is (q·m - L)·B^(N-n) modulo B^N - 1, a
-//   rotation of the words, and H < m tells it apart from the other
-//   representative, B^N - 1 for 0.
+//   halves. q·m is formed modulo B^N - 1 (B = 2^64, N >= n): from
+//   kRedcSplitWrapWords words on with N = 2h from its residues modulo
+//   B^h - 1 and B^h + 1, two products of h words joined by the Chinese
+//   remainder theorem, from kRedcWrapWords on by a transform that keeps
+//   m's. With its low half L known (t's), its high half H is (q·m -
+//   L)·B^(N-n) modulo B^N - 1, a rotation of the words, and H < m tells
+//   it apart from the other representative, B^N - 1 for 0.
 // The sum of the rows is below 2m, and one conditional subtraction reduces
 // it.
 //
@@ -144,6 +146,116 @@ void squareShort(Limb* out, const Limb* x) {
   }
 }
 
+// Residues modulo B^h - 1 and B^h + 1, for a product modulo B^(2h) - 1
+// by the Chinese remainder theorem: two products of h words where the
+// whole one takes 2h. A residue modulo B^h - 1 is h words (all ones for
+// 0, too); one modulo B^h + 1 is h words and a top bit, for B^h itself.
+
+// r := x mod B^h - 1 for x of n <= 2h words: the halves added, the carry
+// out of the top added in again at the bottom.
+void foldMinus(Limb* r, const Limb* x, std::size_t n, std::size_t h) {
+  std::size_t low = std::min(n, h), above = n - low;
+  std::copy_n(x, 2 * low, r);
+  std::fill(at(r, low), at(r, h), Limb{0});
+  Word carry = kernels::addVV(r, r, at(x, h), above, 0);
+  carry = kernels::addVW(at(r, above), at(r, above), h - above, carry);
+  while (carry != 0) carry = kernels::addVW(r, r, h, carry);
+}
+
+// r := x mod B^h + 1 for x of n <= 2h words, the low half less the high
+// half; returns the top bit. A borrow took B^h, one less than B^h + 1.
+bool foldPlus(Limb* r, const Limb* x, std::size_t n, std::size_t h) {
+  std::size_t low = std::min(n, h), above = n - low;
+  std::copy_n(x, 2 * low, r);
+  std::fill(at(r, low), at(r, h), Limb{0});
+  Word borrow = kernels::subVV(r, r, at(x, h), above, 0);
+  borrow = kernels::subVW(at(r, above), at(r, above), h - above, borrow);
+  return borrow != 0 && kernels::addVW(r, r, h, 1) != 0;
+}
+
+// r := -a mod B^h + 1 for a below B^h; returns the top bit.
+bool negatePlus(Limb* r, const Limb* a, std::size_t h) {
+  bool zero = true;
+  for (std::size_t i = 0; i < h && zero; ++i) zero = loadPair(at(a, i)) == 0;
+  std::fill_n(r, 2 * h, Limb{0});
+  if (zero) return false;
+  kernels::subVV(r, r, a, h, 0);           // B^h - a
+  return kernels::addVW(r, r, h, 1) != 0;  // + 1
+}
+
+}  // namespace
+
+// The product x·m modulo B^(2h) - 1, m given by its residues.
+class SplitWrapProduct {
+ public:
+  SplitWrapProduct(const Limb* m, std::size_t n)
+      : h_((n + 1) / 2), minus_(2 * h_), plus_(2 * h_), work_(2 * 8 * h_) {
+    foldMinus(minus_.data(), m, n, h_);
+    plusTop_ = foldPlus(plus_.data(), m, n, h_);
+  }
+  std::size_t words() const { return 2 * h_; }
+
+  // w[0..2h) := x·m mod B^(2h) - 1 for x of n <= 2h words.
+  void multiply(Limb* w, const Limb* x, std::size_t n, Limb* scratch) {
+    std::size_t h = h_;
+    Limb* a = work_.data();  // modulo B^h - 1
+    Limb* c = at(a, h);      // modulo B^h + 1
+    Limb* folded = at(c, h);
+    Limb* product = at(folded, h);  // 2h words
+    foldMinus(folded, x, n, h);
+    magnitude::multiplyWords(product, folded, h, minus_.data(), h, scratch);
+    foldMinus(a, product, 2 * h, h);
+    bool xTop = foldPlus(folded, x, n, h), cTop;
+    if (xTop && plusTop_) {
+      std::fill_n(c, 2 * h, Limb{0});
+      storePair(c, 1);  // (-1)·(-1)
+      cTop = false;
+    } else if (xTop) {
+      cTop = negatePlus(c, plus_.data(), h);
+    } else if (plusTop_) {
+      cTop = negatePlus(c, folded, h);
+    } else {
+      magnitude::multiplyWords(product, folded, h, plus_.data(), h, scratch);
+      cTop = foldPlus(c, product, 2 * h, h);
+    }
+    join(w, a, c, cTop);
+  }
+
+ private:
+  // w := the W below B^(2h) - 1 with W = a mod B^h - 1 and W = c + top·B^h
+  // mod B^h + 1: W = c' + (B^h + 1)·k for k = (a - c')/2 mod B^h - 1, as
+  // B^h + 1 is 2 modulo B^h - 1 and 1/2 is B^h/2 there.
+  void join(Limb* w, const Limb* a, const Limb* c, bool top) const {
+    std::size_t h = h_;
+    Limb* k = at(w, h);  // the difference, then k, in the high half
+    Word borrow = kernels::subVV(k, a, c, h, 0) + (top ? 1 : 0);
+    // Each borrow took B^h, one more than B^h - 1; for the top bit c' is
+    // c + B^h, which is c + 1 modulo B^h - 1.
+    while (borrow != 0) borrow = kernels::subVW(k, k, h, borrow);
+    // Halve: an odd difference d gives (d + B^h - 1)/2 = (d >> 1) + B^h/2.
+    bool odd = (loadPair(k) & 1) != 0, allOnes = true;
+    for (std::size_t i = 0; i < h; ++i) {
+      Word word = loadPair(at(k, i));
+      Word next = i + 1 < h ? loadPair(at(k, i + 1)) : (odd ? 1 : 0);
+      Word halved = (word >> 1) | (next << 63);
+      storePair(at(k, i), halved);
+      allOnes = allOnes && halved == ~Word{0};
+    }
+    if (allOnes) std::fill_n(k, 2 * h, Limb{0});  // B^h - 1 is 0 too
+    // W = k·B^h + k + c'.
+    Word carry = kernels::addVV(w, k, c, h, 0);
+    carry += top ? 1 : 0;
+    kernels::addVW(k, k, h, carry);
+  }
+
+  std::size_t h_;
+  std::vector<Limb> minus_, plus_;
+  bool plusTop_ = false;
+  std::vector<Limb> work_;
+};
+
+namespace {
+
 // The words of |a| in n words (a must fit), and a value from n words.
 void toWords(Limb* w, const BigInt& a, std::size_t n) {
   std::size_t size = std::min(a.limbs.size(), 2 * n);
@@ -183,6 +295,9 @@ Modulus::Modulus(const BigInt& m)
       wrap_ = std::make_unique<magnitude::WrapProduct>(n_);
       wrap_->prepare(m_.data(), n_);
       product = std::max(product, wrap_->words());
+    } else if (n_ >= magnitude::kRedcSplitWrapWords) {
+      split_ = std::make_unique<SplitWrapProduct>(m_.data(), n_);
+      product = std::max(product, split_->words());
     }
     // q, q·m and its high half, and lowProduct's work.
     quotient_.resize(2 * (n_ + product + n_));
@@ -194,8 +309,8 @@ Modulus::~Modulus() = default;
 
 // H := q·m / B^n for q·m whose low n words are t's, from its residue w
 // modulo B^N - 1 (N words, overwritten).
-void Modulus::highHalfOfWrapped(Limb* h, Limb* w, const Limb* t) const {
-  std::size_t n = n_, big = wrap_->words();
+void Modulus::highHalfOfWrapped(Limb* h, Limb* w, std::size_t big, const Limb* t) const {
+  std::size_t n = n_;
   Word borrow = kernels::subVV(w, w, t, n, 0);
   borrow = kernels::subVW(at(w, n), at(w, n), big - n, borrow);
   // A borrow out of the top took B^N, one more than B^N - 1.
@@ -228,7 +343,10 @@ void Modulus::reduce(Limb* r, Limb* t) {
   lowProduct(q, t, mInverse_.data(), n_, work_.data(), scratch_.data());
   if (wrap_) {
     wrap_->multiplyByPrepared(qm, q, n_);
-    highHalfOfWrapped(high, qm, t);
+    highHalfOfWrapped(high, qm, wrap_->words(), t);
+  } else if (split_) {
+    split_->multiply(qm, q, n_, scratch_.data());
+    highHalfOfWrapped(high, qm, split_->words(), t);
   } else {
     magnitude::multiplyWords(qm, q, n_, m, n_, scratch_.data());
     high = at(qm, n_);

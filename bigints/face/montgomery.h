@@ -26,6 +26,8 @@ class WrapProduct;
 
 namespace bigints::detail {
 
+class SplitWrapProduct;
+
 class Modulus {
  public:
   // |m|, which must be odd and above 1. Every buffer a product needs is
@@ -54,8 +56,8 @@ class Modulus {
   // r := t/R mod m for the 2n words of t, t < m·R; t is overwritten.
   void reduce(Limb* r, Limb* t);
   // h := the high n words of q·m, whose low n words are t's, from its
-  // residue w modulo B^N - 1 (N words, overwritten).
-  void highHalfOfWrapped(Limb* h, Limb* w, const Limb* t) const;
+  // residue w modulo B^N - 1 (N = big words, overwritten).
+  void highHalfOfWrapped(Limb* h, Limb* w, std::size_t big, const Limb* t) const;
 
   std::size_t n_;
   std::vector<Limb> m_;
@@ -68,6 +70,7 @@ class Modulus {
   std::vector<Limb> scratch_;   // the long products' scratch
   std::vector<Limb> work_;      // the low product's
   std::unique_ptr<magnitude::WrapProduct> wrap_;  // q·m modulo B^N - 1, m's transform kept
+  std::unique_ptr<SplitWrapProduct> split_;       // the same by two half-length products
 };
 
 // base^exponent mod m for 0 <= base < m and exponent > 0, by a sliding

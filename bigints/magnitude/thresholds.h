@@ -183,15 +183,21 @@ inline constexpr std::size_t kSqrtNewtonLimbs = kSmall ? 40 : 36000;
 // From this many words in a modulus on, Montgomery's reduction runs on two
 // long products instead of rows of word multiply-adds; words; measured with
 // `taskset -c 6 build/release/bench/workloads 3 --filter=powmod`, rebuilt
-// with the threshold moved: at 128 words (256 limbs) the rows take 1.26 of
-// the reference library's time, the products 1.37 (1.47 with the
-// transform below).
-inline constexpr std::size_t kRedcByProductsWords = kSmall ? 6 : 150;
-// From this many words in a modulus on, the reduction by products forms
-// q·m modulo B^N - 1 by a transform that keeps m's (multiply_large.h)
-// instead of in full; words; measured as kRedcByProductsWords is: 1.33
-// against 1.36 in full at 150 words, 1.19 against 1.47 at 500.
-inline constexpr std::size_t kRedcWrapWords = kSmall ? 8 : 150;
+// with the thresholds moved: at 128 words (256 limbs) the rows take 1.26 of
+// the reference library's time, the products 1.21 with q·m by halves
+// (kRedcSplitWrapWords), 1.37 in full, 1.47 by the transform; at 64 words
+// the rows take 0.85.
+inline constexpr std::size_t kRedcByProductsWords = kSmall ? 6 : 100;
+// From this many words on, and below kRedcWrapWords, the reduction by
+// products forms q·m modulo B^(2h) - 1 (2h >= n) from two products of h
+// words, its residues modulo B^h - 1 and B^h + 1; words; measured as
+// kRedcByProductsWords is.
+inline constexpr std::size_t kRedcSplitWrapWords = kSmall ? 6 : 100;
+// From this many words on, the reduction by products forms q·m modulo
+// B^N - 1 by a transform that keeps m's (multiply_large.h); words; measured
+// as kRedcByProductsWords is: at 150 words 1.31 against 1.50 by halves and
+// 1.36 in full, at 500 words 1.13 against 1.28 by halves and 1.47 in full.
+inline constexpr std::size_t kRedcWrapWords = kSmall ? 12 : 150;
 // The low half of a product (the reduction's quotient) by Karatsuba's
 // split from this many words on, by rows below; words; not calibrated:
 // twice Karatsuba's threshold, as the rows of a low half do half a
