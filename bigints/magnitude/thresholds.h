@@ -198,10 +198,11 @@ inline constexpr std::size_t kRedcSplitWrapWords = kSmall ? 6 : 100;
 // as kRedcByProductsWords is: at 150 words 1.31 against 1.50 by halves and
 // 1.36 in full, at 500 words 1.13 against 1.28 by halves and 1.47 in full.
 inline constexpr std::size_t kRedcWrapWords = kSmall ? 12 : 150;
-// The low half of a product (the reduction's quotient) by Karatsuba's
-// split from this many words on, by rows below; words; not calibrated:
-// twice Karatsuba's threshold, as the rows of a low half do half a
-// product's work.
+// The low half of a product (the reduction's quotient) by an uneven split
+// from this many words on, by rows below; words; twice Karatsuba's
+// threshold, as the rows of a low half do half a product's work: 32, 48
+// and 72 measure alike (within 0.03) at 256 to 1000 limbs with the command
+// of kRedcByProductsWords.
 inline constexpr std::size_t kLowProductWords = kSmall ? 9 : 2 * kKaratsubaWords;
 
 // ----- Scratch blocks on the stack (scratch.h) -----------------------------------
