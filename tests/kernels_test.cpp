@@ -492,8 +492,9 @@ TEST(MontgomeryKernels, ReductionByRowsMatchesTheLimbReference) {
                   Word m0 = loadPair(m.data());
                   for (int i = 0; i < 6; ++i) inverse *= 2 - m0 * inverse;
                   EXPECT_EQ(redc(t.data(), m.data(), n, ~inverse + 1), bit) << name << ", " << what;
-                  EXPECT_EQ(Limbs(t.begin() + 2 * n, t.end()),
-                            Limbs(expected.begin() + 2 * n, expected.end()))
+                  auto half = static_cast<std::ptrdiff_t>(2 * n);
+                  EXPECT_EQ(Limbs(t.begin() + half, t.end()),
+                            Limbs(expected.begin() + half, expected.end()))
                       << name << ", " << what;
                 });
   }
