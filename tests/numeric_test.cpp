@@ -101,9 +101,9 @@ TEST(PowMod, EvenModuliOfEveryPowerOfTwo) {
   }
 }
 
-// Moduli long enough for Barrett's reduction, odd and even, one of them
-// 2^k - 1 and one 2^k + 1 (whose reciprocals are at the edges of its
-// estimate), against GMP.
+// Moduli long enough for the reduction by long products, odd and even, one
+// of them 2^k - 1 and one 2^k + 1 (whose inverses modulo the word powers
+// are at the edges), against GMP.
 TEST(PowMod, LongModuliMatchGmp) {
   oracle::ValueGenerator gen(0xA4, 128);
   BigInt random = gen.magnitude(700);

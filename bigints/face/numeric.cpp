@@ -15,7 +15,8 @@
 // both on Montgomery residues. The Lucas sequence is climbed through V
 // alone: V(2k) = V(k)² - 2Q^k and V(2k+1) = V(k)·V(k+1) - P·Q^k, with U(d)
 // = 0 exactly when 2V(d+1) = P·V(d), as D is prime to n: three Montgomery
-// products a bit, the products by the small Q taken by doubling and adding.
+// products a bit (two for Q = -1, whose powers are ±1), the products by the
+// small Q taken by doubling and adding.
 // No composite below 2^64 passes both tests.
 #include "bigints/numeric.h"
 
