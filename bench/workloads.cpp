@@ -315,8 +315,8 @@ int main(int argc, char** argv) {
   for (std::size_t n : std::initializer_list<std::size_t>{10, 20, 40, 100, 1000, 10000}) {
     tasks.push_back({"quotient", n, [rounds, n] { smallQuotient(rounds, n); }});
   }
-  for (std::size_t n :
-       std::initializer_list<std::size_t>{16, 32, 64, 256, 1000, 3000, 10000, 30000}) {
+  for (std::size_t n : std::initializer_list<std::size_t>{16, 32, 64, 100, 128, 256, 300, 1000,
+                                                          3000, 10000, 30000, 100000}) {
     tasks.push_back({"powmod", n, [rounds, n] { powerMod(rounds, n, true); }});
     tasks.push_back({"powmod", n, [rounds, n] { powerMod(rounds, n, false); }});
   }

@@ -446,5 +446,59 @@ TEST(SharedKernels, LimbKernelsMatchTheLimbReference) {
               });
 }
 
+// ----- Montgomery's reduction (kernels/montgomery.h) ---------------------------------
+
+// The reduction by rows in base 2^32: the quotient q = -t/m mod 2^(64n) that
+// makes the low half zero is the same in either base, so is t + q·m.
+Limb refMontgomeryRedc(Limbs& t, const Limbs& m) {
+  Limb inverse = 1;  // -1/m[0] mod 2^32
+  for (int i = 0; i < 5; ++i) inverse *= 2 - m[0] * inverse;
+  inverse = ~inverse + 1;
+  Limb top = 0;
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    Limb q = t[i] * inverse;
+    uint64_t carry = 0;
+    for (std::size_t j = 0; j < m.size(); ++j) {
+      uint64_t s = uint64_t{q} * m[j] + t[i + j] + carry;
+      t[i + j] = static_cast<Limb>(s);
+      carry = s >> 32;
+    }
+    for (std::size_t j = i + m.size(); j < t.size() && carry != 0; ++j) {
+      uint64_t s = uint64_t{t[j]} + carry;
+      t[j] = static_cast<Limb>(s);
+      carry = s >> 32;
+    }
+    top += static_cast<Limb>(carry);
+  }
+  return top;
+}
+
+TEST(MontgomeryKernels, ReductionByRowsMatchesTheLimbReference) {
+  using Redc = Word (*)(Limb*, const Limb*, std::size_t, Word);
+  std::vector<std::pair<std::string, Redc>> all = {{"portable", portable::montgomeryRedcVVW}};
+#if BIGINTS_X86_64
+  if (x86_64::hasMulxAdx()) all.emplace_back("x86_64_mulx", x86_64::montgomeryRedcVVWMulx);
+#endif
+  for (const auto& [name, redc] : all) {
+    forEachPair(kWordLengths + 1, std::size(kWordLengths) - 1, 2,
+                [&, name = name, redc = redc](Limbs m, const Limbs& y, std::size_t n,
+                                              const std::string& what) {
+                  m[0] |= 1;
+                  Limbs t = y;
+                  t.insert(t.end(), m.rbegin(), m.rend());  // the high half: another shape
+                  Limbs expected = t;
+                  Limb bit = refMontgomeryRedc(expected, m);
+                  Word inverse = 1;
+                  Word m0 = loadPair(m.data());
+                  for (int i = 0; i < 6; ++i) inverse *= 2 - m0 * inverse;
+                  EXPECT_EQ(redc(t.data(), m.data(), n, ~inverse + 1), bit) << name << ", " << what;
+                  auto half = static_cast<std::ptrdiff_t>(2 * n);
+                  EXPECT_EQ(Limbs(t.begin() + half, t.end()),
+                            Limbs(expected.begin() + half, expected.end()))
+                      << name << ", " << what;
+                });
+  }
+}
+
 }  // namespace
 }  // namespace bigints::kernels

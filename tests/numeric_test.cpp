@@ -78,19 +78,20 @@ TEST(PowMod, MatchesGmpForOddAndEvenModuli) {
 }
 
 // Even moduli odd·2^k, whose powers are joined from the odd part's and
-// 2^k's: k across limb boundaries, a power of two alone, even bases (whose
-// power modulo 2^k vanishes) and odd ones.
+// 2^k's: k across limb boundaries and the word, a power of two alone, even
+// bases (whose power modulo 2^k vanishes from the exponent k on) and odd
+// ones, long exponents and short ones (below k and the word's 64).
 TEST(PowMod, EvenModuliOfEveryPowerOfTwo) {
   oracle::ValueGenerator gen(0xA3, 128);
-  for (int64_t k : {1, 2, 31, 32, 33, 64, 65, 200, 700}) {
+  for (int64_t k : {1, 2, 3, 31, 32, 33, 63, 64, 65, 66, 200, 700}) {
     for (std::size_t oddLimbs : {0, 1, 3, 16, 40}) {
       BigInt odd = oddLimbs == 0 ? one : gen.magnitude(oddLimbs);
       odd.limbs.data()[0] |= 1;
       BigInt modulus = shl(odd, k);
-      for (int i = 0; i < 4; ++i) {
+      for (int i = 0; i < 6; ++i) {
         BigInt base = gen.magnitude(oddLimbs + 2);
         if (i % 2 == 0) base = shl(base, 1);
-        BigInt exponent = gen.magnitude(1 + gen.below(3));
+        BigInt exponent = i < 4 ? gen.magnitude(1 + gen.below(3)) : initBigInt(1 + gen.below(70));
         Mpz expected;
         mpz_powm(expected.get(), Mpz(base).get(), Mpz(exponent).get(), Mpz(modulus).get());
         std::string what = dump(base) + " ^ " + dump(exponent) + " mod " + dump(modulus);
@@ -100,9 +101,9 @@ TEST(PowMod, EvenModuliOfEveryPowerOfTwo) {
   }
 }
 
-// Moduli long enough for Barrett's reduction, odd and even, one of them
-// 2^k - 1 and one 2^k + 1 (whose reciprocals are at the edges of its
-// estimate), against GMP.
+// Moduli long enough for the reduction by long products, odd and even, one
+// of them 2^k - 1 and one 2^k + 1 (whose inverses modulo the word powers
+// are at the edges), against GMP.
 TEST(PowMod, LongModuliMatchGmp) {
   oracle::ValueGenerator gen(0xA4, 128);
   BigInt random = gen.magnitude(700);

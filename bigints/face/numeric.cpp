@@ -3,9 +3,8 @@
 // powMod reduces the base into [0, |m|) and, for an odd modulus, runs the
 // sliding-window power on Montgomery residues (face/montgomery.h); an
 // even modulus runs it on its odd part, the power modulo its factor 2^k
-// beside it, and joins the two by the Chinese remainder theorem. A modulus
-// too long for Montgomery's reduction by rows takes the same window over
-// products reduced by Barrett's method. A negative exponent first replaces
+// beside it, and joins the two by the Chinese remainder theorem. A negative
+// exponent first replaces
 // the base by its inverse, which invMod takes from the cofactor of the gcd
 // (value/gcd_cofactor.cpp).
 //
@@ -16,7 +15,8 @@
 // both on Montgomery residues. The Lucas sequence is climbed through V
 // alone: V(2k) = V(k)² - 2Q^k and V(2k+1) = V(k)·V(k+1) - P·Q^k, with U(d)
 // = 0 exactly when 2V(d+1) = P·V(d), as D is prime to n: three Montgomery
-// products a bit, the products by the small Q taken by doubling and adding.
+// products a bit (two for Q = -1, whose powers are ±1), the products by the
+// small Q taken by doubling and adding.
 // No composite below 2^64 passes both tests.
 #include "bigints/numeric.h"
 
@@ -39,6 +39,7 @@ namespace bigints {
 
 namespace {
 
+using detail::Limb;
 using detail::Word;
 
 std::size_t significantSize(const BigInt& a) {
@@ -123,50 +124,75 @@ BigInt powerByDivision(const BigInt& base, const BigInt& exponent, const BigInt&
   return slidingWindowPower(base, exponent, [&m](const BigInt& x) { return reduced(x, m); });
 }
 
-// Barrett's reduction modulo m of k bits: with mu = floor(2^(2k) / m),
-// computed once, q = floor(floor(x / 2^(k-1))·mu / 2^(k+1)) is at most two
-// below x div m for 0 <= x < 2^(2k), so x - q·m is below 3m: two products
-// and at most two subtractions in place of a division.
-class BarrettModulus {
- public:
-  explicit BarrettModulus(const BigInt& m) : m_(m), k_(bitLength(m)), mu_(shl(one, 2 * k_) / m) {}
-  BigInt operator()(const BigInt& x) const {
-    BigInt r = x - shr(shr(x, k_ - 1) * mu_, k_ + 1) * m_;
-    while (!(r < m_)) r -= m_;
-    return r;
-  }
-
- private:
-  const BigInt& m_;
-  int64_t k_;
-  BigInt mu_;
-};
-
-// The same with Barrett's reduction.
-BigInt powerByBarrett(const BigInt& base, const BigInt& exponent, const BigInt& m) {
-  return slidingWindowPower(base, exponent, BarrettModulus(m));
-}
-
 }  // namespace
 
 namespace {
 
-// base^exponent mod m for 0 <= base < m, m = odd·2^k even and shorter than
-// kPowModBarrettLimbs, exponent > 0: the power modulo the odd part on
-// Montgomery residues, the power modulo 2^k by division (a short modulus
-// when k is small), joined by the Chinese remainder theorem: x = h + odd·t
-// with t = (l - h)·odd^-1 mod 2^k is h modulo odd and l modulo 2^k, and
-// below odd·2^k.
+// The low word of |a|.
+uint64_t lowWordOf(const BigInt& a) { return detail::wordAt(a.limbs.data(), a.limbs.size(), 0); }
+
+// base^exponent mod 2^64 on machine words. An odd base has an order that
+// divides 2^62, so the exponent's low 62 bits give the same power; an even
+// base has a power of at least 2^exponent, zero from the exponent 64 on.
+uint64_t powerModWord(uint64_t base, const BigInt& exponent) {
+  uint64_t e = lowWordOf(exponent);
+  if (base % 2 == 0) {
+    if (bitLength(exponent) > 6) return 0;
+  } else {
+    e &= (uint64_t{1} << 62) - 1;
+  }
+  uint64_t result = 1;
+  for (; e != 0; e >>= 1, base *= base) {
+    if ((e & 1) != 0) result *= base;
+  }
+  return result;
+}
+
+// 1/a mod 2^64 for odd a, by Newton's iteration from the 3 bits a gives.
+uint64_t inverseOfWord(uint64_t a) {
+  uint64_t x = a;
+  for (int i = 0; i < 5; ++i) x *= 2 - a * x;
+  return x;
+}
+
+// base^exponent mod 2^k, exponent > 0, by division for a k above a word:
+// the exponent of an odd base reduced modulo 2^(k-2), the order of the odd
+// residues, and zero for an even base from the exponent k on.
+BigInt powerModPowerOfTwo(const BigInt& base, const BigInt& exponent, int64_t k) {
+  BigInt powerOfTwo = shl(one, k);
+  if (!isOdd(base)) {
+    if (!(exponent < k)) return zero;
+    return powerByDivision(reduced(base, powerOfTwo), exponent, powerOfTwo);
+  }
+  BigInt e = reduced(exponent, shl(one, k - 2));
+  if (isZero(e)) return one;
+  return powerByDivision(reduced(base, powerOfTwo), e, powerOfTwo);
+}
+
+// base^exponent mod m for 0 <= base < m, m = odd·2^k even, exponent > 0:
+// the power modulo the odd part on Montgomery residues, the power modulo
+// 2^k on words (by division for a k above a word), joined by the Chinese
+// remainder theorem: x = h + odd·t with t = (l - h)·odd^-1 mod 2^k is h
+// modulo odd and l modulo 2^k, and below odd·2^k.
 BigInt powerOfEvenModulus(const BigInt& base, const BigInt& exponent, const BigInt& m) {
   int64_t k = countTrailingZeroBits(m);
-  BigInt powerOfTwo = shl(one, k);
-  BigInt low = powerByDivision(reduced(base, powerOfTwo), exponent, powerOfTwo);
   BigInt odd = shr(m, k);
-  if (odd == 1) return low;
+  if (k > 64) {
+    BigInt powerOfTwo = shl(one, k);
+    BigInt low = powerModPowerOfTwo(base, exponent, k);
+    if (odd == 1) return low;
+    detail::Modulus residues(odd);
+    BigInt high = detail::power(reduced(base, odd), exponent, residues);
+    BigInt t = reduced((low - high) * *invMod(odd, powerOfTwo), powerOfTwo);
+    return high + odd * t;
+  }
+  uint64_t mask = k == 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
+  uint64_t low = powerModWord(lowWordOf(base), exponent) & mask;
+  if (odd == 1) return initBigInt(low);
   detail::Modulus residues(odd);
   BigInt high = detail::power(reduced(base, odd), exponent, residues);
-  BigInt t = reduced((low - high) * *invMod(odd, powerOfTwo), powerOfTwo);
-  return high + odd * t;
+  uint64_t t = (low - lowWordOf(high)) * inverseOfWord(lowWordOf(odd)) & mask;
+  return high + odd * initBigInt(t);
 }
 
 }  // namespace
@@ -183,7 +209,6 @@ BigInt powMod(const BigInt& base, const BigInt& exponent, const BigInt& modulus)
     b = std::move(*inverse);
   }
   if (isZero(e)) return one;
-  if (significantSize(m) >= magnitude::kPowModBarrettLimbs) return powerByBarrett(b, e, m);
   if (!isOdd(m)) return powerOfEvenModulus(b, e, m);
   detail::Modulus residues(m);
   return detail::power(b, e, residues);
@@ -313,33 +338,35 @@ int jacobiOf(int64_t d, const BigInt& n) {
 // A shared buffer of residues, n words each.
 class Residues {
  public:
-  Residues(std::size_t count, std::size_t n) : n_(n), words_(count * n) {}
-  Word* operator[](std::size_t i) { return words_.data() + i * n_; }
+  Residues(std::size_t count, std::size_t n) : n_(n), limbs_(2 * count * n) {}
+  Limb* operator[](std::size_t i) { return limbs_.data() + 2 * i * n_; }
 
  private:
   std::size_t n_;
-  std::vector<Word> words_;
+  std::vector<Limb> limbs_;
 };
 
-bool isZeroResidue(const Word* a, std::size_t n) {
-  return std::all_of(a, a + n, [](Word w) { return w == 0; });
+bool isZeroResidue(const Limb* a, std::size_t n) {
+  return std::all_of(a, a + 2 * n, [](Limb w) { return w == 0; });
 }
 
-bool equalResidues(const Word* a, const Word* b, std::size_t n) { return std::equal(a, a + n, b); }
+bool equalResidues(const Limb* a, const Limb* b, std::size_t n) {
+  return std::equal(a, a + 2 * n, b);
+}
 
 // r := c·x for a small c of either sign, by doubling and adding: a few
 // additions, where a Montgomery product would cost n² word products. r
 // must not be x; scratch is a residue of the same size.
-void multiplySmall(detail::Modulus& m, Word* r, const Word* x, int64_t c, Word* scratch) {
+void multiplySmall(detail::Modulus& m, Limb* r, const Limb* x, int64_t c, Limb* scratch) {
   std::size_t words = m.words();
   uint64_t magnitude = c < 0 ? ~static_cast<uint64_t>(c) + 1 : static_cast<uint64_t>(c);
-  std::fill_n(r, words, Word{0});
+  std::fill_n(r, 2 * words, Limb{0});
   for (int bit = 63 - std::countl_zero(magnitude | 1); bit >= 0; --bit) {
     m.add(r, r, r);
     if (((magnitude >> bit) & 1) != 0) m.add(r, r, x);
   }
   if (c < 0) {
-    std::fill_n(scratch, words, Word{0});
+    std::fill_n(scratch, 2 * words, Limb{0});
     m.subtract(r, scratch, r);
   }
 }
@@ -351,12 +378,12 @@ bool strongProbablePrimeBaseTwo(const BigInt& n, detail::Modulus& m) {
   int64_t s = countTrailingZeroBits(nMinusOne);
   BigInt d = shr(nMinusOne, s);
   Residues r(3, words);
-  Word* x = r[0];
-  Word* minusOne = r[1];
-  std::copy_n(m.unit(), words, minusOne);
+  Limb* x = r[0];
+  Limb* minusOne = r[1];
+  std::copy_n(m.unit(), 2 * words, minusOne);
   m.subtract(minusOne, r[2], minusOne);  // r[2] is zero: 0 - 1
   // x = 2^d: square, and double for each one bit below the top one.
-  std::copy_n(m.unit(), words, x);
+  std::copy_n(m.unit(), 2 * words, x);
   m.add(x, x, x);
   for (int64_t i = bitLength(d) - 2; i >= 0; --i) {
     m.square(x, x);
@@ -372,22 +399,41 @@ bool strongProbablePrimeBaseTwo(const BigInt& n, detail::Modulus& m) {
 }
 
 // The strong Lucas test with parameters D, P = 1, Q = (1 - D)/4, for odd
-// n with (D/n) = -1.
+// n with (D/n) = -1. For Q = -1 (D = 5, about half the candidates) Q^k is
+// 1 or -1 by the parity of k, and takes no product.
 bool strongLucasProbablePrime(const BigInt& n, int64_t discriminant, detail::Modulus& m) {
   std::size_t words = m.words();
   int64_t q = (1 - discriminant) / 4;
   BigInt nPlusOne = n + one;
   int64_t s = countTrailingZeroBits(nPlusOne);
   BigInt d = shr(nPlusOne, s);
-  Residues r(6, words);
-  Word* v = r[0];   // V(k)
-  Word* w = r[1];   // V(k+1)
-  Word* qk = r[2];  // Q^k
-  Word* t = r[3];
-  Word* u = r[4];
-  Word* scratch = r[5];
+  Residues r(7, words);
+  Limb* v = r[0];   // V(k)
+  Limb* w = r[1];   // V(k+1)
+  Limb* qk = r[2];  // Q^k
+  Limb* t = r[3];
+  Limb* u = r[4];
+  Limb* scratch = r[5];
+  Limb* minusOne = r[6];
+  m.subtract(minusOne, minusOne, m.unit());  // r[6] is zero: 0 - 1
+  // Q^(2k) from Q^k, and Q^(2k+1).
+  auto doubleQ = [&] {
+    if (q == -1) {
+      std::copy_n(m.unit(), 2 * words, qk);
+    } else {
+      m.square(qk, qk);
+    }
+  };
+  auto doubleQPlusOne = [&] {
+    if (q == -1) {
+      std::copy_n(minusOne, 2 * words, qk);
+    } else {
+      m.square(u, qk);
+      multiplySmall(m, qk, u, q, scratch);
+    }
+  };
   // k = 1: V(1) = P = 1, V(2) = P² - 2Q, Q^1 = Q.
-  std::copy_n(m.unit(), words, v);
+  std::copy_n(m.unit(), 2 * words, v);
   multiplySmall(m, qk, m.unit(), q, scratch);
   m.add(t, qk, qk);
   m.subtract(w, m.unit(), t);
@@ -400,8 +446,7 @@ bool strongLucasProbablePrime(const BigInt& n, int64_t discriminant, detail::Mod
       m.square(w, w);
       m.subtract(w, w, t);
       m.subtract(w, w, t);
-      m.square(u, qk);
-      multiplySmall(m, qk, u, q, scratch);  // Q^(2k+1)
+      doubleQPlusOne();
     } else {
       // k -> 2k: V(2k) = V(k)² - 2Q^k, V(2k+1) = V(k)V(k+1) - Q^k.
       m.multiply(u, v, w);
@@ -409,7 +454,7 @@ bool strongLucasProbablePrime(const BigInt& n, int64_t discriminant, detail::Mod
       m.square(v, v);
       m.subtract(v, v, qk);
       m.subtract(v, v, qk);
-      m.square(qk, qk);
+      doubleQ();
     }
   }
   // U(d) = 0 exactly when 2V(d+1) = V(d).
@@ -421,7 +466,7 @@ bool strongLucasProbablePrime(const BigInt& n, int64_t discriminant, detail::Mod
       m.square(v, v);
       m.subtract(v, v, qk);
       m.subtract(v, v, qk);
-      m.square(qk, qk);
+      doubleQ();
     }
   }
   return false;

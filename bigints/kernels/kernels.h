@@ -344,4 +344,19 @@ inline void storeWords(Limb* x, const Word* w, std::size_t n) {
 
 }  // namespace bigints::kernels
 
+// ---------------------------------------------------------------------------
+// Montgomery's reduction by rows (kernels/montgomery.h)
+// ---------------------------------------------------------------------------
+
+#include "bigints/kernels/montgomery.h"
+
+namespace bigints::kernels {
+
+// For t[0..2n), an odd m[0..n) and inverse = -1/m mod 2^64: n rows that
+// make the low n words of t zero by adding multiples of m, leaving t/2^(64n)
+// in t[n..2n) plus the returned carry bit, 0 or 1. t must not overlap m.
+using chosen::montgomeryRedcVVW;
+
+}  // namespace bigints::kernels
+
 #endif  // BIGINTS_KERNELS_H

@@ -179,14 +179,32 @@ inline constexpr std::size_t kWordRootLimbs = kSmall ? 20 : 1000;
 // forced.
 inline constexpr std::size_t kSqrtNewtonLimbs = kSmall ? 40 : 36000;
 
-// ----- Modular powers (face/numeric.cpp) ------------------------------------------
+// ----- Modular powers (face/montgomery.cpp) ---------------------------------------
 
-// From this many limbs in a modulus on, powMod reduces its products by
-// Barrett's method (two long products, which run on the fast methods)
-// instead of Montgomery's reduction by rows, which is quadratic. Measured
-// with bench/workloads (a 1024-bit exponent, alternating with the reference library, pinned):
-// Barrett's takes 1.1 of the rows' time at 64 and 256 limbs, 0.6 at 1000.
-inline constexpr std::size_t kPowModBarrettLimbs = kSmall ? 8 : 600;
+// From this many words in a modulus on, Montgomery's reduction runs on two
+// long products instead of rows of word multiply-adds; words; measured with
+// `taskset -c 6 build/release/bench/workloads 3 --filter=powmod`, rebuilt
+// with the thresholds moved: at 128 words (256 limbs) the rows take 1.26 of
+// the reference library's time, the products 1.21 with q·m by halves
+// (kRedcSplitWrapWords), 1.37 in full, 1.47 by the transform; at 64 words
+// the rows take 0.85.
+inline constexpr std::size_t kRedcByProductsWords = kSmall ? 6 : 100;
+// From this many words on, and below kRedcWrapWords, the reduction by
+// products forms q·m modulo B^(2h) - 1 (2h >= n) from two products of h
+// words, its residues modulo B^h - 1 and B^h + 1; words; measured as
+// kRedcByProductsWords is.
+inline constexpr std::size_t kRedcSplitWrapWords = kSmall ? 6 : 100;
+// From this many words on, the reduction by products forms q·m modulo
+// B^N - 1 by a transform that keeps m's (multiply_large.h); words; measured
+// as kRedcByProductsWords is: at 150 words 1.31 against 1.50 by halves and
+// 1.36 in full, at 500 words 1.13 against 1.28 by halves and 1.47 in full.
+inline constexpr std::size_t kRedcWrapWords = kSmall ? 12 : 150;
+// The low half of a product (the reduction's quotient) by an uneven split
+// from this many words on, by rows below; words; twice Karatsuba's
+// threshold, as the rows of a low half do half a product's work: 32, 48
+// and 72 measure alike (within 0.03) at 256 to 1000 limbs with the command
+// of kRedcByProductsWords.
+inline constexpr std::size_t kLowProductWords = kSmall ? 9 : 2 * kKaratsubaWords;
 
 // ----- Scratch blocks on the stack (scratch.h) -----------------------------------
 // In limbs; stack.
