@@ -53,8 +53,16 @@ uint64_t isqrtWord(uint64_t v) {
   return s;
 }
 
-// floor(sqrt(v)) and v minus its square, for v < 2^128: the root of the
-// top word and one step of the recursion below, in machine words.
+// A DoubleWord as a double, rounded.
+double toDouble(DoubleWord v) {
+  return static_cast<double>(static_cast<uint64_t>(v >> 64)) * 0x1p64 +
+         static_cast<double>(static_cast<uint64_t>(v));
+}
+
+// floor(sqrt(v)) and v minus its square, for v < 2^128, without a division:
+// the double's root s0 is within 2^12 of the root, and one Newton step in
+// doubles, s0 + (v - s0²) / (2·s0), with v - s0² exact, within a unit or two;
+// exact squares settle the rest.
 uint64_t isqrtDoubleWord(DoubleWord v, DoubleWord& remainder) {
   auto high = static_cast<uint64_t>(v >> 64);
   if (high == 0) {
@@ -63,25 +71,28 @@ uint64_t isqrtDoubleWord(DoubleWord v, DoubleWord& remainder) {
     remainder = low - root * root;
     return root;
   }
-  // v = h·2^64 + a1·2^32 + a0 with h < 2^64 and the split at k = 32 bits,
-  // after a shift by an even count that sets one of h's top two bits.
-  int shift = std::countl_zero(high) & ~1;
-  DoubleWord u = v << shift;
-  auto h = static_cast<uint64_t>(u >> 64);
-  uint64_t a1 = static_cast<uint64_t>(u >> 32) & 0xFFFFFFFFu;
-  uint64_t a0 = static_cast<uint64_t>(u) & 0xFFFFFFFFu;
-  uint64_t highRoot = isqrtWord(h);
-  DoubleWord numerator = (DoubleWord{h - highRoot * highRoot} << 32) | a1;
-  uint64_t twiceRoot = 2 * highRoot;  // below 2^33
-  DoubleWord q = numerator / twiceRoot;
-  DoubleWord rest = numerator % twiceRoot;
-  DoubleWord root = (DoubleWord{highRoot} << 32) + q;
-  DoubleWord lowPart = (rest << 32) | a0;
-  if (lowPart < q * q) root -= 1;  // one too large
-  // Undo the shift: the root of v is the shifted root's top bits.
-  auto result = static_cast<uint64_t>(root >> (shift / 2));
-  remainder = v - DoubleWord{result} * result;
-  return result;
+  double approximate = std::sqrt(toDouble(v));  // at least 2^32
+  double halfInverse = 0.5 / approximate;       // while the square is formed
+  uint64_t s = approximate >= 0x1p64 ? ~uint64_t{0} : static_cast<uint64_t>(approximate);
+  DoubleWord square = DoubleWord{s} * s;
+  if (square <= v) {
+    auto step = static_cast<uint64_t>(toDouble(v - square) * halfInverse);
+    s = step > ~uint64_t{0} - s ? ~uint64_t{0} : s + step;
+  } else {
+    s -= static_cast<uint64_t>(toDouble(square - v) * halfInverse);
+  }
+  square = DoubleWord{s} * s;
+  while (square > v) {  // (s - 1)² = s² - 2s + 1
+    square -= DoubleWord{s} + s - 1;
+    --s;
+  }
+  // (s + 1)² = s² + 2s + 1, which exceeds every v when s = 2^64 - 1.
+  while (s != ~uint64_t{0} && v - square > DoubleWord{s} + s) {
+    square += DoubleWord{s} + s + 1;
+    ++s;
+  }
+  remainder = v - square;
+  return s;
 }
 
 using detail::Limb;
@@ -420,6 +431,14 @@ BigInt newtonRoot(const BigInt& a, int64_t m) {
 BigInt isqrt(const BigInt& a) {
   if (isBelowZero(a)) throw std::domain_error("isqrt: the square root of a negative value");
   if (isZero(a)) return zero;
+  std::size_t n = a.limbs.size();
+  if (n <= 4) {
+    const uint32_t* w = a.limbs.data();
+    DoubleWord v = 0;
+    for (std::size_t i = n; i-- > 0;) v = (v << 32) | DoubleWord{w[i]};
+    DoubleWord remainder;
+    return detail::fromMagnitude(isqrtDoubleWord(v, remainder), false);
+  }
   int64_t bits = bitLength(a);
   int64_t m = (bits + 1) / 2;
   auto limbs = static_cast<std::size_t>((bits + 31) / 32);

@@ -85,7 +85,7 @@ bool powerAtMost(Word r, uint64_t n, DoubleWord x, DoubleWord& power) {
 RootRemainder wordRoot(const BigInt& x, uint64_t n) {
   DoubleWord v = 0;
   for (std::size_t i = x.limbs.size(); i-- > 0;) v = (v << 32) | DoubleWord{x.limbs.data()[i]};
-  double value = std::ldexp(static_cast<double>(detail::highWord(v)), 64) +
+  double value = static_cast<double>(detail::highWord(v)) * 0x1p64 +
                  static_cast<double>(detail::lowWord(v));
   auto r = std::max<Word>(1, static_cast<Word>(std::pow(value, 1 / static_cast<double>(n))));
   DoubleWord power;
