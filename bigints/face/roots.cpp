@@ -13,8 +13,7 @@
 // square root.
 //
 // isPerfectSquare rejects most non-squares by their residues modulo 256,
-// 63, 65 and 11 (a square has one of 44, 16, 21 and 6 residues there)
-// before it takes the square root; isPerfectPower tries each prime
+// 255, 257 and 641 before it takes the square root; isPerfectPower tries each prime
 // exponent p below the bit length that divides the count of trailing zero
 // bits (when there are any), as a perfect power is a perfect p-th power for
 // some prime p, and each small prime factor's multiplicity must be a
@@ -33,6 +32,7 @@
 #include <utility>
 
 #include "bigints/face/values.h"
+#include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/assert.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
@@ -85,8 +85,8 @@ bool powerAtMost(Word r, uint64_t n, DoubleWord x, DoubleWord& power) {
 RootRemainder wordRoot(const BigInt& x, uint64_t n) {
   DoubleWord v = 0;
   for (std::size_t i = x.limbs.size(); i-- > 0;) v = (v << 32) | DoubleWord{x.limbs.data()[i]};
-  double value = static_cast<double>(detail::highWord(v)) * 0x1p64 +
-                 static_cast<double>(detail::lowWord(v));
+  double value =
+      static_cast<double>(detail::highWord(v)) * 0x1p64 + static_cast<double>(detail::lowWord(v));
   auto r = std::max<Word>(1, static_cast<Word>(std::pow(value, 1 / static_cast<double>(n))));
   DoubleWord power;
   while (powerAtMost(r + 1, n, v, power)) ++r;
@@ -237,18 +237,59 @@ constexpr std::array<bool, m> squaresModulo() {
 }
 
 constexpr auto kSquares256 = squaresModulo<256>();
-constexpr auto kSquares63 = squaresModulo<63>();
-constexpr auto kSquares65 = squaresModulo<65>();
-constexpr auto kSquares11 = squaresModulo<11>();
+constexpr auto kSquares255 = squaresModulo<255>();
+constexpr auto kSquares257 = squaresModulo<257>();
+constexpr auto kSquares641 = squaresModulo<641>();
 
+// A value congruent to |m| modulo 2^64 - 1 = 3·5·17·257·641·65537·6700417:
+// as 2^64 = 1 there, the sum of the words with their carries brought round.
+uint64_t residueByWordsLessOne(const BigInt& m) {
+  const uint32_t* w = m.limbs.data();
+  std::size_t n = m.limbs.size();
+  uint64_t sum = 0;
+  for (std::size_t i = 0; i < n; i += 2) {
+    uint64_t word = w[i] | (i + 1 < n ? uint64_t{w[i + 1]} << 32 : 0);
+    sum += word;
+    sum += sum < word ? 1 : 0;
+  }
+  return sum;
+}
+
+// False for all but about one non-square in a hundred, by the residues
+// modulo 256, 255, 257 and 641 (a square has one of 44, 54, 129 and 321
+// there); the odd moduli from one pass of additions.
 bool mayBeSquare(const BigInt& m) {
   if (!kSquares256[m.limbs.data()[0] % 256]) return false;
-  uint32_t r = remainderByLimb(m, 63 * 65 * 11);
-  return kSquares63[r % 63] && kSquares65[r % 65] && kSquares11[r % 11];
+  uint64_t r = residueByWordsLessOne(m);
+  return kSquares255[r % 255] && kSquares257[r % 257] && kSquares641[r % 641];
 }
 
 // The trial divisors of isPerfectPower: the primes below 2^7.
 constexpr uint32_t kTrialLimit = 128;
+
+constexpr std::array<bool, kTrialLimit> kTrialPrimes = [] {
+  std::array<bool, kTrialLimit> prime{};
+  for (uint32_t q = 2; q < kTrialLimit; ++q) {
+    prime[q] = true;
+    for (uint32_t d = 2; d * d <= q; ++d) prime[q] = prime[q] && q % d != 0;
+  }
+  return prime;
+}();
+
+// The multiplicity of the limb d > 1 in y > 0, which d divides, and y
+// divided by that power of d: one pass of the limb division each time.
+uint64_t removeLimbFactor(BigInt& y, uint32_t d) {
+  uint64_t multiplicity = 0;
+  BigInt quotient;
+  for (;;) {
+    std::size_t n = y.limbs.size();
+    quotient.limbs.resizeForOverwrite(n);
+    if (kernels::divLW(quotient.limbs.data(), y.limbs.data(), n, d) != 0) return multiplicity;
+    normalize(quotient);
+    std::swap(y, quotient);
+    ++multiplicity;
+  }
+}
 
 bool isPrimeExponent(uint64_t p) {
   for (uint64_t d = 2; d * d <= p; ++d) {
@@ -372,11 +413,10 @@ RootRemainder rootRem(const BigInt& x, Count degree) {
 
 bool isPerfectSquare(const BigInt& a) {
   if (isBelowZero(a)) return false;
-  BigInt m = magnitudeOf(a);
-  if (isZero(m)) return true;
-  if (!mayBeSquare(m)) return false;
-  BigInt s = isqrt(m);
-  return s * s == m;
+  if (isZero(a)) return true;
+  if (!mayBeSquare(a)) return false;
+  BigInt s = isqrt(a);
+  return s * s == a;
 }
 
 bool isPerfectPower(const BigInt& a) {
@@ -393,15 +433,13 @@ bool isPerfectPower(const BigInt& a) {
     uint64_t product = 1;
     uint32_t first = q;
     for (; q < kTrialLimit && product * q <= 0xFFFFFFFFu; q += 2) {
-      if (isPrimeExponent(q)) product *= q;
+      if (kTrialPrimes[q]) product *= q;
     }
     uint32_t r = remainderByLimb(y, static_cast<uint32_t>(product));
     for (uint32_t d = first; d < q; d += 2) {
-      if (!isPrimeExponent(d) || r % d != 0) continue;
-      FactorRemoval removed = removeFactor(y, initBigInt(d));
-      common = std::gcd(common, removed.multiplicity);
+      if (!kTrialPrimes[d] || r % d != 0) continue;
+      common = std::gcd(common, removeLimbFactor(y, d));
       if (common == 1) return false;
-      y = std::move(removed.quotient);
     }
   }
   OddPart odd(std::move(y));
