@@ -108,17 +108,19 @@ void setWord(Limb* x, std::size_t i, Word w) { detail::storePair(x + 2 * i, w); 
 
 // q[0..nu-h] = u[0..nu) div v[0..h), u[0..h) := the remainder, by schoolbook
 // division with digits estimated from the top two words of v, whose top
-// bit is set. Counts are in words; u needs room for nu + 1 of them.
+// bit is set, by the top word's reciprocal. Counts are in words; u needs
+// room for nu + 1 of them.
 void divideWords(Limb* q, Limb* u, std::size_t nu, const Limb* v, std::size_t h) {
   setWord(u, nu, 0);
   Word top = wordAt(v, h - 1), second = h >= 2 ? wordAt(v, h - 2) : 0;
+  Word reciprocal = kernels::reciprocalW(top);
   for (std::size_t j = nu - h + 1; j-- > 0;) {
     Word hi = wordAt(u, j + h), mid = wordAt(u, j + h - 1);
     Word below = j + h >= 2 ? wordAt(u, j + h - 2) : 0;
     Word digit, rest;
     bool restFits = true;
     if (hi < top) {
-      digit = detail::divWW(hi, mid, top, rest);
+      digit = kernels::divPreinvWW(hi, mid, top, reciprocal, rest);
     } else {  // hi == top: the digit is at most 2^64 - 1
       digit = ~Word{0};
       rest = mid + top;
@@ -143,13 +145,31 @@ void divideWords(Limb* q, Limb* u, std::size_t nu, const Limb* v, std::size_t h)
 // s[0..n) := floor(sqrt(a)) for a[0..2n) with a's top word >= 2^62, counts
 // in words. The remainder a - s², at most 2s, is left in a[0..n) with its
 // bit n·64 returned; a's other words are used up. scratch holds 3n + 4
-// words.
+// words. Without needRemainder, the remainder is left incomplete where its
+// sign is plain without it.
 //
 // a = A·B^(2l) + a1·B^l + a0 for l = n/2 words (B = 2^64): the root s' of
 // A and its remainder r' come first, then q = (r'·B^l + a1) div 2s' and
 // s = s'·B^l + q, the root or one above it. The division runs by s' alone,
 // whose top bit is set, and halves its quotient.
-Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch) {
+// The sign of r = u·B^l + a0 - q² from the top words alone, for u of h
+// words and a bit (top), q of l words or B^l (power): 1 for r >= 0, -1 for
+// r < 0, 0 when they cannot tell. u·B^l + a0 lies in [ut, ut + 1)·B^(2l-1)
+// and q² in [qt², (qt + 1)²)·B^(2l-2), ut and qt the words l - 1.
+int remainderSign(const Limb* u, Word top, std::size_t h, const Limb* q, std::size_t l,
+                  bool power) {
+  bool long_ = top != 0;
+  for (std::size_t i = l; i < h && !long_; ++i) long_ = wordAt(u, i) != 0;
+  if (long_) return 1;  // u >= B^l > q, or q = B^l
+  if (power) return -1;
+  Word ut = wordAt(u, l - 1), qt = wordAt(q, l - 1);
+  constexpr Word kMax = ~Word{0};
+  if (qt != kMax && detail::joinWords(ut, 0) >= DoubleWord{qt + 1} * (qt + 1)) return 1;
+  if (ut != kMax && detail::joinWords(ut + 1, 0) <= DoubleWord{qt} * qt) return -1;
+  return 0;
+}
+
+Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch, bool needRemainder = true) {
   if (n == 1) {
     DoubleWord remainder;
     setWord(s, 0, isqrtDoubleWord((DoubleWord{wordAt(a, 1)} << 64) | wordAt(a, 0), remainder));
@@ -173,6 +193,13 @@ Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch) {
     setWord(s, i, (wordAt(q1, i) >> 1) | (wordAt(q1, i + 1) << 63));
   bool qIsPower = (wordAt(q1, l) >> 1) != 0;  // q = B^l, its low words zero
   Word rootCarry = qIsPower ? kernels::addVW(highRoot, highRoot, h, 1) : 0;
+  if (!needRemainder) {
+    // The root alone: its sign, where the top words tell it, saves the
+    // square.
+    int sign = remainderSign(u, remainderTop, h, s, l, qIsPower);
+    if (sign < 0) kernels::subVW(s, s, n, 1);
+    if (sign != 0) return 0;
+  }
   // r = (u·B^l + a0) - q², in a[0..n] as a two's complement of n + 1 words.
   std::memcpy(a + 2 * l, u, h * sizeof(Word));
   setWord(a, n, remainderTop);
@@ -220,7 +247,7 @@ BigInt wordRoot(const BigInt& a, std::size_t limbs) {
   if (limbs % 2 != 0) w[2 * pad + limbs] = 0;
   int shift = std::countl_zero(wordAt(w, 2 * n - 1)) & ~1;
   kernels::shlVU(w, w, 2 * n, static_cast<unsigned>(shift));
-  sqrtRemWords(root, w, n, scratch);
+  sqrtRemWords(root, w, n, scratch, false);
   // Back by shift/2 bits and, for the padding word, 32 more: the root's
   // limbs from limb `pad` on, each joined with the bits of the next.
   int back = shift / 2;
@@ -426,18 +453,22 @@ BigInt newtonRoot(const BigInt& a, int64_t m) {
   return root;
 }
 
+// The value of a's limbs, for a of up to four limbs.
+DoubleWord twoWords(const BigInt& a) {
+  const uint32_t* w = a.limbs.data();
+  DoubleWord v = 0;
+  for (std::size_t i = a.limbs.size(); i-- > 0;) v = (v << 32) | DoubleWord{w[i]};
+  return v;
+}
+
 }  // namespace
 
 BigInt isqrt(const BigInt& a) {
   if (isBelowZero(a)) throw std::domain_error("isqrt: the square root of a negative value");
   if (isZero(a)) return zero;
-  std::size_t n = a.limbs.size();
-  if (n <= 4) {
-    const uint32_t* w = a.limbs.data();
-    DoubleWord v = 0;
-    for (std::size_t i = n; i-- > 0;) v = (v << 32) | DoubleWord{w[i]};
+  if (a.limbs.size() <= 4) {
     DoubleWord remainder;
-    return detail::fromMagnitude(isqrtDoubleWord(v, remainder), false);
+    return detail::fromMagnitude(isqrtDoubleWord(twoWords(a), remainder), false);
   }
   int64_t bits = bitLength(a);
   int64_t m = (bits + 1) / 2;
@@ -447,6 +478,19 @@ BigInt isqrt(const BigInt& a) {
   BigInt s, r;
   sqrtRem(s, r, a, m, false);
   return s;
+}
+
+RootRemainder sqrtRem(const BigInt& a) {
+  if (a.limbs.size() <= 4 && !isBelowZero(a)) {
+    DoubleWord remainder;
+    BigInt s = detail::fromMagnitude(isqrtDoubleWord(twoWords(a), remainder), false);
+    BigInt r;
+    detail::assignSmall(r, remainder, false, false);
+    return {std::move(s), std::move(r)};
+  }
+  BigInt s = isqrt(a);
+  BigInt r = a - s * s;
+  return {std::move(s), std::move(r)};
 }
 
 }  // namespace bigints

@@ -374,12 +374,6 @@ bool isPowerOfOdd(const OddPart& odd, uint64_t p) {
 
 }  // namespace
 
-RootRemainder sqrtRem(const BigInt& a) {
-  BigInt s = isqrt(a);
-  BigInt r = a - s * s;
-  return {std::move(s), std::move(r)};
-}
-
 BigInt root(const BigInt& x, Count degree) {
   uint64_t n = degree;
   checkRoot(x, n);
