@@ -89,7 +89,7 @@ TEST(Root, RandomValuesAndPowersOfEveryLength) {
 // roots.
 TEST(Root, HighDegreesAndTwoWordValues) {
   bigints::oracle::ValueGenerator gen(0x4d1f);
-  for (uint64_t n : {300, 1000, 4099}) {
+  for (uint64_t n : {300U, 1000U, 4099U}) {
     for (int64_t rootBits : {41, 60, 100, 150}) {
       BigInt r = (gen.magnitude(5) >> (160 - rootBits)) | (1_big << (rootBits - 1));
       BigInt x = bigints::pow(r, n);
@@ -99,7 +99,7 @@ TEST(Root, HighDegreesAndTwoWordValues) {
       }
     }
   }
-  for (uint64_t n : {3, 4, 5, 41, 127}) {
+  for (uint64_t n : {3U, 4U, 5U, 41U, 127U}) {
     for (const BigInt& v : {(1_big << 128) - 1, (1_big << 127) + 1, 1_big << 128}) {
       for (const BigInt& w : valuesNear(v, n)) expectRoot(w, n);
     }

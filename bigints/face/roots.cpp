@@ -177,7 +177,7 @@ BigInt nearRoot(const BigInt& x, uint64_t n) {
 // or one operand in 2^15 at random); then powers settle it: r^n <= x <
 // (r + 1)^n holds when 0 <= x - r^n < n·r^(n-1), a bound below
 // (r + 1)^n - r^n.
-RootRemainder rootOfMagnitude(const BigInt& x, uint64_t n, bool needRemainder) {
+RootRemainder rootOfMagnitude(const BigInt& x, uint64_t n, [[maybe_unused]] bool needRemainder) {
   if (bitLength(x) <= 128) return wordRoot(x, n);
   auto rootBits = (static_cast<uint64_t>(bitLength(x)) + n - 1) / n;
   BigInt r;

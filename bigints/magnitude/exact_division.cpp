@@ -196,8 +196,10 @@ void divideExact(LimbVector& out, Magnitude x, Magnitude d) {
   // The words of x and d once shifted; a quotient of qn words reads only the
   // low qn words of each, unless its top part comes from the long division.
   auto wordsAfterShift = [shift](Magnitude m) {
-    return static_cast<std::size_t>(
-        (32 * uint64_t{m.size} - std::countl_zero(m.limbs[m.size - 1]) - shift + 63) / 64);
+    return static_cast<std::size_t>((32 * uint64_t{m.size} -
+                                     static_cast<uint64_t>(std::countl_zero(m.limbs[m.size - 1])) -
+                                     shift + 63) /
+                                    64);
   };
   std::size_t xn = wordsAfterShift(x), dn = wordsAfterShift(d);
   std::size_t qn = xn >= dn ? xn - dn + 1 : 1;
