@@ -111,12 +111,18 @@ BigInt scaledDown(const BigInt& x, int64_t shift) {
   return shift >= 0 ? shr(x, shift) : shl(x, -shift);
 }
 
+// Roots of up to this many bits come from a double's estimate: log2(x) / n
+// carries an absolute error below 2^-47, so 2^(log2(x) / n) one below
+// 2^-47·ln 2 relative, under a third of a unit at 2^46; the conversion's
+// floor takes one more.
+constexpr uint64_t kDoubleRootBits = 46;
+
 // The bits split off below the top part's root in scaledRoot, or 0 when the
 // root is too short to split.
 uint64_t splitBits(uint64_t rootBits, uint64_t n, uint64_t fraction) {
   auto margin = static_cast<uint64_t>(std::bit_width(n)) + 2;
   uint64_t half = rootBits > fraction ? (rootBits - fraction) / 2 : 0;
-  return rootBits > 40 && half > margin + 8 ? half - margin : 0;
+  return rootBits > kDoubleRootBits && half > margin + 8 ? half - margin : 0;
 }
 
 BigInt nearRoot(const BigInt& x, uint64_t n);
@@ -151,8 +157,7 @@ BigInt scaledRoot(const BigInt& x, uint64_t n, uint64_t rootBits, uint64_t fract
 // An r with |r - x^(1/n)| < 2, for x >= 2 and 3 <= n < bits(x).
 BigInt nearRoot(const BigInt& x, uint64_t n) {
   auto rootBits = (static_cast<uint64_t>(bitLength(x)) + n - 1) / n;
-  // A double's estimate, off by far less than a unit below 2^40.
-  if (rootBits <= 40)
+  if (rootBits <= kDoubleRootBits)
     return fromWord(static_cast<uint64_t>(std::exp2(log2Of(x) / static_cast<double>(n))));
   if (splitBits(rootBits, n, 0) != 0) return scaledRoot(x, n, rootBits, 0);
   // Too few bits to split for so high a degree (rootBits < 2·bit_width(n) +
