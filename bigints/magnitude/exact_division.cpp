@@ -195,14 +195,16 @@ void divideExact(LimbVector& out, Magnitude x, Magnitude d) {
   uint64_t shift = 32 * uint64_t{zeros} + static_cast<uint64_t>(std::countr_zero(d.limbs[zeros]));
   // The words of x and d once shifted; a quotient of qn words reads only the
   // low qn words of each, unless its top part comes from the long division.
-  auto wordsAfterShift = [shift](Magnitude m) {
-    return static_cast<std::size_t>((32 * uint64_t{m.size} -
-                                     static_cast<uint64_t>(std::countl_zero(m.limbs[m.size - 1])) -
-                                     shift + 63) /
-                                    64);
+  // The bits of x and d once shifted; the quotient has at most their
+  // difference plus one.
+  auto bitsAfterShift = [shift](Magnitude m) {
+    return 32 * uint64_t{m.size} - static_cast<uint64_t>(std::countl_zero(m.limbs[m.size - 1])) -
+           shift;
   };
-  std::size_t xn = wordsAfterShift(x), dn = wordsAfterShift(d);
-  std::size_t qn = xn >= dn ? xn - dn + 1 : 1;
+  uint64_t xBits = bitsAfterShift(x), dBits = bitsAfterShift(d);
+  auto xn = static_cast<std::size_t>((xBits + 63) / 64);
+  auto dn = static_cast<std::size_t>((dBits + 63) / 64);
+  auto qn = static_cast<std::size_t>(xBits >= dBits ? (xBits - dBits + 64) / 64 : 1);
   qn = std::min(qn, xn);
   bool bothEnds = 2 * qn >= kExactBidirectionalLimbs;
   std::size_t xWords = bothEnds ? xn : qn, dWords = bothEnds ? dn : std::min(dn, qn);
