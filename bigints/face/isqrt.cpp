@@ -46,10 +46,13 @@ using detail::DoubleWord;
 using magnitude::kSqrtNewtonLimbs;
 using magnitude::kWordRootLimbs;
 
+// floor(sqrt(v)): the double's root, below 2^32 once clamped, is off by at
+// most a unit; (s + 1)² <= v is v - s² > 2s, in words.
 uint64_t isqrtWord(uint64_t v) {
-  auto s = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
-  while (DoubleWord{s} * s > v) --s;
-  while (DoubleWord{s + 1} * (s + 1) <= v) ++s;
+  auto s =
+      std::min<uint64_t>(static_cast<uint64_t>(std::sqrt(static_cast<double>(v))), 0xFFFFFFFFu);
+  while (s * s > v) --s;
+  while (v - s * s > 2 * s) ++s;
   return s;
 }
 
