@@ -116,14 +116,17 @@ void setWord(Limb* x, std::size_t i, Word w) { detail::storePair(x + 2 * i, w); 
 void divideWords(Limb* q, Limb* u, std::size_t nu, const Limb* v, std::size_t h) {
   setWord(u, nu, 0);
   Word top = wordAt(v, h - 1), second = h >= 2 ? wordAt(v, h - 2) : 0;
-  Word reciprocal = kernels::reciprocalW(top);
+  // The reciprocal costs a division itself: worth it for a few digits on.
+  bool preinverted = nu - h + 1 >= 4;
+  Word reciprocal = preinverted ? kernels::reciprocalW(top) : 0;
   for (std::size_t j = nu - h + 1; j-- > 0;) {
     Word hi = wordAt(u, j + h), mid = wordAt(u, j + h - 1);
     Word below = j + h >= 2 ? wordAt(u, j + h - 2) : 0;
     Word digit, rest;
     bool restFits = true;
     if (hi < top) {
-      digit = kernels::divPreinvWW(hi, mid, top, reciprocal, rest);
+      digit = preinverted ? kernels::divPreinvWW(hi, mid, top, reciprocal, rest)
+                          : detail::divWW(hi, mid, top, rest);
     } else {  // hi == top: the digit is at most 2^64 - 1
       digit = ~Word{0};
       rest = mid + top;
