@@ -8,7 +8,7 @@
 // - gcdExt and invMod on two operands of n limbs (an odd modulus);
 // - jacobi, legendre and kronecker of an n-limb value by an n-limb odd
 //   value (twice it for kronecker);
-// - sqrtRem, root(x, 3), rootRem(x, 5) and isPerfectPower of an n-limb
+// - isqrt, sqrtRem, root(x, 3), rootRem(x, 5) and isPerfectPower of an n-limb
 //   value, isPerfectSquare of the square of an n/2-limb value;
 // - divExact of the product of two n/2-limb values by one of them;
 // - nextPrime after a random value of the given bits;
@@ -173,6 +173,11 @@ void unaryPair(const std::string& function, int64_t n, bool square, Unary ours, 
 }
 
 void registerRoots() {
+  for (int64_t n : {1, 2, 3, 4, 8, 16, 64, 256, 1000, 4096, 10000, 36000, 100000, 1000000}) {
+    unaryPair(
+        "isqrt", n, false, [](const BigInt& x) { benchmark::DoNotOptimize(bigints::isqrt(x)); },
+        [](mpz_ptr r, mpz_srcptr x) { mpz_sqrt(r, x); });
+  }
   for (int64_t n : {4, 16, 128, 1000, 10000}) {
     unaryPair(
         "sqrtRem", n, false, [](const BigInt& x) { benchmark::DoNotOptimize(bigints::sqrtRem(x)); },

@@ -22,6 +22,7 @@ FUNCTIONS = {
     "jacobi": ("mpz_jacobi", "limbs", 1.5),
     "legendre": ("mpz_legendre", "limbs", 1.5),
     "kronecker": ("mpz_kronecker", "limbs", 1.5),
+    "isqrt": ("mpz_sqrt", "limbs", 1.0),
     "sqrtRem": ("mpz_sqrtrem", "limbs", 2.0),
     "root3": ("mpz_root(x, 3)", "limbs", 2.0),
     "rootRem5": ("mpz_rootrem(x, 5)", "limbs", 2.0),

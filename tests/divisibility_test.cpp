@@ -62,6 +62,31 @@ TEST(DivExact, ProductsOfEveryLengthAgainstGmp) {
   }
 }
 
+// Long quotients, found from both ends, whose words near the junction of
+// the two halves are all zeros or all ones: there the top half's quotient
+// of truncated operands is one too large, and Hensel's overlapping word
+// must correct it.
+TEST(DivExact, QuotientsFromBothEndsAcrossRunsOfZerosAndOnes) {
+  bigints::oracle::ValueGenerator gen(0xb1d1);
+  std::size_t b = bigints::magnitude::kExactBidirectionalLimbs;
+  for (std::size_t qn : {b - 1, b, b + 1, 3 * b}) {
+    for (std::size_t dn : {std::size_t{2}, b / 2, b, 3 * b}) {
+      BigInt d = gen.magnitude(dn) | 1;
+      if (gen.coin()) d = d << 19;
+      for (std::size_t junction = qn / 2; junction <= qn - qn / 5; junction += 3) {
+        auto bits = static_cast<int64_t>(32 * junction);
+        BigInt high = gen.magnitude(qn - junction + 1);
+        for (const BigInt& q : {high << bits, ((high + 1) << bits) - 1}) {
+          Mpz expected, ma(q * d), md(d);
+          mpz_divexact(expected.get(), ma.get(), md.get());
+          EXPECT_EQ(text(bigints::divExact(q * d, d)), expected.str())
+              << qn << " by " << dn << " limbs, junction at limb " << junction;
+        }
+      }
+    }
+  }
+}
+
 TEST(DivExact, EdgeValues) {
   std::vector<BigInt> values = edgeValues();
   for (const BigInt& q : values) {

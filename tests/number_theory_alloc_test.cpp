@@ -99,6 +99,7 @@ TEST(NumberTheoryUnderFailedAllocations, OperandsKeepTheirValues) {
                           [&] { return bigints::removeFactor(product * product, b); });
   expectSafeUnderFailures("sqrtRem", {&product}, [&] { return bigints::sqrtRem(product); });
   expectSafeUnderFailures("root", {&product}, [&] { return bigints::root(product, 7); });
+  expectSafeUnderFailures("rootRem", {&product}, [&] { return bigints::rootRem(-product, 3); });
   expectSafeUnderFailures("isPerfectPower", {&product},
                           [&] { return bigints::isPerfectPower(product * product * product); });
   expectSafeUnderFailures("nextPrime", {&a}, [&] { return bigints::nextPrime(a); });

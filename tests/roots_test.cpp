@@ -84,6 +84,28 @@ TEST(Root, RandomValuesAndPowersOfEveryLength) {
   }
 }
 
+// Degrees so high that the root's few dozen bits cannot be split in halves
+// with the margin the step needs, roots at the edge of the double's
+// estimate (46 bits), and values at the edges of the two-word roots.
+TEST(Root, HighDegreesAndTwoWordValues) {
+  bigints::oracle::ValueGenerator gen(0x4d1f);
+  for (uint64_t n : {300U, 1000U, 4099U}) {
+    for (int64_t rootBits : {41, 46, 47, 60, 100, 150}) {
+      BigInt r = (gen.magnitude(5) >> (160 - rootBits)) | (1_big << (rootBits - 1));
+      BigInt x = bigints::pow(r, n);
+      for (const BigInt& v : {x - 1, x, x + 1, (x << 1) + 5}) {
+        expectRoot(v, n);
+        expectRoot(-v, n | 1);
+      }
+    }
+  }
+  for (uint64_t n : {3U, 4U, 5U, 41U, 127U}) {
+    for (const BigInt& v : {(1_big << 128) - 1, (1_big << 127) + 1, 1_big << 128}) {
+      for (const BigInt& w : valuesNear(v, n)) expectRoot(w, n);
+    }
+  }
+}
+
 TEST(Root, DomainErrors) {
   EXPECT_THROW((void)bigints::root(5_big, 0), std::domain_error);
   EXPECT_THROW((void)bigints::root(-5_big, 2), std::domain_error);

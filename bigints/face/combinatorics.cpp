@@ -29,11 +29,13 @@
 #include <vector>
 
 #include "bigints/face/values.h"
+#include "bigints/kernels/kernels.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
 
 namespace bigints {
 
+using detail::Limb;
 using face::fromWord;
 
 namespace {
@@ -92,13 +94,28 @@ class PrimesUpTo {
   std::span<const uint64_t> list_;
 };
 
+// Words multiplied in one row at the leaves of the product tree.
+constexpr std::size_t kLeafWords = 16;
+
+// The product of words[lo, hi), at most kLeafWords of them, on words: the
+// row grows by a word for each factor.
+BigInt leafProduct(const std::vector<uint64_t>& words, std::size_t lo, std::size_t hi) {
+  BigInt r;
+  r.limbs.resizeForOverwrite(2 * (hi - lo) + 2);
+  Limb* row = r.limbs.data();
+  kernels::storePair(row, 1);
+  std::size_t n = 1;
+  for (std::size_t i = lo; i < hi; ++i, ++n) {
+    kernels::storePair(row + 2 * n, kernels::mulAddVWW(row, row, n, words[i], 0));
+  }
+  r.limbs.resize(2 * n);
+  normalize(r);
+  return r;
+}
+
 // The product of words[lo, hi) by a balanced tree.
 BigInt productOf(const std::vector<uint64_t>& words, std::size_t lo, std::size_t hi) {
-  if (hi - lo <= 8) {
-    BigInt r = one;
-    for (std::size_t i = lo; i < hi; ++i) r *= fromWord(words[i]);
-    return r;
-  }
+  if (hi - lo <= kLeafWords) return leafProduct(words, lo, hi);
   std::size_t mid = lo + (hi - lo) / 2;
   return productOf(words, lo, mid) * productOf(words, mid, hi);
 }
@@ -107,11 +124,13 @@ BigInt productOf(const std::vector<uint64_t>& words, std::size_t lo, std::size_t
 class WordPacker {
  public:
   void add(uint64_t factor) {
-    if (current_ > ~uint64_t{0} / factor) {
+    detail::DoubleWord product = detail::DoubleWord{current_} * factor;
+    if (detail::highWord(product) != 0) {
       words_.push_back(current_);
-      current_ = 1;
+      current_ = factor;
+    } else {
+      current_ = detail::lowWord(product);
     }
-    current_ *= factor;
   }
   BigInt product() {
     if (current_ != 1) words_.push_back(current_);
@@ -128,23 +147,34 @@ class WordPacker {
 BigInt productOfPowers(std::span<const uint64_t> primes, const std::vector<uint64_t>& exponents) {
   uint64_t all = 0;
   for (uint64_t e : exponents) all |= e;
-  BigInt result = one;
+  BigInt result = one, scratch;
   for (int bit = 63 - std::countl_zero(all | 1); bit >= 0; --bit) {
     WordPacker packer;
     for (std::size_t i = 0; i < primes.size(); ++i) {
       if (((exponents[i] >> bit) & 1) != 0) packer.add(primes[i]);
     }
-    result = result * result;
-    result *= packer.product();
+    multiplication(scratch, result, result);
+    multiplication(result, scratch, packer.product());
   }
   return result;
 }
 
-// The exponent of p in n!.
+// floor(a / p) for a, p < 2^40, by p's reciprocal in doubles (a product
+// in place of a division, which costs some tens of cycles): the estimate is
+// within a unit, and the remainder's sign corrects it.
+uint64_t quotient(uint64_t a, uint64_t p, double reciprocal) {
+  auto q = static_cast<uint64_t>(static_cast<double>(a) * reciprocal);
+  if (q * p > a) return q - 1;
+  if ((q + 1) * p <= a) return q + 1;
+  return q;
+}
+
+// The exponent of p in n!, for n < 2^40: Legendre's sum of floor(n / p^i).
 uint64_t legendre(uint64_t n, uint64_t p) {
+  double reciprocal = 1 / static_cast<double>(p);
   uint64_t e = 0;
   while (n >= p) {
-    n /= p;
+    n = quotient(n, p, reciprocal);
     e += n;
   }
   return e;

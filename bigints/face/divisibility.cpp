@@ -51,7 +51,8 @@ BigInt divExact(const BigInt& a, const BigInt& d) {
   if (isZero(d)) raiseDivByZeroDefect();
   BigInt q;
   magnitude::divideExact(q.limbs, magnitude::of(a), magnitude::of(d));
-  return withSign(std::move(q), a.negative != d.negative);
+  q.negative = a.negative != d.negative && !isZero(q);
+  return q;
 }
 
 void ceilDivision(BigInt& q, BigInt& r, const BigInt& n, const BigInt& d) {

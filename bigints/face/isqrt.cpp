@@ -46,15 +46,26 @@ using detail::DoubleWord;
 using magnitude::kSqrtNewtonLimbs;
 using magnitude::kWordRootLimbs;
 
+// floor(sqrt(v)): the double's root, below 2^32 once clamped, is off by at
+// most a unit; (s + 1)² <= v is v - s² > 2s, in words.
 uint64_t isqrtWord(uint64_t v) {
-  auto s = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
-  while (DoubleWord{s} * s > v) --s;
-  while (DoubleWord{s + 1} * (s + 1) <= v) ++s;
+  auto s =
+      std::min<uint64_t>(static_cast<uint64_t>(std::sqrt(static_cast<double>(v))), 0xFFFFFFFFu);
+  while (s * s > v) --s;
+  while (v - s * s > 2 * s) ++s;
   return s;
 }
 
-// floor(sqrt(v)) and v minus its square, for v < 2^128: the root of the
-// top word and one step of the recursion below, in machine words.
+// A DoubleWord as a double, rounded.
+double toDouble(DoubleWord v) {
+  return static_cast<double>(static_cast<uint64_t>(v >> 64)) * 0x1p64 +
+         static_cast<double>(static_cast<uint64_t>(v));
+}
+
+// floor(sqrt(v)) and v minus its square, for v < 2^128, without a division:
+// the double's root s0 is within 2^12 of the root, and one Newton step in
+// doubles, s0 + (v - s0²) / (2·s0), with v - s0² exact, within a unit or two;
+// exact squares settle the rest.
 uint64_t isqrtDoubleWord(DoubleWord v, DoubleWord& remainder) {
   auto high = static_cast<uint64_t>(v >> 64);
   if (high == 0) {
@@ -63,25 +74,28 @@ uint64_t isqrtDoubleWord(DoubleWord v, DoubleWord& remainder) {
     remainder = low - root * root;
     return root;
   }
-  // v = h·2^64 + a1·2^32 + a0 with h < 2^64 and the split at k = 32 bits,
-  // after a shift by an even count that sets one of h's top two bits.
-  int shift = std::countl_zero(high) & ~1;
-  DoubleWord u = v << shift;
-  auto h = static_cast<uint64_t>(u >> 64);
-  uint64_t a1 = static_cast<uint64_t>(u >> 32) & 0xFFFFFFFFu;
-  uint64_t a0 = static_cast<uint64_t>(u) & 0xFFFFFFFFu;
-  uint64_t highRoot = isqrtWord(h);
-  DoubleWord numerator = (DoubleWord{h - highRoot * highRoot} << 32) | a1;
-  uint64_t twiceRoot = 2 * highRoot;  // below 2^33
-  DoubleWord q = numerator / twiceRoot;
-  DoubleWord rest = numerator % twiceRoot;
-  DoubleWord root = (DoubleWord{highRoot} << 32) + q;
-  DoubleWord lowPart = (rest << 32) | a0;
-  if (lowPart < q * q) root -= 1;  // one too large
-  // Undo the shift: the root of v is the shifted root's top bits.
-  auto result = static_cast<uint64_t>(root >> (shift / 2));
-  remainder = v - DoubleWord{result} * result;
-  return result;
+  double approximate = std::sqrt(toDouble(v));  // at least 2^32
+  double halfInverse = 0.5 / approximate;       // while the square is formed
+  uint64_t s = approximate >= 0x1p64 ? ~uint64_t{0} : static_cast<uint64_t>(approximate);
+  DoubleWord square = DoubleWord{s} * s;
+  if (square <= v) {
+    auto step = static_cast<uint64_t>(toDouble(v - square) * halfInverse);
+    s = step > ~uint64_t{0} - s ? ~uint64_t{0} : s + step;
+  } else {
+    s -= static_cast<uint64_t>(toDouble(square - v) * halfInverse);
+  }
+  square = DoubleWord{s} * s;
+  while (square > v) {  // (s - 1)² = s² - 2s + 1
+    square -= DoubleWord{s} + s - 1;
+    --s;
+  }
+  // (s + 1)² = s² + 2s + 1, which exceeds every v when s = 2^64 - 1.
+  while (s != ~uint64_t{0} && v - square > DoubleWord{s} + s) {
+    square += DoubleWord{s} + s + 1;
+    ++s;
+  }
+  remainder = v - square;
+  return s;
 }
 
 using detail::Limb;
@@ -97,17 +111,22 @@ void setWord(Limb* x, std::size_t i, Word w) { detail::storePair(x + 2 * i, w); 
 
 // q[0..nu-h] = u[0..nu) div v[0..h), u[0..h) := the remainder, by schoolbook
 // division with digits estimated from the top two words of v, whose top
-// bit is set. Counts are in words; u needs room for nu + 1 of them.
+// bit is set, by the top word's reciprocal. Counts are in words; u needs
+// room for nu + 1 of them.
 void divideWords(Limb* q, Limb* u, std::size_t nu, const Limb* v, std::size_t h) {
   setWord(u, nu, 0);
   Word top = wordAt(v, h - 1), second = h >= 2 ? wordAt(v, h - 2) : 0;
+  // The reciprocal costs a division itself: worth it for a few digits on.
+  bool preinverted = nu - h + 1 >= 4;
+  Word reciprocal = preinverted ? kernels::reciprocalW(top) : 0;
   for (std::size_t j = nu - h + 1; j-- > 0;) {
     Word hi = wordAt(u, j + h), mid = wordAt(u, j + h - 1);
     Word below = j + h >= 2 ? wordAt(u, j + h - 2) : 0;
     Word digit, rest;
     bool restFits = true;
     if (hi < top) {
-      digit = detail::divWW(hi, mid, top, rest);
+      digit = preinverted ? kernels::divPreinvWW(hi, mid, top, reciprocal, rest)
+                          : detail::divWW(hi, mid, top, rest);
     } else {  // hi == top: the digit is at most 2^64 - 1
       digit = ~Word{0};
       rest = mid + top;
@@ -132,13 +151,31 @@ void divideWords(Limb* q, Limb* u, std::size_t nu, const Limb* v, std::size_t h)
 // s[0..n) := floor(sqrt(a)) for a[0..2n) with a's top word >= 2^62, counts
 // in words. The remainder a - s², at most 2s, is left in a[0..n) with its
 // bit n·64 returned; a's other words are used up. scratch holds 3n + 4
-// words.
+// words. Without needRemainder, the remainder is left incomplete where its
+// sign is plain without it.
 //
 // a = A·B^(2l) + a1·B^l + a0 for l = n/2 words (B = 2^64): the root s' of
 // A and its remainder r' come first, then q = (r'·B^l + a1) div 2s' and
 // s = s'·B^l + q, the root or one above it. The division runs by s' alone,
 // whose top bit is set, and halves its quotient.
-Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch) {
+// The sign of r = u·B^l + a0 - q² from the top words alone, for u of h
+// words and a bit (top), q of l words or B^l (power): 1 for r >= 0, -1 for
+// r < 0, 0 when they cannot tell. u·B^l + a0 lies in [ut, ut + 1)·B^(2l-1)
+// and q² in [qt², (qt + 1)²)·B^(2l-2), ut and qt the words l - 1.
+int remainderSign(const Limb* u, Word top, std::size_t h, const Limb* q, std::size_t l,
+                  bool power) {
+  bool long_ = top != 0;
+  for (std::size_t i = l; i < h && !long_; ++i) long_ = wordAt(u, i) != 0;
+  if (long_) return 1;  // u >= B^l > q, or q = B^l
+  if (power) return -1;
+  Word ut = wordAt(u, l - 1), qt = wordAt(q, l - 1);
+  constexpr Word kMax = ~Word{0};
+  if (qt != kMax && detail::joinWords(ut, 0) >= DoubleWord{qt + 1} * (qt + 1)) return 1;
+  if (ut != kMax && detail::joinWords(ut + 1, 0) <= DoubleWord{qt} * qt) return -1;
+  return 0;
+}
+
+Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch, bool needRemainder = true) {
   if (n == 1) {
     DoubleWord remainder;
     setWord(s, 0, isqrtDoubleWord((DoubleWord{wordAt(a, 1)} << 64) | wordAt(a, 0), remainder));
@@ -162,6 +199,13 @@ Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch) {
     setWord(s, i, (wordAt(q1, i) >> 1) | (wordAt(q1, i + 1) << 63));
   bool qIsPower = (wordAt(q1, l) >> 1) != 0;  // q = B^l, its low words zero
   Word rootCarry = qIsPower ? kernels::addVW(highRoot, highRoot, h, 1) : 0;
+  if (!needRemainder) {
+    // The root alone: its sign, where the top words tell it, saves the
+    // square.
+    int sign = remainderSign(u, remainderTop, h, s, l, qIsPower);
+    if (sign < 0) kernels::subVW(s, s, n, 1);
+    if (sign != 0) return 0;
+  }
   // r = (u·B^l + a0) - q², in a[0..n] as a two's complement of n + 1 words.
   std::memcpy(a + 2 * l, u, h * sizeof(Word));
   setWord(a, n, remainderTop);
@@ -209,7 +253,7 @@ BigInt wordRoot(const BigInt& a, std::size_t limbs) {
   if (limbs % 2 != 0) w[2 * pad + limbs] = 0;
   int shift = std::countl_zero(wordAt(w, 2 * n - 1)) & ~1;
   kernels::shlVU(w, w, 2 * n, static_cast<unsigned>(shift));
-  sqrtRemWords(root, w, n, scratch);
+  sqrtRemWords(root, w, n, scratch, false);
   // Back by shift/2 bits and, for the padding word, 32 more: the root's
   // limbs from limb `pad` on, each joined with the bits of the next.
   int back = shift / 2;
@@ -415,11 +459,23 @@ BigInt newtonRoot(const BigInt& a, int64_t m) {
   return root;
 }
 
+// The value of a's limbs, for a of up to four limbs.
+DoubleWord twoWords(const BigInt& a) {
+  const uint32_t* w = a.limbs.data();
+  DoubleWord v = 0;
+  for (std::size_t i = a.limbs.size(); i-- > 0;) v = (v << 32) | DoubleWord{w[i]};
+  return v;
+}
+
 }  // namespace
 
 BigInt isqrt(const BigInt& a) {
   if (isBelowZero(a)) throw std::domain_error("isqrt: the square root of a negative value");
   if (isZero(a)) return zero;
+  if (a.limbs.size() <= 4) {
+    DoubleWord remainder;
+    return detail::fromMagnitude(isqrtDoubleWord(twoWords(a), remainder), false);
+  }
   int64_t bits = bitLength(a);
   int64_t m = (bits + 1) / 2;
   auto limbs = static_cast<std::size_t>((bits + 31) / 32);
@@ -428,6 +484,19 @@ BigInt isqrt(const BigInt& a) {
   BigInt s, r;
   sqrtRem(s, r, a, m, false);
   return s;
+}
+
+RootRemainder sqrtRem(const BigInt& a) {
+  if (a.limbs.size() <= 4 && !isBelowZero(a)) {
+    DoubleWord remainder;
+    BigInt s = detail::fromMagnitude(isqrtDoubleWord(twoWords(a), remainder), false);
+    BigInt r;
+    detail::assignSmall(r, remainder, false, false);
+    return {std::move(s), std::move(r)};
+  }
+  BigInt s = isqrt(a);
+  BigInt r = a - s * s;
+  return {std::move(s), std::move(r)};
 }
 
 }  // namespace bigints

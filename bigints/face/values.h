@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "bigints/bigints.h"
+#include "bigints/kernels/kernels.h"
 
 namespace bigints::face {
 
@@ -41,11 +42,9 @@ inline uint64_t lowWord(const BigInt& x) {
   return w;
 }
 
-// |a| mod d for a limb d > 0.
+// |a| mod d for a limb d > 0, a word at a time by d's reciprocal.
 inline uint32_t remainderByLimb(const BigInt& a, uint32_t d) {
-  uint64_t r = 0;
-  for (std::size_t i = a.limbs.size(); i-- > 0;) r = ((r << 32) | a.limbs.data()[i]) % d;
-  return static_cast<uint32_t>(r);
+  return kernels::divLW(nullptr, a.limbs.data(), a.limbs.size(), d);
 }
 
 }  // namespace bigints::face

@@ -127,6 +127,9 @@ inline constexpr std::size_t kWrapProductWords = kSmall ? 8 : 1200;
 // bottom, for quotients of fewer than this many limbs; longer ones are
 // split in halves; limbs; numtheory_bench divExact.
 inline constexpr std::size_t kExactDivisionLimbs = kSmall ? 8 : 100;
+// Quotients of this many limbs or more are found from both ends, the top
+// half by the long division; limbs; numtheory_bench divExact.
+inline constexpr std::size_t kExactBidirectionalLimbs = kSmall ? 12 : 200;
 // Quotients and divisors both of this many limbs or more go to divRem;
 // limbs; numtheory_bench divExact.
 inline constexpr std::size_t kExactDivisionByDivRemLimbs = kSmall ? 24 : 4000;
