@@ -5,8 +5,8 @@
 // limb count is that of each operand, except for mod, whose dividend has
 // twice the limbs of its divisor and which is labelled by the divisor (at 3
 // limbs that is the factor search's own shape: a six-limb square modulo a
-// three-limb n), and mod1q, whose dividend has one limb more than its
-// divisor, so that the quotient is one word. sqr is a value times itself;
+// three-limb n), and rem1q (a % b), whose dividend has one limb more than
+// its divisor, so that the quotient is one word. sqr is a value times itself;
 // cmp orders two values of the same length. Shifts move by 13 bits, inside
 // one limb, so that a one-limb value never shifts out to zero. All operands
 // are positive, made from a fixed seed, and have a non-zero top limb.
@@ -26,6 +26,7 @@
 
 #include "alloc_counter.h"
 #include "bigints/bigints.h"
+#include "bigints/operators.h"
 
 namespace {
 
@@ -134,13 +135,15 @@ struct Mod {
   static void gmpOp(Operands& o) { mpz_fdiv_r(o.result, o.za, o.zb); }
 };
 
-// A quotient of one word: an (L + 1)-limb dividend by an L-limb divisor.
-struct ModOneWordQuotient {
-  static constexpr const char* kName = "mod1q";
+// a % b with a quotient of one word: an (L + 1)-limb dividend by an L-limb
+// divisor. Through the operator, so that mod keeps its one caller here and
+// the compiler's choice of inlining it into the mod benchmark stays as it is.
+struct RemainderOneWordQuotient {
+  static constexpr const char* kName = "rem1q";
   static constexpr int64_t kDividendExtraLimbs = 1;
   static int64_t secondLimbs(int64_t limbs) { return limbs; }
-  static BigInt bigintsOp(const Operands& o) { return bigints::mod(o.a, o.b); }
-  static void gmpOp(Operands& o) { mpz_fdiv_r(o.result, o.za, o.zb); }
+  static BigInt bigintsOp(const Operands& o) { return o.a % o.b; }
+  static void gmpOp(Operands& o) { mpz_tdiv_r(o.result, o.za, o.zb); }
 };
 
 struct Gcd {
@@ -304,7 +307,7 @@ int main(int argc, char** argv) {
   registerPair<Mul>();
   registerPair<Sqr>();
   registerPair<Mod>();
-  registerPair<ModOneWordQuotient>();
+  registerPair<RemainderOneWordQuotient>();
   registerPair<Gcd>();
   registerPair<Shl>();
   registerPair<Shr>();
