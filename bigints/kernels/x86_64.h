@@ -507,9 +507,10 @@ inline DoubleWord binaryGcdDD(DoubleWord u, DoubleWord v) {
 // go into a three-word accumulator, one multiply and three adds each (the
 // carry of the high word into the third stays in the flag), and the low word
 // of the accumulator is word k of z. With mulq, for any x86-64 processor.
-// The compilers' rendering of the rows with a double-word accumulator moves
-// every carry through a register and spills the partial products; here
-// every word of x and y stays in a register.
+// g++'s rendering of the rows with a double-word accumulator moves every
+// carry through a register and spills the partial products; here every word
+// of x and y stays in a register. clang++ renders the rows as well as this
+// or better, and keeps them.
 inline void multiplyAccumulate(Word a, Word b, Word& c0, Word& c1, Word& c2) {
   Word low, high;
   __asm__(
@@ -523,6 +524,9 @@ inline void multiplyAccumulate(Word a, Word b, Word& c0, Word& c1, Word& c2) {
 }
 
 [[gnu::always_inline]] inline void mulFourWords(Word* z, const Word* x, const Word* y) {
+#ifdef __clang__
+  portable::mulFourWords(z, x, y);
+#else
   Word x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
   Word y0 = y[0], y1 = y[1], y2 = y[2], y3 = y[3];
   Word c0 = 0, c1 = 0, c2 = 0;
@@ -557,6 +561,7 @@ inline void multiplyAccumulate(Word a, Word b, Word& c0, Word& c1, Word& c2) {
   multiplyAccumulate(x3, y3, c0, c1, c2);
   z[6] = c0;
   z[7] = c1;
+#endif
 }
 
 }  // namespace bigints::kernels::x86_64
