@@ -18,6 +18,10 @@
 # the release preset has it; the tests' own sources are not
 # (BIGINTS_TEST_COMPILE_OPTIONS), since the code under test here is the
 # library's, and unoptimised they compile in a fraction of the time.
+#
+# The consumer that builds the library with add_subdirectory is left to the
+# release build: it builds the library of the default configuration again,
+# not the portable one.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -27,4 +31,4 @@ cmake --preset release -B "$build" -DBIGINTS_PORTABLE=ON -DBIGINTS_SMALL_THRESHO
   -DBIGINTS_TEST_COMPILE_OPTIONS=-O0 \
   -DBIGINTS_BUILD_BENCH=OFF -DBIGINTS_BUILD_PROGRAMS=OFF -DBIGINTS_BUILD_EXAMPLES=OFF
 cmake --build "$build" -j
-ctest --test-dir "$build" --output-on-failure -j 8
+ctest --test-dir "$build" --output-on-failure -j 8 -E '^package_add_subdirectory$'
