@@ -9,12 +9,18 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,6 +206,40 @@ TEST_F(Parallel, CallerThreadsAtOnceOnSharedValues) {
   }
 }
 
+// The cores this process may run on, as the engine counts them.
+unsigned coresOfThisProcess() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+}
+
+// Starts every worker thread that tasks under the present cap may run on.
+// The engine starts its workers when they are first needed, some of them
+// from its other workers outside any task, with allocations of its own
+// (oneTBB's affinity mask for the new thread): one that fails there has no
+// caller to reach, and the engine ends the process. So a sweep that fails
+// every allocation in turn, in any thread, starts the pool first, and then
+// fails only the allocations of the operation and its tasks. Each task
+// here waits, for a few seconds at most, until as many threads as the
+// engine may use have each run one.
+void startEveryWorker() {
+  const unsigned wanted = std::min(maxThreads(), coresOfThisProcess());
+  std::mutex mutex;
+  std::set<std::thread::id> seen;
+  auto seenAll = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return seen.size() >= wanted;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  magnitude::tasks::forEach(wanted, [&](std::size_t) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      seen.insert(std::this_thread::get_id());
+    }
+    while (!seenAll() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  });
+}
+
 TEST_F(Parallel, AFailedAllocationInATaskReachesTheCaller) {
   // Every allocation of the product, the tasks' own among them, made to
   // fail in turn: each attempt either fails with std::bad_alloc and leaves
@@ -213,6 +253,7 @@ TEST_F(Parallel, AFailedAllocationInATaskReachesTheCaller) {
   setMaxThreads(1);
   const BigInt expected = x * y;
   setMaxThreads(8);
+  startEveryWorker();
   failuresOffMainThread = 0;
   long failures = 0;
   for (long k = 0;; ++k) {

@@ -10,6 +10,13 @@
 // A thread's arena is made when it is first needed and made again when
 // the cap changes; it ends with the thread.
 //
+// oneTBB starts its worker threads when they are first asked for, some of
+// them from its other workers outside any task, and that start allocates
+// (the new thread's affinity mask). An allocation failing there has no
+// caller to reach: the engine ends the process. Once started, the workers
+// stay; an allocation that fails in one of the library's tasks reaches the
+// caller as std::bad_alloc.
+//
 // oneTBB's library is not built for ThreadSanitizer, which so cannot see
 // that a task begins after the call that made it and ends before the call
 // returns. Under the sanitizer, those two orders are told to it here, and
