@@ -124,6 +124,17 @@ std::vector<Case> cases() {
                      return text + "," + hex(initBigInt(text));
                    }});
   }
+  // Toom-3's five products are tasks from kParallelToom3Words words of
+  // the shorter operand on: just below, at and above it, a balanced and an
+  // unbalanced product and a square.
+  for (std::size_t words : {magnitude::kParallelToom3Words - 1, magnitude::kParallelToom3Words,
+                            2 * magnitude::kParallelToom3Words}) {
+    BigInt x = randomValue(2 * words, engine), y = randomValue(2 * words, engine);
+    BigInt longer = randomValue(2 * (words + words / 3), engine);
+    std::string at = " at " + std::to_string(words) + " words";
+    all.push_back({"Toom-3 product" + at, [=] { return hex(x * y) + "," + hex(longer * y); }});
+    all.push_back({"Toom-3 square" + at, [=] { return hex(x * x); }});
+  }
   // A longer operand in pieces beside a short one: the pieces are tasks
   // from kParallelPiecesWords words of product on.
   std::size_t shortWords = magnitude::kTransformUnbalancedWords;
