@@ -167,6 +167,25 @@ TEST_F(Parallel, TheCapIsTheSetting) {
   EXPECT_EQ(maxThreads(), kHaveEngine ? (hardware == 0 ? 1 : hardware) : 1U);
 }
 
+TEST_F(Parallel, TasksRunOnNoMoreThreadsThanTheCap) {
+  // Each task takes a little while, so that every thread the engine may
+  // use joins in; the second call of each cap is the one that counts, the
+  // caller having met the engine by then.
+  for (unsigned cap : {1U, 2U, 3U}) {
+    setMaxThreads(cap);
+    for (int call = 0; call < 2; ++call) {
+      std::mutex mutex;
+      std::set<std::thread::id> seen;
+      magnitude::tasks::forEach(48, [&](std::size_t) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.insert(std::this_thread::get_id());
+      });
+      EXPECT_LE(seen.size(), cap) << "cap " << cap << ", call " << call;
+    }
+  }
+}
+
 TEST_F(Parallel, SameResultsForEveryCap) {
   for (const Case& c : cases()) {
     setMaxThreads(1);
