@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   int callers = std::atoi(argv[3]), rounds = std::atoi(argv[4]);
   const bigints::BigInt x = randomValue(limbs, 1), y = randomValue(limbs, 2);
   const bigints::BigInt wide = randomValue(2 * limbs, 3);
-  const std::string text = bigints::toString(x);
+  // parse's text, made only for it: at 10^7 limbs it takes seconds.
+  const std::string text = operation == "parse" ? bigints::toString(x) : std::string();
   // The operation's result as a value, which every caller must reproduce.
   std::function<bigints::BigInt()> run;
   if (operation == "mul") {
