@@ -65,12 +65,6 @@ WrapPlan chooseWrapPlan(std::size_t least) {
   return best;
 }
 
-// Whether the primes' transforms of length n are made side by side, each
-// a task cut into its own, with a table each: where the transforms' steps
-// are tasks, so that the threads find work in the other primes' steps
-// while one prime's step waits for its last task.
-bool primesSideBySide(std::size_t n) { return tasks::worthCutting(n, kParallelTransformWords); }
-
 }  // namespace
 
 void addWrapped(Limb* r, std::size_t n, const Limb* x, std::size_t xn) {

@@ -593,6 +593,14 @@ void readCoefficients(Word* a, const Transform& t, const Limb* x, std::size_t n,
 // first touched here, so in tasks from kParallelTransformWords on.
 void clearWords(Limb* r, std::size_t n);
 
+// Whether the primes' transforms of length n are made side by side, each
+// a task cut into its own, with a table each: where the transforms' steps
+// are tasks, so that the threads find work in the other primes' steps
+// while one prime's step waits for its last task.
+inline bool primesSideBySide(std::size_t n) {
+  return tasks::worthCutting(n, kParallelTransformWords);
+}
+
 // r[offset .. rn) += the coefficients c_i·2^(b·i), i < count, recombined
 // from their residues modulo the first `primes` primes; the sum fits in rn
 // words, or with wrap (offset 0) is taken modulo B^rn - 1.
