@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -274,36 +275,56 @@ TEST_F(Parallel, AFailedAllocationInATaskReachesTheCaller) {
   // Every allocation of the product, the tasks' own among them, made to
   // fail in turn: each attempt either fails with std::bad_alloc and leaves
   // the operands as they were, or gives the product; the next product is
-  // right. The sanitizer build finds whatever a failure leaks.
+  // right. The sanitizer build finds whatever a failure leaks. Two
+  // products whose tasks allocate: a long operand by a short one in
+  // transform pieces, and one below the transform, in slices of Toom-3 or
+  // Karatsuba products.
   std::mt19937_64 engine(3);
   std::size_t shortWords = magnitude::kTransformUnbalancedWords;
-  const BigInt x = randomValue(4 * magnitude::kParallelPiecesWords, engine);
-  const BigInt y = randomValue(2 * shortWords, engine);
-  const BigInt xCopy = x, yCopy = y;
-  setMaxThreads(1);
-  const BigInt expected = x * y;
-  setMaxThreads(8);
-  startEveryWorker();
-  failuresOffMainThread = 0;
-  long failures = 0;
-  for (long k = 0;; ++k) {
-    failAfter = k;
-    bool failed = false;
-    try {
-      BigInt r = x * y;
+  struct Operands {
+    const char* name;
+    BigInt x, y;
+  };
+  const Operands products[] = {
+      {"pieces", randomValue(4 * magnitude::kParallelPiecesWords, engine),
+       randomValue(2 * shortWords, engine)},
+      {"slices", randomValue(4 * magnitude::kParallelSlicesWords, engine),
+       randomValue(shortWords, engine)},
+  };
+  long offMainThread = 0;
+  for (const Operands& p : products) {
+    const BigInt& x = p.x;
+    const BigInt& y = p.y;
+    const BigInt xCopy = x, yCopy = y;
+    setMaxThreads(1);
+    const BigInt expected = x * y;
+    setMaxThreads(8);
+    startEveryWorker();
+    failuresOffMainThread = 0;
+    long failures = 0;
+    for (long k = 0;; ++k) {
+      failAfter = k;
+      bool failed = false;
+      try {
+        BigInt r = x * y;
+        failAfter = -1;
+        EXPECT_EQ(r, expected) << p.name << ", allocation " << k;
+      } catch (const std::bad_alloc&) {
+        failed = true;
+        ++failures;
+      }
       failAfter = -1;
-      EXPECT_EQ(r, expected) << "allocation " << k;
-    } catch (const std::bad_alloc&) {
-      failed = true;
-      ++failures;
+      ASSERT_EQ(x, xCopy) << p.name;
+      ASSERT_EQ(y, yCopy) << p.name;
+      ASSERT_EQ(x * y, expected) << p.name << ", after a failure at allocation " << k;
+      if (!failed) break;
     }
-    failAfter = -1;
-    ASSERT_EQ(x, xCopy);
-    ASSERT_EQ(y, yCopy);
-    ASSERT_EQ(x * y, expected) << "after a failure at allocation " << k;
-    if (!failed) break;
+    EXPECT_GT(failures, 0) << p.name;
+    offMainThread += failuresOffMainThread.load();
   }
-  EXPECT_GT(failures, 0);
+  // Which allocations fall to the workers depends on the scheduling; that
+  // some do is what the sweep is for, and is printed for the record.
+  std::printf("failed allocations off the calling thread: %ld\n", offMainThread);
 }
 
 TEST_F(Parallel, AnExceptionInATaskEndsTheCall) {
