@@ -642,7 +642,12 @@ EOF
 # ----- the parallel mode ----------------------------------------------------------
 log "the parallel mode: the long product against its thread count"
 chart_flags=()
-$write_docs && mkdir -p docs && chart_flags=(--chart docs/thread_scaling.svg)
+thread_chart="\`bench/run.sh --write-docs\` also draws these speed-ups as a chart."
+if $write_docs; then
+  mkdir -p docs
+  chart_flags=(--chart docs/thread_scaling.svg)
+  thread_chart="![speed-up against thread count](thread_scaling.svg)"
+fi
 thread_table=$(bench/thread_scaling.sh --build-dir "$build_dir" "${thread_flags[@]}" "${chart_flags[@]}")
 log "the parallel mode: what is built on the products, on 1 thread and on every CPU"
 operation_flags+=(--operations "div tostring parse isqrt" --threads "1 $(nproc)")
@@ -659,7 +664,7 @@ product, single-threaded as it always is, beside it. Wall time. On a shared
 machine the figures for the most threads are the most disturbed by the
 others' work.
 
-![speed-up against thread count](thread_scaling.svg)
+$thread_chart
 
 $thread_table
 
