@@ -436,7 +436,8 @@ BigInt initBigInt(std::string_view text, int64_t base = 10);
 // into tasks for several cores, when the library was built with its task
 // engine (oneTBB). These cap the threads they use, process-wide: 1 means
 // never in parallel, 0 restores the default, the machine's hardware
-// threads. A change applies from the next long operation on, in every
+// threads that the process may run on (on Linux, the CPUs of its affinity
+// mask when the library first asks). A change applies from the next long operation on, in every
 // thread. maxThreads() is 1 in a build without the task engine. Nothing is
 // read from the environment.
 void setMaxThreads(unsigned n) noexcept;

@@ -164,8 +164,12 @@ TEST_F(Parallel, TheCapIsTheSetting) {
   setMaxThreads(1);
   EXPECT_EQ(maxThreads(), 1U);
   setMaxThreads(0);
-  unsigned hardware = std::thread::hardware_concurrency();
-  EXPECT_EQ(maxThreads(), kHaveEngine ? (hardware == 0 ? 1 : hardware) : 1U);
+  // The default: the CPUs this process may run on, not every CPU of the
+  // machine, so that a pinned program makes no tasks for cores it lacks.
+  cpu_set_t cpus;
+  ASSERT_EQ(sched_getaffinity(0, sizeof cpus, &cpus), 0);
+  auto allowed = static_cast<unsigned>(CPU_COUNT(&cpus));
+  EXPECT_EQ(maxThreads(), kHaveEngine ? allowed : 1U);
 }
 
 TEST_F(Parallel, TasksRunOnNoMoreThreadsThanTheCap) {
