@@ -5,13 +5,15 @@
 // limb count is that of each operand, except for mod, whose dividend has
 // twice the limbs of its divisor and which is labelled by the divisor (at 3
 // limbs that is the factor search's own shape: a six-limb square modulo a
-// three-limb n). Shifts move by 13 bits, inside one limb, so that a one-limb
-// value never shifts out to zero. All operands are positive, made from a
-// fixed seed, and have a non-zero top limb.
+// three-limb n), and rem1q (a % b), whose dividend has one limb more than
+// its divisor, so that the quotient is one word. sqr is a value times itself;
+// cmp orders two values of the same length. Shifts move by 13 bits, inside
+// one limb, so that a one-limb value never shifts out to zero. All operands
+// are positive, made from a fixed seed, and have a non-zero top limb.
 //
 // bigints is timed through its value forms, which return a freshly made
 // result: that is the library's interface, so the cost of making (and
-// releasing) the result is part of every bigints figure. Values up to eight
+// releasing) the result is part of every bigints figure. Values up to sixteen
 // limbs live inline and need no heap. GMP is timed at its fastest: in place,
 // into a result variable allocated once, outside the loop.
 #include <benchmark/benchmark.h>
@@ -24,12 +26,13 @@
 
 #include "alloc_counter.h"
 #include "bigints/bigints.h"
+#include "bigints/operators.h"
 
 namespace {
 
 using bigints::BigInt;
 
-constexpr int64_t kLimbCounts[] = {1, 2, 3, 4, 8, 32, 128, 512};
+constexpr int64_t kLimbCounts[] = {1, 2, 3, 4, 8, 16, 32, 64, 128, 256, 512};
 constexpr int64_t kShiftBits = 13;
 
 // splitmix64: a fixed, portable stream, so every run times the same values.
@@ -116,6 +119,13 @@ struct Mul {
   static void gmpOp(Operands& o) { mpz_mul(o.result, o.za, o.zb); }
 };
 
+struct Sqr {
+  static constexpr const char* kName = "sqr";
+  static int64_t secondLimbs(int64_t) { return 1; }
+  static BigInt bigintsOp(const Operands& o) { return o.a * o.a; }
+  static void gmpOp(Operands& o) { mpz_mul(o.result, o.za, o.za); }
+};
+
 // The operands swap roles here: the first is the 2L-limb dividend.
 struct Mod {
   static constexpr const char* kName = "mod";
@@ -123,6 +133,17 @@ struct Mod {
   static int64_t secondLimbs(int64_t limbs) { return limbs; }
   static BigInt bigintsOp(const Operands& o) { return bigints::mod(o.a, o.b); }
   static void gmpOp(Operands& o) { mpz_fdiv_r(o.result, o.za, o.zb); }
+};
+
+// a % b with a quotient of one word: an (L + 1)-limb dividend by an L-limb
+// divisor. Through the operator, so that mod keeps its one caller here and
+// the compiler's choice of inlining it into the mod benchmark stays as it is.
+struct RemainderOneWordQuotient {
+  static constexpr const char* kName = "rem1q";
+  static constexpr int64_t kDividendExtraLimbs = 1;
+  static int64_t secondLimbs(int64_t limbs) { return limbs; }
+  static BigInt bigintsOp(const Operands& o) { return o.a % o.b; }
+  static void gmpOp(Operands& o) { mpz_tdiv_r(o.result, o.za, o.zb); }
 };
 
 struct Gcd {
@@ -150,6 +171,8 @@ template <typename Op>
 int64_t firstLimbs(int64_t limbs) {
   if constexpr (requires { Op::kDividendFactor; }) {
     return Op::kDividendFactor * limbs;
+  } else if constexpr (requires { Op::kDividendExtraLimbs; }) {
+    return limbs + Op::kDividendExtraLimbs;
   } else {
     return limbs;
   }
@@ -210,6 +233,28 @@ void gmpBenchmark(benchmark::State& state) {
   for (auto _ : state) {
     Op::gmpOp(o);
     benchmark::DoNotOptimize(o.result);
+  }
+}
+
+// The order of two values of equal length: bigints' cmp and GMP's mpz_cmp,
+// whose signs must agree.
+void bigintsCompare(benchmark::State& state) {
+  Operands o(state.range(0), state.range(0), seedFor<Add>(state.range(0)) + 11);
+  int64_t expected = mpz_cmp(o.za, o.zb);
+  if ((bigints::cmp(o.a, o.b) > 0) != (expected > 0)) {
+    return state.SkipWithError("bigints and GMP disagree");
+  }
+  for (auto _ : state) {
+    int64_t order = bigints::cmp(o.a, o.b);
+    benchmark::DoNotOptimize(order);
+  }
+}
+
+void gmpCompare(benchmark::State& state) {
+  Operands o(state.range(0), state.range(0), seedFor<Add>(state.range(0)) + 11);
+  for (auto _ : state) {
+    int order = mpz_cmp(o.za, o.zb);
+    benchmark::DoNotOptimize(order);
   }
 }
 
@@ -321,10 +366,13 @@ int main(int argc, char** argv) {
   registerPair<Add>();
   registerPair<Sub>();
   registerPair<Mul>();
+  registerPair<Sqr>();
   registerPair<Mod>();
+  registerPair<RemainderOneWordQuotient>();
   registerPair<Gcd>();
   registerPair<Shl>();
   registerPair<Shr>();
+  registerPair("cmp", bigintsCompare, gmpCompare);
   registerPair("toString", bigintsToString, gmpToString);
   registerPair("toString16", bigintsToStringIn<16>, gmpToStringIn<16>);
   registerPair("parse10", bigintsParse<10>, gmpParse<10>);

@@ -83,6 +83,16 @@ TEST(Cmp, OfTwoValuesFollowsTheZeroAndSignRows) {
       {i64(7), i64(9), -2},
       {i64(0x100000000), i64(9), 1},
       {i64(0x123456789), i64(0x123456789), 0},
+      // told apart by the lengths or the top limbs alone, of either sign
+      {fromLimbs({1, 2}), fromLimbs({3, 1}), 1},
+      {fromLimbs({1, 2}, true), fromLimbs({3, 1}, true), -1},
+      {fromLimbs({1, 2, 3}), fromLimbs({1, 2}), 1},
+      {fromLimbs({1, 2, 3}, true), fromLimbs({1, 2}, true), -1},
+      // a zero limb on top orders by value all the same
+      {fromLimbs({5, 0}), fromLimbs({7}), -2},
+      {fromLimbs({9, 0}, true), i64(-7), -2},
+      {fromLimbs({0, 0, 1}), fromLimbs({5, 0}), 2},
+      {fromLimbs({3, 0}), fromLimbs({3}), 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cmp(c.a, c.b), c.expected) << dump(c.a) << " vs " << dump(c.b);

@@ -115,12 +115,13 @@ struct Implementation {
   Limb (*shlLU)(Limb*, const Limb*, std::size_t, unsigned);
   Limb (*shrLU)(Limb*, const Limb*, std::size_t, unsigned);
   DoubleWord (*binaryGcdDD)(DoubleWord, DoubleWord);
+  void (*mulFourWords)(Word*, const Word*, const Word*);
 };
 
 #define BIGINTS_IMPLEMENTATION(ns)                                                                \
   Implementation {                                                                                \
 #ns, ns::addWW, ns::subWW, ns::addVV, ns::subVV, ns::mulAddVWW, ns::addMulVVW, ns::subMulVVW, \
-        ns::doubleAddSquaresVV, ns::shlLU, ns::shrLU, ns::binaryGcdDD                             \
+        ns::doubleAddSquaresVV, ns::shlLU, ns::shrLU, ns::binaryGcdDD, ns::mulFourWords           \
   }
 
 std::vector<Implementation> implementations() {
@@ -224,6 +225,34 @@ TEST_P(Kernels, MultiplyAccumulateRowsMatchTheLimbReference) {
                   EXPECT_EQ(k.subMulVVW(diff.data(), x.data(), n, m), wantOwed) << what;
                   EXPECT_EQ(diff, wantDiff) << what;
                 }
+              });
+}
+
+// The product of two four-word numbers against the schoolbook rows in limbs.
+TEST_P(Kernels, FourWordProductMatchesTheLimbReference) {
+  const Implementation& k = GetParam();
+  const std::size_t fourWords[] = {4};
+  forEachPair(fourWords, 1, 2,
+              [&](const Limbs& x, const Limbs& y, std::size_t, const std::string& what) {
+                Limbs want(16, 0);
+                for (std::size_t i = 0; i < 8; ++i) {
+                  uint64_t carry = 0;
+                  for (std::size_t j = 0; j < 8; ++j) {
+                    uint64_t t = uint64_t{x[i]} * y[j] + want[i + j] + carry;
+                    want[i + j] = static_cast<Limb>(t);
+                    carry = t >> 32;
+                  }
+                  want[i + 8] = static_cast<Limb>(carry);
+                }
+                Word a[4], b[4], z[8];
+                for (std::size_t i = 0; i < 4; ++i) {
+                  a[i] = detail::loadPair(x.data() + 2 * i);
+                  b[i] = detail::loadPair(y.data() + 2 * i);
+                }
+                k.mulFourWords(z, a, b);
+                Limbs got(16);
+                for (std::size_t i = 0; i < 8; ++i) detail::storePair(got.data() + 2 * i, z[i]);
+                EXPECT_EQ(got, want) << what;
               });
 }
 

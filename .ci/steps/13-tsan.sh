@@ -7,13 +7,15 @@
 # The engine's library is not instrumented: the sanitizer is told where
 # the library hands its work to the engine and takes it back (see
 # bigints/magnitude/tasks_tbb.cpp), and the engine's own bookkeeping is
-# left out of its reports (.ci/tsan.supp).
+# left out of its reports (.ci/tsan.supp). The step looks for races, not
+# for speed: the library is optimised lightly (-O1), which compiles in less
+# time, and the tests' own sources not at all.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=build/tsan
 cmake --preset release -B "$build" -DBIGINTS_REQUIRE_TESTS=ON -DBIGINTS_REQUIRE_PARALLEL=ON \
-  -DBIGINTS_SMALL_THRESHOLDS=ON -DBIGINTS_TEST_COMPILE_OPTIONS=-O0 \
+  -DBIGINTS_SMALL_THRESHOLDS=ON -DBIGINTS_TEST_COMPILE_OPTIONS=-O0 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
   -DBIGINTS_BUILD_BENCH=OFF -DBIGINTS_BUILD_PROGRAMS=OFF -DBIGINTS_BUILD_EXAMPLES=OFF
 cmake --build "$build" -j --target parallel_test multiply_toom_ntt_test division_recursive_test

@@ -17,14 +17,20 @@
 # beside the lowered ones in the release build). The library is optimised as
 # the release preset has it; the tests' own sources are not
 # (BIGINTS_TEST_COMPILE_OPTIONS), since the code under test here is the
-# library's, and unoptimised they compile in a fraction of the time.
+# library's, and unoptimised they compile in a fraction of the time. Nothing
+# carries debug information, which only a debugger would read.
+#
+# The consumer that builds the library with add_subdirectory is left to the
+# release build: it builds the library of the default configuration again,
+# not the portable one.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=build/portable
 cmake --preset release -B "$build" -DBIGINTS_PORTABLE=ON -DBIGINTS_SMALL_THRESHOLDS=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
   -DBIGINTS_PARALLEL=OFF \
   -DBIGINTS_TEST_COMPILE_OPTIONS=-O0 \
   -DBIGINTS_BUILD_BENCH=OFF -DBIGINTS_BUILD_PROGRAMS=OFF -DBIGINTS_BUILD_EXAMPLES=OFF
 cmake --build "$build" -j
-ctest --test-dir "$build" --output-on-failure -j 8
+ctest --test-dir "$build" --output-on-failure -j 8 -E '^package_add_subdirectory$'

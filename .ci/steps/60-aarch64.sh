@@ -11,7 +11,9 @@
 # library. The whole suite runs but for the tests that build a consumer
 # program and run it on the build machine (package_*, usage_*), which
 # cannot run a target program without the emulator; the x86-64 builds run
-# those.
+# those. The step checks results, not speed: the library is optimised
+# lightly (-O1), which compiles in less time, the tests' own sources not at
+# all, and without debug information.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -24,7 +26,7 @@ cmake --install "$gtest" >/dev/null
 
 build=build/aarch64
 cmake -S . -B "$build" -G Ninja --toolchain "$toolchain" -DCMAKE_PREFIX_PATH="$PWD/$gtest/prefix" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g -DNDEBUG" \
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" \
   -DBIGINTS_REQUIRE_TESTS=ON -DBIGINTS_SMALL_THRESHOLDS=ON -DBIGINTS_TEST_COMPILE_OPTIONS=-O0 \
   -DBIGINTS_BUILD_BENCH=OFF -DBIGINTS_BUILD_PROGRAMS=OFF -DBIGINTS_BUILD_EXAMPLES=OFF
 cmake --build "$build" -j

@@ -74,6 +74,10 @@ using chosen::doubleAddSquaresVV;
 // The gcd of odd u and v below 2^127 by the binary method ("The binary
 // loop" in gcd.cpp).
 using chosen::binaryGcdDD;
+// z[0..8) = x[0..4)·y[0..4), all three arrays of words (not limbs) in
+// local storage: the product of two four-word numbers. z must not overlap
+// x or y.
+using chosen::mulFourWords;
 // z[0..n) = x[0..n) << s in limbs, 0 <= s < 32, n >= 1; returns the bits
 // shifted out of the top limb. z and x must not overlap.
 using chosen::shlLU;

@@ -122,6 +122,24 @@ inline Word subMulVVW(Limb* z, const Limb* x, std::size_t n, Word y) {
   return carry;
 }
 
+// The rows of the schoolbook product over fixed bounds, which the compiler
+// unrolls in full.
+inline void mulFourWords(Word* z, const Word* x, const Word* y) {
+  Word r[8] = {};
+#pragma GCC unroll 4
+  for (std::size_t i = 0; i < 4; ++i) {
+    Word carry = 0;
+#pragma GCC unroll 4
+    for (std::size_t j = 0; j < 4; ++j) {
+      DoubleWord t = DoubleWord{x[i]} * y[j] + r[i + j] + carry;
+      r[i + j] = detail::lowWord(t);
+      carry = detail::highWord(t);
+    }
+    r[i + 4] = carry;
+  }
+  for (std::size_t i = 0; i < 8; ++i) z[i] = r[i];
+}
+
 // The top s bits of w at the bottom, and the low s bits of w at the top,
 // for 0 <= s < 64: a shift by 64 - s split in two, so that s = 0 gives 0
 // without the undefined shift by 64.

@@ -503,6 +503,67 @@ inline DoubleWord binaryGcdDD(DoubleWord u, DoubleWord v) {
   return detail::joinWords(uh, ul);
 }
 
+// The product column by column: the products of column k, x[i]·y[k - i],
+// go into a three-word accumulator, one multiply and three adds each (the
+// carry of the high word into the third stays in the flag), and the low word
+// of the accumulator is word k of z. With mulq, for any x86-64 processor.
+// g++'s rendering of the rows with a double-word accumulator moves every
+// carry through a register and spills the partial products; here every word
+// of x and y stays in a register. clang++ renders the rows as well as this
+// or better, and keeps them.
+inline void multiplyAccumulate(Word a, Word b, Word& c0, Word& c1, Word& c2) {
+  Word low, high;
+  __asm__(
+      "mulq %[b]\n\t"
+      "addq %%rax, %[c0]\n\t"
+      "adcq %%rdx, %[c1]\n\t"
+      "adcq $0, %[c2]"
+      : "=&a"(low), "=&d"(high), [c0] "+r"(c0), [c1] "+r"(c1), [c2] "+r"(c2)
+      : "0"(a), [b] "rm"(b)
+      : "cc");
+}
+
+[[gnu::always_inline]] inline void mulFourWords(Word* z, const Word* x, const Word* y) {
+#ifdef __clang__
+  portable::mulFourWords(z, x, y);
+#else
+  Word x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+  Word y0 = y[0], y1 = y[1], y2 = y[2], y3 = y[3];
+  Word c0 = 0, c1 = 0, c2 = 0;
+  // Stores the finished column and moves the accumulator down a word.
+  auto column = [&](std::size_t k) {
+    z[k] = c0;
+    c0 = c1;
+    c1 = c2;
+    c2 = 0;
+  };
+  multiplyAccumulate(x0, y0, c0, c1, c2);
+  column(0);
+  multiplyAccumulate(x0, y1, c0, c1, c2);
+  multiplyAccumulate(x1, y0, c0, c1, c2);
+  column(1);
+  multiplyAccumulate(x0, y2, c0, c1, c2);
+  multiplyAccumulate(x1, y1, c0, c1, c2);
+  multiplyAccumulate(x2, y0, c0, c1, c2);
+  column(2);
+  multiplyAccumulate(x0, y3, c0, c1, c2);
+  multiplyAccumulate(x1, y2, c0, c1, c2);
+  multiplyAccumulate(x2, y1, c0, c1, c2);
+  multiplyAccumulate(x3, y0, c0, c1, c2);
+  column(3);
+  multiplyAccumulate(x1, y3, c0, c1, c2);
+  multiplyAccumulate(x2, y2, c0, c1, c2);
+  multiplyAccumulate(x3, y1, c0, c1, c2);
+  column(4);
+  multiplyAccumulate(x2, y3, c0, c1, c2);
+  multiplyAccumulate(x3, y2, c0, c1, c2);
+  column(5);
+  multiplyAccumulate(x3, y3, c0, c1, c2);
+  z[6] = c0;
+  z[7] = c1;
+#endif
+}
+
 }  // namespace bigints::kernels::x86_64
 
 #endif  // BIGINTS_X86_64

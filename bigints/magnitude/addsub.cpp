@@ -11,6 +11,19 @@ namespace bigints::magnitude {
 
 void add(LimbVector& out, Magnitude x, Magnitude y) { addBySize(out, x, y); }
 
+void addAside(LimbVector& out, Magnitude x, Magnitude y) {
+  LimbVector sum;
+  add(sum, x, y);
+  out = std::move(sum);
+}
+
+Limb subtractAside(LimbVector& out, Magnitude x, Magnitude y) {
+  LimbVector difference;
+  Limb borrow = subtract(difference, x, y);
+  out = std::move(difference);
+  return borrow;
+}
+
 void addLimb(LimbVector& out, Magnitude x, Limb k) {
   std::size_t room = roomForCarry(out, x.size);
   if (growsAnOperand(out, room, x, x)) [[unlikely]] {

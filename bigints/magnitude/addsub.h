@@ -12,8 +12,6 @@
 #ifndef BIGINTS_MAGNITUDE_ADDSUB_H
 #define BIGINTS_MAGNITUDE_ADDSUB_H
 
-#include <utility>
-
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/magnitude.h"
 
@@ -58,6 +56,12 @@ namespace bigints::magnitude {
   return n > out.capacity() && (out.data() == x.limbs || out.data() == y.limbs);
 }
 
+// out := x + y and x - y made in storage of their own and then moved into
+// out, for a result that grows out of the storage of an operand: out of
+// line, so that the dispatchers keep no storage of their own on the stack.
+[[gnu::cold, gnu::noinline]] void addAside(LimbVector& out, Magnitude x, Magnitude y);
+[[gnu::cold, gnu::noinline]] Limb subtractAside(LimbVector& out, Magnitude x, Magnitude y);
+
 // add's dispatcher.
 [[gnu::always_inline]] inline void addBySize(LimbVector& out, Magnitude x, Magnitude y) {
   Magnitude longer = x.size >= y.size ? x : y;
@@ -77,10 +81,7 @@ namespace bigints::magnitude {
   }
   std::size_t room = roomForCarry(out, ll);
   if (growsAnOperand(out, room, x, y)) [[unlikely]] {
-    LimbVector sum;
-    add(sum, x, y);
-    out = std::move(sum);
-    return;
+    return addAside(out, x, y);
   }
   out.resizeForOverwrite(room);
   Limb carry = kernels::addLL(out.data(), longer.limbs, ll, shorter.limbs, shorter.size);
@@ -96,10 +97,7 @@ namespace bigints::magnitude {
     return a < b ? 1 : 0;
   }
   if (growsAnOperand(out, x.size, x, y)) [[unlikely]] {
-    LimbVector difference;
-    Limb borrow = subtract(difference, x, y);
-    out = std::move(difference);
-    return borrow;
+    return subtractAside(out, x, y);
   }
   out.resizeForOverwrite(x.size);
   Limb borrow = kernels::subLL(out.data(), x.limbs, x.size, y.limbs, y.size);

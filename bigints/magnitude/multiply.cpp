@@ -13,7 +13,7 @@
 // wherever both operands have two limbs or more, a quarter of the hardware
 // products; operands of up to four limbs take a straight-line form of it,
 // inline in the public header (detail::smallProduct), and of up to eight
-// the rows on words held in locals.
+// the four-word product kernel on words held in locals.
 // Longer operands are read and written as words in their own storage, and
 // from kKaratsubaWords words in the shorter operand on (magnitude/
 // thresholds.h) the product is split after Karatsuba (three half-size

@@ -8,6 +8,10 @@
 // zero whatever its flag. The magnitude forms (magnitude/compare.cpp) take a
 // value with more limbs to be larger.
 //
+// cmp's common case, two non-zero values of one sign told apart by their
+// lengths or top limbs, is inline (detail/inline.h); compareValues below is
+// the rest.
+//
 // The signed forms (cmp, ==, <) order by value even for such an operand: they
 // count only the significant limbs, which for a normalised value are all of
 // them, so their results are those of the magnitude forms. Costs one look at
@@ -59,7 +63,7 @@ int64_t unsignedCmp(const BigInt& a, uint32_t b) noexcept {
 
 int64_t unsignedCmp(uint32_t a, const BigInt& b) noexcept { return -unsignedCmp(b, a); }
 
-int64_t cmp(const BigInt& a, const BigInt& b) noexcept {
+int64_t detail::compareValues(const BigInt& a, const BigInt& b) noexcept {
   if (isZeroValue(a)) {
     if (isZeroValue(b)) return 0;
     return b.negative ? 1 : -1;
