@@ -21,6 +21,8 @@
 
 #include "bigints/bigints.h"
 #include "bigints/magnitude/magnitude.h"
+#include "bigints/magnitude/multiply_large.h"
+#include "bigints/magnitude/tasks.h"
 #include "bigints/magnitude/thresholds.h"
 
 namespace {
@@ -135,6 +137,30 @@ void calibrateLehmer(std::mt19937_64& rng, int rounds) {
   }
 }
 
+// Toom-3's five products as tasks on two threads against the level in
+// the calling thread, products of n words by n words: the sizes at which
+// the tasks pay for themselves. Needs the task engine.
+void calibrateParallelToom3(std::mt19937_64& rng, int rounds) {
+  if (!bigints::magnitude::tasks::haveEngine()) return;
+  std::vector<Row> products;
+  for (std::size_t n = 100; n <= 900; n += n < 400 ? 50 : 100) {
+    std::vector<Limb> x = randomLimbs(rng, 2 * n), y = randomLimbs(rng, 2 * n);
+    std::vector<Limb> r(4 * n), scratch(2 * magnitude::scratchWords(n));
+    auto inCaller = [&] {
+      bigints::setMaxThreads(1);
+      magnitude::multiplyToom3(r.data(), x.data(), n, y.data(), n, scratch.data());
+    };
+    auto inTasks = [&] {
+      bigints::setMaxThreads(2);
+      magnitude::multiplyToom3InTasks(r.data(), x.data(), n, y.data(), n, scratch.data());
+    };
+    products.push_back({n, fastest(inCaller, rounds), fastest(inTasks, rounds)});
+  }
+  bigints::setMaxThreads(0);
+  report("Toom-3, products of n words by n words, 1 thread or 2 (kParallelToom3Words)", "1 thread",
+         "2 threads", products, bigints::magnitude::kParallelToom3Words);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,4 +172,5 @@ int main(int argc, char** argv) {
   std::mt19937_64 rng(0x63616c6962726174ULL);
   calibrateKaratsuba(rng, rounds);
   calibrateLehmer(rng, rounds);
+  calibrateParallelToom3(rng, rounds);
 }

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   int callers = std::atoi(argv[3]), rounds = std::atoi(argv[4]);
   const bigints::BigInt x = randomValue(limbs, 1), y = randomValue(limbs, 2);
   const bigints::BigInt wide = randomValue(2 * limbs, 3);
-  const std::string text = bigints::toString(x);
+  // parse's text, made only for it: at 10^7 limbs it takes seconds.
+  const std::string text = operation == "parse" ? bigints::toString(x) : std::string();
   // The operation's result as a value, which every caller must reproduce.
   std::function<bigints::BigInt()> run;
   if (operation == "mul") {
@@ -76,32 +77,36 @@ int main(int argc, char** argv) {
   }
   const bigints::BigInt expected = run();
   for (int round = 0; round < rounds; ++round) {
-    std::vector<int> wrong(static_cast<std::size_t>(callers), 0);
+    // The results are checked, and freed, once the round's time is taken.
+    std::vector<bigints::BigInt> results(static_cast<std::size_t>(callers));
     auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     // One caller is the main thread itself, whose heap is warm from the
     // products before; more are threads of their own.
-    if (callers == 1) wrong[0] = run() != expected;
+    if (callers == 1) results[0] = run();
     for (int c = 0; callers > 1 && c < callers; ++c) {
-      threads.emplace_back([&, c] { wrong[static_cast<std::size_t>(c)] = run() != expected; });
+      threads.emplace_back([&, c] { results[static_cast<std::size_t>(c)] = run(); });
     }
     std::atomic<bool> done{false};
     std::size_t most = 0;
     // The sampler takes a CPU from the products now and then, which a
     // lone product on few cores feels: it runs only beside several callers.
-    std::thread sampler([&] {
-      while (callers > 1 && !done.load()) {
-        most = std::max(most, processThreads() - 1);  // less the sampler
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    });
+    std::thread sampler;
+    if (callers > 1) {
+      sampler = std::thread([&] {
+        while (!done.load()) {
+          most = std::max(most, processThreads() - 1);  // less the sampler
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      });
+    }
     for (auto& t : threads) t.join();
     done.store(true);
-    sampler.join();
+    if (sampler.joinable()) sampler.join();
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    for (int w : wrong) {
-      if (w != 0) {
+    for (const bigints::BigInt& result : results) {
+      if (result != expected) {
         std::fprintf(stderr, "a product came out wrong\n");
         return 1;
       }

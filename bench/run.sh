@@ -27,6 +27,7 @@ calibrate_rounds=15
 max_limbs=100000
 scale_flags=()
 thread_flags=()
+operation_flags=(--rounds 3 --sizes "1000000 10000000" --runs 1 --warm-up 0)
 micro_flags=(--benchmark_repetitions=5 --benchmark_min_time=0.1 --benchmark_min_warmup_time=0.05)
 build_dir=$root/build/release
 while (($#)); do
@@ -38,6 +39,7 @@ while (($#)); do
       calibrate_rounds=3
       scale_flags=(--quick)
       thread_flags=(--rounds 1 --sizes "100000 1000000")
+      operation_flags=(--rounds 1 --sizes 1000000)
       micro_flags=(--benchmark_min_time=0.01)
       ;;
     --rounds) rounds=$2; shift ;;
@@ -648,8 +650,16 @@ EOF
 # ----- the parallel mode ----------------------------------------------------------
 log "the parallel mode: the long product against its thread count"
 chart_flags=()
-$write_docs && mkdir -p docs && chart_flags=(--chart docs/thread_scaling.svg)
+thread_chart="\`bench/run.sh --write-docs\` also draws these speed-ups as a chart."
+if $write_docs; then
+  mkdir -p docs
+  chart_flags=(--chart docs/thread_scaling.svg)
+  thread_chart="![speed-up against thread count](thread_scaling.svg)"
+fi
 thread_table=$(bench/thread_scaling.sh --build-dir "$build_dir" "${thread_flags[@]}" "${chart_flags[@]}")
+log "the parallel mode: what is built on the products, on 1 thread and on every CPU"
+operation_flags+=(--operations "div tostring parse isqrt" --threads "1 $(nproc)")
+operation_table=$(bench/thread_scaling.sh --build-dir "$build_dir" "${operation_flags[@]}")
 cat >>"$report" <<EOF
 
 ## The parallel mode
@@ -662,9 +672,15 @@ product, single-threaded as it always is, beside it. Wall time. On a shared
 machine the figures for the most threads are the most disturbed by the
 others' work.
 
-![speed-up against thread count](thread_scaling.svg)
+$thread_chart
 
 $thread_table
+
+The operations built on the products, on 1 thread and on all $(nproc) CPUs
+(\`bench/thread_scaling.sh ${operation_flags[*]}\`): div is 2n limbs by n,
+tostring and parse are base 10, isqrt is of 2n limbs.
+
+$operation_table
 EOF
 
 cat "$report"

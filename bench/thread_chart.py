@@ -44,7 +44,9 @@ def main():
         colour = COLOURS[i % len(COLOURS)]
         path = " ".join(f"{x(t):.1f},{y(s):.1f}" for t, s in sorted(points))
         out.append(f'<polyline points="{path}" fill="none" stroke="{colour}" stroke-width="2"/>')
-        out.append(f'<text x="{WIDTH - MARGIN + 4}" y="{MARGIN + 16 * i}" fill="{colour}">'
+        # The legend in the plot's top left corner, which the lines, rising
+        # from the bottom left, leave empty.
+        out.append(f'<text x="{MARGIN + 10}" y="{MARGIN + 16 * i}" fill="{colour}">'
                    f'{limbs:,} limbs</text>')
     out.append("</svg>")
     with open(sys.argv[2], "w") as chart:

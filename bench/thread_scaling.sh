@@ -11,7 +11,13 @@
 # --operations adds what is built on the products (engine_bench's div,
 # tostring, parse, isqrt), at the sizes given, against 1 thread only.
 #
+# --threads "T ..." takes those caps instead (1 first); --runs N and
+# --warm-up N set the measured and the dropped runs of each process (by
+# default 5·10^6 / n, at least 3, and 2), which the longest operands on a
+# short time need.
+#
 # Usage: bench/thread_scaling.sh [--rounds N] [--sizes "N ..."] [--operations "OP ..."]
+#                                [--threads "T ..."] [--runs N] [--warm-up N]
 #                                [--chart FILE] [--build-dir DIR]
 # Run it under taskset to choose the CPUs; the thread counts follow them.
 set -euo pipefail
@@ -24,14 +30,24 @@ sizes="100000 1000000 10000000"
 operations=mul
 chart=
 build_dir=build/release
+caps=
+runs_given=
+warm_up=2
 while (($#)); do
   case $1 in
     --rounds) rounds=$2; shift ;;
     --sizes) sizes=$2; shift ;;
     --operations) operations=$2; shift ;;
+    --threads) caps=$2; shift ;;
+    --runs) runs_given=$2; shift ;;
+    --warm-up) warm_up=$2; shift ;;
     --chart) chart=$2; shift ;;
     --build-dir) build_dir=$2; shift ;;
-    *) echo "usage: $0 [--rounds N] [--sizes \"N ...\"] [--chart FILE] [--build-dir DIR]" >&2; exit 2 ;;
+    *)
+      echo "usage: $0 [--rounds N] [--sizes \"N ...\"] [--operations \"OP ...\"]" \
+        "[--threads \"T ...\"] [--runs N] [--warm-up N] [--chart FILE] [--build-dir DIR]" >&2
+      exit 2
+      ;;
   esac
   shift
 done
@@ -44,6 +60,7 @@ cpus=$(nproc)
 threads=(1)
 for ((t = 2; t < cpus; t *= 2)); do threads+=("$t"); done
 ((cpus > 1)) && threads+=("$cpus")
+[[ -z $caps ]] || read -r -a threads <<<"$caps"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -52,11 +69,11 @@ for op in $operations; do
     log "$op at $n limbs: $rounds rounds of ${threads[*]} threads"
     for ((round = 0; round < rounds; round++)); do
       for t in "${threads[@]}"; do
-        # The median of a process's runs after the first two, which warm
+        # The median of a process's runs after the first ones, which warm
         # its heap and start the engine's threads.
-        runs=$((5000000 / n > 3 ? 5000000 / n : 3))
-        "$build_dir/bench/engine_bench" "$n" "$t" 1 $((runs + 2)) "$op" | tail -n +3 |
-          awk '{print $1}' | median >>"$work/$op.$n.$t"
+        runs=${runs_given:-$((5000000 / n > 3 ? 5000000 / n : 3))}
+        "$build_dir/bench/engine_bench" "$n" "$t" 1 $((runs + warm_up)) "$op" |
+          tail -n +$((warm_up + 1)) | awk '{print $1}' | median >>"$work/$op.$n.$t"
       done
     done
     [[ $op == mul ]] || continue

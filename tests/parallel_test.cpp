@@ -9,12 +9,19 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +125,17 @@ std::vector<Case> cases() {
                      return text + "," + hex(initBigInt(text));
                    }});
   }
+  // Toom-3's five products are tasks from kParallelToom3Words words of
+  // the shorter operand on: just below, at and above it, a balanced and an
+  // unbalanced product and a square.
+  for (std::size_t words : {magnitude::kParallelToom3Words - 1, magnitude::kParallelToom3Words,
+                            2 * magnitude::kParallelToom3Words}) {
+    BigInt x = randomValue(2 * words, engine), y = randomValue(2 * words, engine);
+    BigInt longer = randomValue(2 * (words + words / 3), engine);
+    std::string at = " at " + std::to_string(words) + " words";
+    all.push_back({"Toom-3 product" + at, [=] { return hex(x * y) + "," + hex(longer * y); }});
+    all.push_back({"Toom-3 square" + at, [=] { return hex(x * x); }});
+  }
   // A longer operand in pieces beside a short one: the pieces are tasks
   // from kParallelPiecesWords words of product on.
   std::size_t shortWords = magnitude::kTransformUnbalancedWords;
@@ -148,6 +166,25 @@ TEST_F(Parallel, TheCapIsTheSetting) {
   setMaxThreads(0);
   unsigned hardware = std::thread::hardware_concurrency();
   EXPECT_EQ(maxThreads(), kHaveEngine ? (hardware == 0 ? 1 : hardware) : 1U);
+}
+
+TEST_F(Parallel, TasksRunOnNoMoreThreadsThanTheCap) {
+  // Each task takes a little while, so that every thread the engine may
+  // use joins in; the second call of each cap is the one that counts, the
+  // caller having met the engine by then.
+  for (unsigned cap : {1U, 2U, 3U}) {
+    setMaxThreads(cap);
+    for (int call = 0; call < 2; ++call) {
+      std::mutex mutex;
+      std::set<std::thread::id> seen;
+      magnitude::tasks::forEach(48, [&](std::size_t) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.insert(std::this_thread::get_id());
+      });
+      EXPECT_LE(seen.size(), cap) << "cap " << cap << ", call " << call;
+    }
+  }
 }
 
 TEST_F(Parallel, SameResultsForEveryCap) {
@@ -200,39 +237,94 @@ TEST_F(Parallel, CallerThreadsAtOnceOnSharedValues) {
   }
 }
 
+// The cores this process may run on, as the engine counts them.
+unsigned coresOfThisProcess() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+}
+
+// Starts every worker thread that tasks under the present cap may run on.
+// The engine starts its workers when they are first needed, some of them
+// from its other workers outside any task, with allocations of its own
+// (oneTBB's affinity mask for the new thread): one that fails there has no
+// caller to reach, and the engine ends the process. So a sweep that fails
+// every allocation in turn, in any thread, starts the pool first, and then
+// fails only the allocations of the operation and its tasks. Each task
+// here waits, for a few seconds at most, until as many threads as the
+// engine may use have each run one.
+void startEveryWorker() {
+  const unsigned wanted = std::min(maxThreads(), coresOfThisProcess());
+  std::mutex mutex;
+  std::set<std::thread::id> seen;
+  auto seenAll = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return seen.size() >= wanted;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  magnitude::tasks::forEach(wanted, [&](std::size_t) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      seen.insert(std::this_thread::get_id());
+    }
+    while (!seenAll() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  });
+}
+
 TEST_F(Parallel, AFailedAllocationInATaskReachesTheCaller) {
   // Every allocation of the product, the tasks' own among them, made to
   // fail in turn: each attempt either fails with std::bad_alloc and leaves
   // the operands as they were, or gives the product; the next product is
-  // right. The sanitizer build finds whatever a failure leaks.
+  // right. The sanitizer build finds whatever a failure leaks. Two
+  // products whose tasks allocate: a long operand by a short one in
+  // transform pieces, and one below the transform, in slices of Toom-3 or
+  // Karatsuba products.
   std::mt19937_64 engine(3);
   std::size_t shortWords = magnitude::kTransformUnbalancedWords;
-  const BigInt x = randomValue(4 * magnitude::kParallelPiecesWords, engine);
-  const BigInt y = randomValue(2 * shortWords, engine);
-  const BigInt xCopy = x, yCopy = y;
-  setMaxThreads(1);
-  const BigInt expected = x * y;
-  setMaxThreads(8);
-  failuresOffMainThread = 0;
-  long failures = 0;
-  for (long k = 0;; ++k) {
-    failAfter = k;
-    bool failed = false;
-    try {
-      BigInt r = x * y;
+  struct Operands {
+    const char* name;
+    BigInt x, y;
+  };
+  const Operands products[] = {
+      {"pieces", randomValue(4 * magnitude::kParallelPiecesWords, engine),
+       randomValue(2 * shortWords, engine)},
+      {"slices", randomValue(4 * magnitude::kParallelSlicesWords, engine),
+       randomValue(shortWords, engine)},
+  };
+  long offMainThread = 0;
+  for (const Operands& p : products) {
+    const BigInt& x = p.x;
+    const BigInt& y = p.y;
+    const BigInt xCopy = x, yCopy = y;
+    setMaxThreads(1);
+    const BigInt expected = x * y;
+    setMaxThreads(8);
+    startEveryWorker();
+    failuresOffMainThread = 0;
+    long failures = 0;
+    for (long k = 0;; ++k) {
+      failAfter = k;
+      bool failed = false;
+      try {
+        BigInt r = x * y;
+        failAfter = -1;
+        EXPECT_EQ(r, expected) << p.name << ", allocation " << k;
+      } catch (const std::bad_alloc&) {
+        failed = true;
+        ++failures;
+      }
       failAfter = -1;
-      EXPECT_EQ(r, expected) << "allocation " << k;
-    } catch (const std::bad_alloc&) {
-      failed = true;
-      ++failures;
+      ASSERT_EQ(x, xCopy) << p.name;
+      ASSERT_EQ(y, yCopy) << p.name;
+      ASSERT_EQ(x * y, expected) << p.name << ", after a failure at allocation " << k;
+      if (!failed) break;
     }
-    failAfter = -1;
-    ASSERT_EQ(x, xCopy);
-    ASSERT_EQ(y, yCopy);
-    ASSERT_EQ(x * y, expected) << "after a failure at allocation " << k;
-    if (!failed) break;
+    EXPECT_GT(failures, 0) << p.name;
+    offMainThread += failuresOffMainThread.load();
   }
-  EXPECT_GT(failures, 0);
+  // Which allocations fall to the workers depends on the scheduling; that
+  // some do is what the sweep is for, and is printed for the record.
+  std::printf("failed allocations off the calling thread: %ld\n", offMainThread);
 }
 
 TEST_F(Parallel, AnExceptionInATaskEndsTheCall) {

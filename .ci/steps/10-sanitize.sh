@@ -9,10 +9,4 @@ set -euo pipefail
 cmake --preset sanitize -DBIGINTS_REQUIRE_TESTS=ON -DBIGINTS_BUILD_BENCH=OFF \
   -DBIGINTS_SMALL_THRESHOLDS=ON
 cmake --build --preset sanitize -j
-# The tests run on two cores, the machine CI is sized for. On more, a failed
-# allocation inside a task of the parallel mode (the test
-# Parallel.AFailedAllocationInATaskReachesTheCaller) has been seen to end the
-# process by std::terminate in this build, which is an open fault of the
-# parallel mode, not yet found; two cores do not reach it.
-two_cores=$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:2])))')
-taskset -c "$two_cores" ctest --preset sanitize
+ctest --preset sanitize

@@ -25,10 +25,8 @@ cmake --build "$build" -j --target parallel_test multiply_toom_ntt_test division
 # use of that stack slot, and oneTBB's teardown of a finished caller's
 # arena frees memory through the allocator on another thread. Races
 # between an atomic and a plain access are therefore not reported (no
-# task of the library hands data on through an atomic), and a failed test runs
-# once more: a race in the library's algorithms shows in both runs, the
-# rare report on the engine's own teardown in one. A next step is the
-# engine built for the sanitizer, which makes both unnecessary.
+# task of the library hands data on through an atomic), and the engine's
+# own calls of the allocator are left out (.ci/tsan.supp). A next step is
+# the engine built for the sanitizer, which makes both unnecessary.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_atomic_races=0 suppressions=$(pwd)/.ci/tsan.supp"
-ctest --test-dir "$build" --output-on-failure -j 8 --repeat until-pass:2 \
-  -R '^(Parallel|MultiplyLarge|DivideAndConquer)\.'
+ctest --test-dir "$build" --output-on-failure -j 8 -R '^(Parallel|MultiplyLarge|DivideAndConquer)\.'

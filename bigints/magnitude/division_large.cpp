@@ -72,9 +72,10 @@
 // 16 KiB. The kept transforms of D and X take 2 to 3 words per word of
 // each, and every product its transform's working memory. The levels of
 // the recursion, and of Newton's steps, share the scratch, as each is done
-// with it before the next uses it. When only the remainder is wanted, one
-// block's quotient of t words is kept at a time. The base case copies its
-// block, at most a few hundred words, to the stack.
+// with it before the next uses it. With the task engine, the transforms of
+// D and of X are two tasks side by side, each cut into its own. When only the remainder is wanted,
+// one block's quotient of t words is kept at a time. The base case copies its block, at most a few
+// hundred words, to the stack.
 #include "bigints/magnitude/division_large.h"
 
 #include <algorithm>
@@ -86,6 +87,7 @@
 #include "bigints/magnitude/magnitude.h"
 #include "bigints/magnitude/multiply_large.h"
 #include "bigints/magnitude/scratch.h"
+#include "bigints/magnitude/tasks.h"
 #include "bigints/magnitude/thresholds.h"
 
 namespace bigints {
@@ -304,8 +306,23 @@ class ReciprocalDivision {
         estimate_(2 * h + 2),
         remainder_(t + 1) {
     reciprocal(x_, words(divisor_, t - h), h, scratch_);
-    estimate_.prepare(x_, h + 1);
-    remainder_.prepare(divisor_, t);
+    // The two transforms are independent: tasks, once their operands are
+    // long enough for the transforms' own steps to be.
+    if (magnitude::tasks::worthCutting(t, magnitude::kParallelTransformWords)) {
+      magnitude::tasks::forEach(2, [&](std::size_t i) { prepare(i); });
+    } else {
+      prepare(0);
+      prepare(1);
+    }
+  }
+
+  // Keeps the transform of X (0) or of D (1).
+  void prepare(std::size_t which) {
+    if (which == 0) {
+      estimate_.prepare(x_, h_ + 1);
+    } else {
+      remainder_.prepare(divisor_, t_);
+    }
   }
 
   // The scratch, in limbs, of a divisor of t words.

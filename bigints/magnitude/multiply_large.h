@@ -36,6 +36,11 @@ bool squareAboveKaratsuba(Limb* r, const Limb* x, std::size_t n, Limb* scratch);
 void multiplyToom3(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                    Limb* scratch);
 void squareToom3(Limb* r, const Limb* x, std::size_t n, Limb* scratch);
+// The same with the level's five products as tasks, at any size: the
+// calibration's entry; the two above take it from kParallelToom3Words on.
+void multiplyToom3InTasks(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                          Limb* scratch);
+void squareToom3InTasks(Limb* r, const Limb* x, std::size_t n, Limb* scratch);
 
 // The transform: any xn >= yn >= 1; allocates its working arrays.
 void multiplyTransform(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn);

@@ -493,17 +493,20 @@ namespace {
 // The product in one piece, prime by prime: each prime's table and the
 // shorter operand's transform are needed only while that prime's residues
 // are made, so they share one block; (P + 3)·N words in all, (P + 2)·N for
-// a square.
+// a square. With the primes side by side (tasks, up to kSideBySidePoints
+// points), each has its own: 4P·N words, 3P·N for a square.
 void multiplyInOnePiece(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                         const Plan& plan, bool square) {
   std::size_t n = std::size_t{1} << plan.k;
   auto primes = static_cast<std::size_t>(plan.primes);
-  WorkingMemory memory((primes + (square ? 2 : 3)) * n);
-  Word* table = memory.data();  // two words a twiddle factor
-  Word* other = table + 2 * n;  // the shorter operand's transform
+  std::size_t own = (square ? 2 : 3) * n;  // a prime's table and y's transform
+  bool sideBySide = n <= kSideBySidePoints && primesSideBySide(n);
+  std::size_t tables = (sideBySide ? primes : 1) * own;
+  WorkingMemory memory(tables + primes * n);
   Word* residues[kMaxPrimes] = {};
-  for (std::size_t i = 0; i < primes; ++i) {
-    residues[i] = table + (square ? 2 : 3) * n + i * n;
+  for (std::size_t i = 0; i < primes; ++i) residues[i] = memory.data() + tables + i * n;
+  auto onePrime = [&](std::size_t i, Word* table) {  // two words a twiddle factor
+    Word* other = table + 2 * n;                     // the shorter operand's transform
     const Transform t(kPrimes[i], plan.k, table);
     readCoefficients(residues[i], t, x, xn, plan.bits);
     t.forward(residues[i]);
@@ -515,6 +518,11 @@ void multiplyInOnePiece(Limb* r, const Limb* x, std::size_t xn, const Limb* y, s
       t.multiplyPoints(residues[i], other);
     }
     t.inverse(residues[i]);
+  };
+  if (sideBySide) {
+    tasks::forEach(primes, [&](std::size_t i) { onePrime(i, memory.data() + i * own); });
+  } else {
+    for (std::size_t i = 0; i < primes; ++i) onePrime(i, memory.data());
   }
   std::size_t count = coefficientsOf(xn, plan.bits) + coefficientsOf(yn, plan.bits) - 1;
   addCoefficients(r, xn + yn, 0, residues, plan.primes, count, plan.bits);

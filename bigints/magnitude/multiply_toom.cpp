@@ -30,12 +30,18 @@
 // 3(2k + 2) words for v1, vm1 and v2 and 2(k + 1) for the points' values;
 // with the scratch of the k + 1-word products below it, that stays within
 // scratchWords(n) = 5n + 64 for every n >= kToom3MinWords.
+//
+// The five products are independent: from kParallelToom3Words words on,
+// with more than one thread allowed, they are tasks, each with values and
+// scratch of its own.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/magnitude.h"
 #include "bigints/magnitude/multiply_large.h"
+#include "bigints/magnitude/tasks.h"
 
 namespace bigints::magnitude {
 
@@ -186,10 +192,68 @@ void interpolate(Limb* r, std::size_t k, std::size_t total, Limb* v1, Limb* vm1,
   addAt(r, total, 3 * k, v2, w);
 }
 
+// The five products of one level as tasks, for operands of
+// kParallelToom3Words words or more: the points' values are all made
+// first, each in words of its own, and each product has scratch of its
+// own, in one block from the heap; v1, vm1 and v2 keep their place in the
+// level's scratch, v0 and vinf theirs in r. square: y is x.
+void toom3InTasks(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                  Limb* scratch, bool square) {
+  std::size_t k = (xn + 2) / 3, w = 2 * k + 2;
+  Parts px(x, xn, k), py(y, yn, k);
+  Limb* v[3] = {scratch, words(scratch, w), words(scratch, 2 * w)};  // v1, vm1, v2
+  std::size_t own = magnitude::scratchWords(k + 1);
+  auto block = std::make_unique_for_overwrite<Limb[]>(2 * (6 * (k + 1) + 5 * own));
+  // x(1), y(1), |x(-1)|, |y(-1)|, x(2), y(2); a square's y values are x's.
+  auto value = [&](std::size_t i) {
+    return words(block.get(), (square ? i / 2 * 2 : i) * (k + 1));
+  };
+  Limb* rests = words(block.get(), 6 * (k + 1));
+  valueAtOne(value(0), px);
+  bool xNegative = valueAtMinusOne(value(2), px);
+  valueAtTwo(value(4), px);
+  bool yNegative = xNegative;
+  if (!square) {
+    valueAtOne(value(1), py);
+    yNegative = valueAtMinusOne(value(3), py);
+    valueAtTwo(value(5), py);
+  }
+  tasks::forEach(5, [&](std::size_t i) {
+    Limb* rest = words(rests, i * own);
+    if (i < 3 && square) {
+      magnitude::squareWords(v[i], value(2 * i), k + 1, rest);
+    } else if (i < 3) {
+      magnitude::multiplyWords(v[i], value(2 * i), k + 1, value(2 * i + 1), k + 1, rest);
+    } else if (square) {
+      magnitude::squareWords(words(r, i == 3 ? 0 : 4 * k), i == 3 ? x : px.x2,
+                             i == 3 ? k : px.topWords, rest);
+    } else if (i == 3) {
+      magnitude::multiplyWords(r, x, k, y, k, rest);
+    } else {
+      magnitude::multiplyWords(words(r, 4 * k), px.x2, px.topWords, py.x2, py.topWords, rest);
+    }
+  });
+  if (xNegative != yNegative) negate(v[1], w);
+  interpolate(r, k, xn + yn, v[0], v[1], v[2]);
+}
+
 }  // namespace
+
+void multiplyToom3InTasks(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                          Limb* scratch) {
+  toom3InTasks(r, x, xn, y, yn, scratch, false);
+}
+
+void squareToom3InTasks(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
+  toom3InTasks(r, x, n, x, n, scratch, true);
+}
 
 void multiplyToom3(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                    Limb* scratch) {
+  if (tasks::worthCutting(yn, kParallelToom3Words)) {
+    toom3InTasks(r, x, xn, y, yn, scratch, false);
+    return;
+  }
   std::size_t k = (xn + 2) / 3, w = 2 * k + 2;
   Parts px(x, xn, k), py(y, yn, k);
   Limb* v1 = scratch;
@@ -214,6 +278,10 @@ void multiplyToom3(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::s
 }
 
 void squareToom3(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
+  if (tasks::worthCutting(n, kParallelToom3Words)) {
+    toom3InTasks(r, x, n, x, n, scratch, true);
+    return;
+  }
   std::size_t k = (n + 2) / 3, w = 2 * k + 2;
   Parts px(x, n, k);
   Limb* v1 = scratch;

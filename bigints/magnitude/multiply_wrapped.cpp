@@ -15,7 +15,8 @@
 // B^N, nothing folds and it comes out whole.
 //
 // Working memory: a product modulo B^N - 1 takes (P + 3)·L words, (P +
-// 2)·L by a kept transform, which takes P·L.
+// 2)·L by a kept transform, which takes P·L; with the primes side by side
+// (tasks, from kParallelTransformWords points on), 4P·L and 3P·L.
 #include <algorithm>
 #include <cstring>
 
@@ -91,14 +92,21 @@ double WrapProduct::transformWork() const {
 
 void WrapProduct::prepare(const Limb* y, std::size_t yn) {
   std::size_t n = std::size_t{1} << k_;
-  if (!prepared_) prepared_ = newWords(static_cast<std::size_t>(primes_) * n);
-  WorkingMemory memory(2 * n);
-  for (int i = 0; i < primes_; ++i) {
-    Word* transformed = prepared_.get() + static_cast<std::size_t>(i) * n;
-    const Transform t(kPrimes[i], k_, memory.data());
+  auto primes = static_cast<std::size_t>(primes_);
+  if (!prepared_) prepared_ = newWords(primes * n);
+  bool sideBySide = primesSideBySide(n);
+  WorkingMemory memory((sideBySide ? primes : 1) * 2 * n);
+  auto onePrime = [&](std::size_t i, Word* table) {
+    Word* transformed = prepared_.get() + i * n;
+    const Transform t(kPrimes[i], k_, table);
     readCoefficients(transformed, t, y, yn, bits_);
     t.forward(transformed);
+  };
+  if (sideBySide) {
+    tasks::forEach(primes, [&](std::size_t i) { onePrime(i, memory.data() + i * 2 * n); });
+    return;
   }
+  for (std::size_t i = 0; i < primes; ++i) onePrime(i, memory.data());
 }
 
 void WrapProduct::multiply(Limb* r, const Limb* x, std::size_t xn, const Limb* y,
@@ -118,12 +126,14 @@ void WrapProduct::product(Limb* r, const Limb* x, std::size_t xn, const Limb* y,
   std::size_t n = std::size_t{1} << k_;
   auto primes = static_cast<std::size_t>(primes_);
   std::size_t others = y != nullptr ? 1 : 0;  // y's transform, unless kept
-  WorkingMemory memory((primes + 2 + others) * n);
-  Word* table = memory.data();
-  Word* other = table + 2 * n;
+  std::size_t own = (2 + others) * n;         // a prime's table, and y's transform
+  bool sideBySide = primesSideBySide(n);
+  std::size_t tables = (sideBySide ? primes : 1) * own;
+  WorkingMemory memory(tables + primes * n);
   Word* residues[kMaxPrimes] = {};
-  for (std::size_t i = 0; i < primes; ++i) {
-    residues[i] = table + (2 + others + i) * n;
+  for (std::size_t i = 0; i < primes; ++i) residues[i] = memory.data() + tables + i * n;
+  auto onePrime = [&](std::size_t i, Word* table) {
+    Word* other = table + 2 * n;
     const Transform t(kPrimes[i], k_, table);
     readCoefficients(residues[i], t, x, xn, bits_);
     t.forward(residues[i]);
@@ -135,6 +145,11 @@ void WrapProduct::product(Limb* r, const Limb* x, std::size_t xn, const Limb* y,
       t.multiplyPoints(residues[i], prepared_.get() + i * n);
     }
     t.inverse(residues[i]);
+  };
+  if (sideBySide) {
+    tasks::forEach(primes, [&](std::size_t i) { onePrime(i, memory.data() + i * own); });
+  } else {
+    for (std::size_t i = 0; i < primes; ++i) onePrime(i, memory.data());
   }
   clearWords(r, words_);
   addCoefficients(r, words_, 0, residues, primes_, n, bits_, true);

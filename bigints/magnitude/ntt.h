@@ -271,8 +271,6 @@ class Transform {
     if (inTasks()) {
       tasks::forEach(half / kParallelPoints, [&](std::size_t i) {
         fillTopLayer(i * kParallelPoints, (i + 1) * kParallelPoints, root);
-      });
-      tasks::forEach(half / kParallelPoints, [&](std::size_t i) {
         fillLowerLayers(i * kParallelPoints, (i + 1) * kParallelPoints);
       });
       return;
@@ -324,16 +322,20 @@ class Transform {
     }
   }
 
-  // The entries [from, to) of the table below the top layer (layer m at
-  // m .. 2m - 1), from the top layer once it is made: w^j of layer m is
-  // the top layer's entry j·(N/2)/m.
+  // The entries of the layers below the top one (layer m at m .. 2m - 1)
+  // that come from the top layer's entries [from, to), just made and still
+  // in the cache: w^j of layer m is the top layer's entry j·s, s = (N/2)/m,
+  // and j·s lies in [from, to) for j from ceil(from/s) to ceil(to/s) - 1,
+  // so that the chunks of the top layer share the lower layers out.
   void fillLowerLayers(std::size_t from, std::size_t to) const {
     std::size_t half = n_ / 2;
-    for (std::size_t m = std::bit_floor(std::max(from, std::size_t{1})); m < to; m *= 2) {
-      std::size_t stride = half / m;
-      for (std::size_t t = std::max(from, m); t < std::min(to, 2 * m); ++t) {
-        twiddles_[t] = twiddles_[half + (t - m) * stride];
-        quotients_[t] = quotients_[half + (t - m) * stride];
+    const Word* top = twiddles_ + half;
+    const Word* topQuotients = quotients_ + half;
+    for (std::size_t m = half / 2; m >= 1; m /= 2) {
+      std::size_t s = half / m;
+      for (std::size_t j = (from + s - 1) / s; j * s < to; ++j) {
+        twiddles_[m + j] = top[j * s];
+        quotients_[m + j] = topQuotients[j * s];
       }
     }
   }
@@ -592,6 +594,14 @@ void readCoefficients(Word* a, const Transform& t, const Limb* x, std::size_t n,
 // r[0..n) = 0: a product's result, often new memory whose pages are
 // first touched here, so in tasks from kParallelTransformWords on.
 void clearWords(Limb* r, std::size_t n);
+
+// Whether the primes' transforms of length n are made side by side, each
+// a task cut into its own, with a table each: where the transforms' steps
+// are tasks, so that the threads find work in the other primes' steps
+// while one prime's step waits for its last task.
+inline bool primesSideBySide(std::size_t n) {
+  return tasks::worthCutting(n, kParallelTransformWords);
+}
 
 // r[offset .. rn) += the coefficients c_i·2^(b·i), i < count, recombined
 // from their residues modulo the first `primes` primes; the sum fits in rn

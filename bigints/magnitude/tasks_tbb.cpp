@@ -10,6 +10,13 @@
 // A thread's arena is made when it is first needed and made again when
 // the cap changes; it ends with the thread.
 //
+// oneTBB starts its worker threads when they are first asked for, some of
+// them from its other workers outside any task, and that start allocates
+// (the new thread's affinity mask). An allocation failing there has no
+// caller to reach: the engine ends the process. Once started, the workers
+// stay; an allocation that fails in one of the library's tasks reaches the
+// caller as std::bad_alloc.
+//
 // oneTBB's library is not built for ThreadSanitizer, which so cannot see
 // that a task begins after the call that made it and ends before the call
 // returns. Under the sanitizer, those two orders are told to it here, and
@@ -75,6 +82,24 @@ oneapi::tbb::task_arena& arenaFor(unsigned n) {
   return *arena;
 }
 
+// Whether the thread is running the library's work in one of its arenas:
+// the caller inside its arena's execute, or any thread inside a task. A
+// thread that oneTBB has met keeps a slot in an arena of its own between
+// calls, so oneTBB's slot index cannot tell it, and a call made there
+// would run on all the cores, whatever the cap.
+thread_local bool inLibraryArena = false;
+
+class InLibraryArena {
+ public:
+  InLibraryArena() : before_(inLibraryArena) { inLibraryArena = true; }
+  InLibraryArena(const InLibraryArena&) = delete;
+  InLibraryArena& operator=(const InLibraryArena&) = delete;
+  ~InLibraryArena() { inLibraryArena = before_; }
+
+ private:
+  bool before_;
+};
+
 }  // namespace
 
 bool haveEngine() noexcept { return true; }
@@ -82,11 +107,13 @@ bool haveEngine() noexcept { return true; }
 void runRanges(std::size_t count, std::size_t grain, RangeBody body, void* context) {
   CallOrder order;
   auto loop = [&] {
+    InLibraryArena caller;
     order.beforeTasks();
     try {
       oneapi::tbb::parallel_for(
           oneapi::tbb::blocked_range<std::size_t>(0, count, grain),
           [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+            InLibraryArena task;
             order.taskBegins();
             try {
               body(context, range.begin(), range.end());
@@ -103,10 +130,10 @@ void runRanges(std::size_t count, std::size_t grain, RangeBody body, void* conte
     }
     order.afterTasks();
   };
-  // A task that cuts its own work is in an arena already: it goes on
-  // there.
-  if (oneapi::tbb::this_task_arena::current_thread_index() !=
-      oneapi::tbb::task_arena::not_initialized) {
+  // A task that cuts its own work is in the library's arena already: it
+  // goes on there. Anywhere else, a program's own arena among them, the
+  // work goes to the calling thread's arena, of the cap's concurrency.
+  if (inLibraryArena) {
     loop();
     return;
   }

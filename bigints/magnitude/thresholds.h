@@ -80,6 +80,19 @@ static_assert(kTransformUnbalancedWords >= kToom3Words);
 inline constexpr std::size_t kParallelTransformWords = kSmall ? 64 : std::size_t{1} << 14;
 inline constexpr std::size_t kParallelColumns = kSmall ? 8 : 1024;
 inline constexpr std::size_t kParallelPoints = kSmall ? 16 : std::size_t{1} << 13;
+// A product in one piece makes its primes' transforms side by side, as
+// tasks, from kParallelTransformWords points up to this many: beyond, the
+// working memory that doubles is hundreds of MiB, and each transform's
+// own steps have work enough for the threads; points; measured at 10^6
+// limbs (2^20 points): 0.92 of the time prime by prime on 3 threads, 0.97
+// on 2 (engine_bench 1000000 T 1 12, alternating). The test build lowers
+// it, so that both ways run in the tests.
+inline constexpr std::size_t kSideBySidePoints = kSmall ? 128 : std::size_t{1} << 21;
+// Toom-3's five products are tasks from this many words of the shorter
+// operand on (a square's from as many of its operand); words; calibrate
+// on two cores (its Toom-3 rows, 1 thread against 2: even at 300 words,
+// 0.90 of the time at 350, 0.71 at 900).
+inline constexpr std::size_t kParallelToom3Words = kSmall ? 40 : 350;
 // A product of a longer operand by a much shorter one makes its parts
 // tasks: from kParallelPiecesWords words of product on, the pieces of the
 // transform, whatever their length; below the transform, from
@@ -98,6 +111,8 @@ inline constexpr std::size_t kParallelParseDigits = kSmall ? 60 : 100000;
 inline constexpr std::size_t kParallelTextDigits = kSmall ? 60 : 100000;
 static_assert(kParallelTransformWords / 4 >= kParallelColumns && kParallelColumns % 8 == 0);
 static_assert(kParallelPoints % 8 == 0);
+static_assert(kSideBySidePoints >= kParallelTransformWords);
+static_assert(kParallelToom3Words >= kToom3Words && kParallelToom3Words >= kToom3SquareWords);
 
 // ----- Division of long operands (division_large.cpp) ------------------------
 
