@@ -120,7 +120,7 @@ void calibrateLehmer(std::mt19937_64& rng, int rounds) {
     }
   }
   std::printf("\n");
-  for (std::size_t n : {16, 32, 64, 128}) {
+  for (std::size_t n : {16u, 32u, 64u, 128u}) {
     std::vector<Limb> a = randomLimbs(rng, 2 * n), b = randomLimbs(rng, 2 * n);
     magnitude::Magnitude x{a.data(), a.size()}, y{b.data(), b.size()};
     LimbVector out;
@@ -128,7 +128,8 @@ void calibrateLehmer(std::mt19937_64& rng, int rounds) {
     for (std::size_t t : starts) {
       times.push_back(fastest([&] { magnitude::gcdLehmer(out, x, y, t); }, rounds));
     }
-    std::size_t best = std::min_element(times.begin(), times.end()) - times.begin();
+    auto best =
+        static_cast<std::size_t>(std::min_element(times.begin(), times.end()) - times.begin());
     std::printf("%8zu", n);
     for (std::size_t i = 0; i < times.size(); ++i) {
       std::printf(" %7.0f%s", times[i], i == best ? "*" : " ");

@@ -35,7 +35,7 @@ using scale::Mpz;
 using Side = std::function<void(benchmark::State&)>;
 
 struct Operand {
-  Operand(int64_t limbs, uint64_t seed) : limbs(scale::randomLimbs(limbs, seed)) {}
+  Operand(int64_t size, uint64_t seed) : limbs(scale::randomLimbs(size, seed)) {}
   std::vector<uint32_t> limbs;
   BigInt value() const { return scale::toBigInt(limbs); }
 };

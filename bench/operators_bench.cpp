@@ -37,11 +37,13 @@ uint64_t nextRandom(uint64_t& state) {
   return z ^ (z >> 31);
 }
 
-// A value of exactly `bits` bits (its top bit set).
-BigInt randomValue(int64_t bits, uint64_t seed) {
+// A value of exactly `bits` bits (its top bit set), from a seed that the
+// callers derive from the operand's size.
+BigInt randomValue(int64_t bits, int64_t seed) {
+  auto state = static_cast<uint64_t>(seed);
   bigints::LimbVector limbs;
   for (int64_t i = 0; i < (bits + 31) / 32; ++i) {
-    limbs.push_back(static_cast<uint32_t>(nextRandom(seed) >> 32));
+    limbs.push_back(static_cast<uint32_t>(nextRandom(state) >> 32));
   }
   BigInt a(std::move(limbs), false);
   a = a & ((bigints::one << bits) - 1);
@@ -188,7 +190,7 @@ BENCHMARK(isqrtGmp)->Name("BM_isqrt/gmp")->Apply(isqrtSizes)->Unit(benchmark::kM
 // ----- isProbablePrime -----------------------------------------------------
 
 // A prime of `bits` bits: GMP's next prime after a random value.
-BigInt primeOf(int64_t bits, uint64_t seed) {
+BigInt primeOf(int64_t bits, int64_t seed) {
   Mpz start(randomValue(bits, seed)), p;
   mpz_nextprime(p.get(), start.get());
   std::vector<uint32_t> limbs((mpz_sizeinbase(p.get(), 2) + 31) / 32);

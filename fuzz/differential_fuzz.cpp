@@ -1012,7 +1012,8 @@ class Program {
       if (radix == 8) digits = "0" + digits;
     }
     std::size_t length = prefix.size() + digits.size();
-    std::string padding(static_cast<std::size_t>(width) > length ? width - length : 0, fill);
+    auto field = static_cast<std::size_t>(width);  // 0 to 79
+    std::string padding(field > length ? field - length : 0, fill);
     std::string want;
     switch (flags & std::ios_base::adjustfield) {
       case std::ios_base::left: want = prefix + digits + padding; break;

@@ -326,7 +326,7 @@ TEST(AddSub, AgreeWithGmpOnOperandsOfVeryDifferentLengths) {
   carryDies.limbs.data()[7] = 5;  // the carry stops at the fourth word
   const BigInt* longs[] = {&longOnes, &powerOfTwo, &carryDies};
   for (const BigInt* x : longs) {
-    for (std::size_t m : {1, 2, 3, 5, 6, 7, 8, 9}) {
+    for (std::size_t m : {1u, 2u, 3u, 5u, 6u, 7u, 8u, 9u}) {
       BigInt y = repeatedLimbs(m, 0xFFFFFFFFu);
       for (bool xNegative : {false, true}) {
         for (bool yNegative : {false, true}) {
@@ -345,7 +345,7 @@ TEST(AddSub, AgreeWithGmpOnOperandsOfVeryDifferentLengths) {
 // the normalisation drops every top limb the borrow cleared, down to one
 // limb, for differences of either sign.
 TEST(Subtraction, DropsEveryTopLimbThatTheDifferenceClears) {
-  for (std::size_t n : {5, 6, 9, 16, 17}) {
+  for (std::size_t n : {5u, 6u, 9u, 16u, 17u}) {
     BigInt x = repeatedLimbs(n, 0x9ABCDEF0u), y = x;
     x.limbs.data()[0] = 7;
     y.limbs.data()[0] = 3;

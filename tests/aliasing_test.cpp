@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gmp_oracle.h"
@@ -177,15 +178,23 @@ TEST(Aliasing, CompoundOperatorsOnThemselves) {
     void (*run)(BigInt&);
     void (*expected)(mpz_ptr, mpz_srcptr);
   };
+  // The right operand is x itself, through std::as_const where the compiler
+  // would take x op= x for a slip.
   const Compound compounds[] = {
       {"x += x", [](BigInt& x) { x += x; }, [](mpz_ptr r, mpz_srcptr a) { mpz_add(r, a, a); }},
-      {"x -= x", [](BigInt& x) { x -= x; }, [](mpz_ptr r, mpz_srcptr a) { mpz_sub(r, a, a); }},
+      {"x -= x", [](BigInt& x) { x -= std::as_const(x); },
+       [](mpz_ptr r, mpz_srcptr a) { mpz_sub(r, a, a); }},
       {"x *= x", [](BigInt& x) { x *= x; }, [](mpz_ptr r, mpz_srcptr a) { mpz_mul(r, a, a); }},
-      {"x /= x", [](BigInt& x) { x /= x; }, [](mpz_ptr r, mpz_srcptr a) { mpz_tdiv_q(r, a, a); }},
-      {"x %= x", [](BigInt& x) { x %= x; }, [](mpz_ptr r, mpz_srcptr a) { mpz_tdiv_r(r, a, a); }},
-      {"x &= x", [](BigInt& x) { x &= x; }, [](mpz_ptr r, mpz_srcptr a) { mpz_and(r, a, a); }},
-      {"x |= x", [](BigInt& x) { x |= x; }, [](mpz_ptr r, mpz_srcptr a) { mpz_ior(r, a, a); }},
-      {"x ^= x", [](BigInt& x) { x ^= x; }, [](mpz_ptr r, mpz_srcptr a) { mpz_xor(r, a, a); }},
+      {"x /= x", [](BigInt& x) { x /= std::as_const(x); },
+       [](mpz_ptr r, mpz_srcptr a) { mpz_tdiv_q(r, a, a); }},
+      {"x %= x", [](BigInt& x) { x %= std::as_const(x); },
+       [](mpz_ptr r, mpz_srcptr a) { mpz_tdiv_r(r, a, a); }},
+      {"x &= x", [](BigInt& x) { x &= std::as_const(x); },
+       [](mpz_ptr r, mpz_srcptr a) { mpz_and(r, a, a); }},
+      {"x |= x", [](BigInt& x) { x |= std::as_const(x); },
+       [](mpz_ptr r, mpz_srcptr a) { mpz_ior(r, a, a); }},
+      {"x ^= x", [](BigInt& x) { x ^= std::as_const(x); },
+       [](mpz_ptr r, mpz_srcptr a) { mpz_xor(r, a, a); }},
   };
   std::mt19937_64 rng(0xA11A8);
   for (const Compound& c : compounds) {

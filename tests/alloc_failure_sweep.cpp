@@ -262,9 +262,10 @@ TEST(AllocationFailure, CompoundOperators) {
   for (std::size_t n : kSizes) {
     for (const auto& [name, form] : forms) {
       Values operands = {randomValue(rng, n, true), randomValue(rng, n / 2 + 1, false)};
+      auto apply = form;  // clang 14 cannot capture a structured binding
       ops.push_back(
-          {name + " at " + std::to_string(n) + " limbs", operands, {1}, {0}, [form](Values& v) {
-             form(v[0], v[1]);
+          {name + " at " + std::to_string(n) + " limbs", operands, {1}, {0}, [apply](Values& v) {
+             apply(v[0], v[1]);
            }});
       ops.back().readOnly.push_back(0);  // the left operand keeps its value on a failure
     }

@@ -171,7 +171,7 @@ TEST(RemoveFactor, AgainstGmp) {
       -1000000007_big, 1_big,  -1_big};
   bigints::oracle::ValueGenerator gen(0x4e3);
   for (const BigInt& f : factors) {
-    for (uint64_t k : {0, 1, 2, 3, 7, 31, 64, 100}) {
+    for (uint64_t k : {0u, 1u, 2u, 3u, 7u, 31u, 64u, 100u}) {
       for (BigInt rest : {1_big, -1_big, 5_big, gen.value(), -7_big}) {
         if (bigints::isZero(rest)) continue;
         BigInt a = bigints::pow(f, k) * rest;

@@ -109,9 +109,9 @@ void expectRecursionMatches(const BigInt& n, const BigInt& d, std::size_t base,
 // 1), short quotients, balanced ones and long dividends.
 TEST(DivideAndConquer, SmallBaseCasesTakeEveryPath) {
   oracle::ValueGenerator gen(0x6469766261736573ULL);
-  for (std::size_t base : {2, 3, 4, 5, 7}) {
-    for (std::size_t dn : {2, 3, 4, 5, 8, 9, 15, 16, 17, 31, 40}) {
-      for (std::size_t quotient : {0, 1, 2, 3, 5, 8, 13, 16, 17, 33, 64, 90}) {
+  for (std::size_t base : {2u, 3u, 4u, 5u, 7u}) {
+    for (std::size_t dn : {2u, 3u, 4u, 5u, 8u, 9u, 15u, 16u, 17u, 31u, 40u}) {
+      for (std::size_t quotient : {0u, 1u, 2u, 3u, 5u, 8u, 13u, 16u, 17u, 33u, 64u, 90u}) {
         for (Shape ds : kShapes) {
           BigInt d = shaped(gen, dn, ds);
           std::size_t nn = dn + quotient;
@@ -140,8 +140,8 @@ TEST(DivideAndConquer, SmallBaseCasesTakeEveryPath) {
 // over the dividend, and dividends of the form D·B^j - small.
 TEST(DivideAndConquer, EstimatesWithAHighWord) {
   oracle::ValueGenerator gen(0x6869676877726473ULL);
-  for (std::size_t base : {2, 3, 4}) {
-    for (std::size_t dn : {8, 12, 16, 24, 33}) {
+  for (std::size_t base : {2u, 3u, 4u}) {
+    for (std::size_t dn : {8u, 12u, 16u, 24u, 33u}) {
       for (Shape ds : {Shape::kTopAllOnes, Shape::kTopHighBit, Shape::kRandom}) {
         BigInt d = shaped(gen, dn, ds);
         for (std::size_t quotient : {dn / 2, dn, 2 * dn + 1}) {
@@ -168,7 +168,7 @@ TEST(DivideAndConquer, EstimatesWithAHighWord) {
 // step, and the blocks it divides: long, balanced and short quotients.
 TEST(DivideAndConquer, ReciprocalsByNewtonsStep) {
   oracle::ValueGenerator gen(0x6e6577746f6e7374ULL);
-  for (std::size_t dn : {65, 66, 100, 129, 250, 513}) {
+  for (std::size_t dn : {65u, 66u, 100u, 129u, 250u, 513u}) {
     for (std::size_t quotient : {std::size_t{1}, std::size_t{7}, dn / 2, dn, 3 * dn + 1}) {
       for (Shape ds : kShapes) {
         BigInt d = shaped(gen, dn, ds);
@@ -230,11 +230,11 @@ TEST(DivideAndConquer, LargeOperands) {
       BigInt n = shaped(gen, size.nn, Shape::kRandom);
       Mpz wq, wr;
       mpz_fdiv_qr(wq.get(), wr.get(), Mpz(n).get(), Mpz(d).get());
-      BigInt q, r;
-      division(q, r, n, d);
+      BigInt q, rem;
+      division(q, rem, n, d);
       std::string label = describe(size.nn, Shape::kRandom, size.dn, ds);
       EXPECT_TRUE(oracle::sameValue(q, wq)) << label << " quotient";
-      EXPECT_TRUE(oracle::sameValue(r, wr)) << label << " remainder";
+      EXPECT_TRUE(oracle::sameValue(rem, wr)) << label << " remainder";
       n.negative = true;
       mpz_fdiv_r(wr.get(), Mpz(n).get(), Mpz(d).get());
       EXPECT_TRUE(oracle::sameValue(mod(n, d), wr)) << label << " negative dividend, mod";

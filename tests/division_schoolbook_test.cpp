@@ -79,13 +79,13 @@ const Mpz kOne(1), kMinusOne(-1);
 // for divisors of t words; the neighbours of such dividends, all-ones
 // dividends and divisors whose second word is also set come with it.
 TEST(WideDivision, EstimateOfTwoToThe64) {
-  for (std::size_t words : {2, 3, 4, 5, 9, 17}) {
+  for (std::size_t words : {2u, 3u, 4u, 5u, 9u, 17u}) {
     std::size_t top = 64 * words - 1;
     const Mpz divisors[] = {sum(twoTo(top), kOne), sum(twoTo(top + 1), kMinusOne),
                             sum(sum(twoTo(top), twoTo(top - 64)), kOne),
                             sum(twoTo(top - 32), kOne)};
     for (const Mpz& d : divisors) {
-      for (std::size_t extra : {64, 65, 128, 200}) {
+      for (std::size_t extra : {64u, 65u, 128u, 200u}) {
         std::string label = std::to_string(words) + " words, 2^" + std::to_string(top + extra);
         const Mpz dividends[] = {twoTo(top + extra), sum(twoTo(top + extra), kMinusOne),
                                  sum(twoTo(top + extra), kOne), product(d, twoTo(extra)),
@@ -109,7 +109,7 @@ TEST(WideDivision, EstimateOfTwoToThe64) {
 // down, with random words below it.
 TEST(WideDivision, AddBack) {
   oracle::ValueGenerator gen(0x6164646261636bULL);
-  for (std::size_t dn : {5, 6, 7, 8, 9, 17, 33, 64}) {
+  for (std::size_t dn : {5u, 6u, 7u, 8u, 9u, 17u, 33u, 64u}) {
     std::size_t t = (dn + 1) / 2;
     long normalisingShift = dn % 2 == 1 ? 32 : 0;
     for (int round = 0; round < 6; ++round) {

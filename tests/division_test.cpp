@@ -106,7 +106,7 @@ TEST(Division, LongDivisionWindows) {
 // The add-back windows again at several sizes, where the multiply-and-
 // subtract borrow runs through more limbs; checked against GMP.
 TEST(Division, AddBackAcrossSizes) {
-  for (std::size_t extra : {0, 1, 3, 7}) {
+  for (std::size_t extra : {0u, 1u, 3u, 7u}) {
     BigInt d = oracle::powerOfTwo(95 + 32 * extra) + one;
     for (const BigInt& n :
          {oracle::powerOfTwo(127 + 32 * extra) - oracle::powerOfTwo(95 + 32 * extra),

@@ -120,7 +120,7 @@ TEST_F(GcdLarge, RandomOperandsOfEqualAndNearLengths) {
 
 TEST_F(GcdLarge, OperandsOfVeryDifferentLengths) {
   std::vector<Pair> pairs;
-  for (std::size_t n : {3, 13, 40, 200}) {
+  for (std::size_t n : {3u, 13u, 40u, 200u}) {
     pairs.emplace_back(uniform(n), uniform(2 * n));
     pairs.emplace_back(uniform(n), uniform(5 * n + 3));
   }
@@ -154,9 +154,9 @@ Pair withQuotients(const std::vector<Mpz>& quotients, const Mpz& last, const Mpz
 
 TEST_F(GcdLarge, LargeQuotientsAnywhereInTheSequence) {
   std::vector<Pair> pairs;
-  for (std::size_t steps : {40, 300, 2000}) {
+  for (std::size_t steps : {40u, 300u, 2000u}) {
     for (std::size_t where : {std::size_t{0}, steps / 4, steps / 2, steps - 1}) {
-      for (std::size_t bigLimbs : {2, 9, 40}) {
+      for (std::size_t bigLimbs : {2u, 9u, 40u}) {
         std::vector<Mpz> quotients;
         for (std::size_t i = 0; i < steps; ++i) {
           quotients.push_back(i == where ? uniform(bigLimbs)
@@ -171,7 +171,7 @@ TEST_F(GcdLarge, LargeQuotientsAnywhereInTheSequence) {
 
 TEST_F(GcdLarge, LargeCommonFactors) {
   std::vector<Pair> pairs;
-  for (std::size_t n : {4, 16, 60, 150}) {
+  for (std::size_t n : {4u, 16u, 60u, 150u}) {
     Mpz g = uniform(n);
     pairs.emplace_back(product(g, uniform(n / 2 + 1)), product(g, uniform(n / 2 + 1)));
     pairs.emplace_back(product(g, uniform(3)), product(g, uniform(n)));
@@ -182,7 +182,7 @@ TEST_F(GcdLarge, LargeCommonFactors) {
 
 TEST_F(GcdLarge, ExactMultiplesAndEqualValues) {
   std::vector<Pair> pairs;
-  for (std::size_t n : {5, 20, 90, 200}) {
+  for (std::size_t n : {5u, 20u, 90u, 200u}) {
     Mpz b = uniform(n);
     pairs.emplace_back(product(b, uniform(1)), b);
     pairs.emplace_back(product(b, uniform(n)), b);
@@ -194,12 +194,13 @@ TEST_F(GcdLarge, ExactMultiplesAndEqualValues) {
 
 TEST_F(GcdLarge, PowersOfTwoTimesOddParts) {
   std::vector<Pair> pairs;
-  for (std::size_t n : {6, 30, 120}) {
+  for (std::size_t n : {6u, 30u, 120u}) {
     Mpz odd = uniform(n);
     mpz_setbit(odd.get(), 0);
+    auto bits = static_cast<long>(32 * n);
     pairs.emplace_back(shifted(odd, 37), shifted(uniform(n), 3));
-    pairs.emplace_back(shifted(odd, 32 * n + 5), shifted(odd, 64));
-    pairs.emplace_back(shifted(Mpz(1), 32 * n), shifted(Mpz(3), 32 * n - 7));
+    pairs.emplace_back(shifted(odd, bits + 5), shifted(odd, 64));
+    pairs.emplace_back(shifted(Mpz(1), bits), shifted(Mpz(3), bits - 7));
   }
   expectAgreement(pairs, "powers of two");
 }
@@ -210,13 +211,13 @@ TEST_F(GcdLarge, AllOnesAndZeroLimbsInside) {
   for (auto [i, j] : {std::pair{12ul, 18ul}, {60ul, 45ul}, {128ul, 96ul}, {210ul, 211ul}}) {
     pairs.emplace_back(allOnes(32 * i), allOnes(32 * j));
   }
-  for (std::size_t n : {8, 40, 160}) {
+  for (std::size_t n : {8u, 40u, 160u}) {
     std::vector<uint32_t> limbs(n);
     for (std::size_t k = 0; k < n; ++k) limbs[k] = k % 3 == 1 ? 0 : gen_.nonZeroLimb();
     Mpz a, b = uniform(n);
     mpz_import(a.get(), n, -1, sizeof(uint32_t), 0, 0, limbs.data());
     pairs.emplace_back(a, b);
-    pairs.emplace_back(a, product(b, shifted(Mpz(1), 32 * n)));
+    pairs.emplace_back(a, product(b, shifted(Mpz(1), static_cast<long>(32 * n))));
   }
   expectAgreement(pairs, "all ones, zero limbs");
 }
@@ -236,7 +237,7 @@ TEST_F(GcdLarge, AtTheLibraryThreshold) {
 // Long operands through gcd, at the library's thresholds.
 TEST_F(GcdLarge, LongOperands) {
   std::vector<Pair> pairs;
-  for (std::size_t n : {10'000, 40'000}) {
+  for (std::size_t n : {10'000u, 40'000u}) {
     Mpz g = uniform(n / 4);
     pairs.emplace_back(uniform(n), uniform(n));
     pairs.emplace_back(product(g, uniform(3 * n / 4)), product(g, uniform(3 * n / 4)));
@@ -249,7 +250,7 @@ TEST_F(GcdLarge, LongOperands) {
 // only there): gcd itself on operands of up to 10^5 limbs.
 TEST_F(GcdLarge, LongRunUpToTenToTheFiveLimbs) {
   std::vector<Pair> pairs;
-  for (std::size_t n : {3'000, 10'000, 30'000, 100'000}) {
+  for (std::size_t n : {3'000u, 10'000u, 30'000u, 100'000u}) {
     Mpz g = uniform(n / 3);
     pairs.emplace_back(uniform(n), uniform(n));
     pairs.emplace_back(product(g, uniform(n - n / 3)), product(g, uniform(n - n / 3)));

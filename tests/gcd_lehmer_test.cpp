@@ -86,7 +86,9 @@ TEST_F(GcdWide, PowersOfTwoTimesOddValues) {
   std::vector<Pair> pairs;
   for (int i = 0; i < 300; ++i) {
     Mpz g = odd(limbsUpTo(10));
-    auto side = [&] { return shifted(product(g, odd(limbsUpTo(20))), gen_.below(300)); };
+    auto side = [&] {
+      return shifted(product(g, odd(limbsUpTo(20))), static_cast<long>(gen_.below(300)));
+    };
     pairs.emplace_back(side(), side());
     pairs.emplace_back(twoTo(gen_.below(2000)), side());
   }
@@ -162,8 +164,8 @@ TEST_F(GcdWide, LeadingWordsThatAgree) {
     Mpz top = magnitude(2);
     unsigned long low = 32 * (limbs - 2);
     Mpz ones = plus(twoTo(low), -1);
-    Mpz zeros = shifted(top, low);
-    Mpz nudged = shifted(plus(top, static_cast<long>(gen_.below(3))), low);
+    Mpz zeros = shifted(top, static_cast<long>(low));
+    Mpz nudged = shifted(plus(top, static_cast<long>(gen_.below(3))), static_cast<long>(low));
     pairs.emplace_back(sum(zeros, ones), zeros);
     pairs.emplace_back(sum(nudged, ones), sum(zeros, magnitude(limbs - 3)));
     pairs.emplace_back(magnitude(limbs), plus(zeros, 1));

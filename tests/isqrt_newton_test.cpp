@@ -86,7 +86,7 @@ TEST(Isqrt, SquaresAndTheirNeighbours) {
 // margin of 2^-16 around an integer, on either side of it.
 TEST(Isqrt, RootsNearAnInteger) {
   oracle::ValueGenerator gen(0x5159);
-  for (std::size_t limbs : {40, 41, 80, 1000, 1001, 2200, 2201, 36000, 36001, 199, 19}) {
+  for (std::size_t limbs : {40u, 41u, 80u, 1000u, 1001u, 2200u, 2201u, 36000u, 36001u, 199u, 19u}) {
     Mpz s = randomOf(gen, (limbs + 1) / 2);
     for (int shift : {8, 15, 16, 17, 24, 40}) {
       Mpz step;  // about 2s·2^-shift

@@ -361,8 +361,8 @@ TEST_P(Kernels, BinaryGcdOfOddDoubleWordsMatchesEuclid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryImplementation, Kernels, testing::ValuesIn(implementations()),
-                         [](const testing::TestParamInfo<Implementation>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Implementation>& test) {
+                           return std::string(test.param.name);
                          });
 
 // The kernels with one implementation, over the same kind of table.

@@ -144,8 +144,8 @@ TEST(Multiply, LongProductsAtTheSplitPointsMatchTheReference) {
     for (int round = 0; round < 4; ++round) {
       BigInt x = gen.magnitude(shape.x), y = gen.magnitude(shape.y);
       if (round == 0) {
-        x = oracle::powerOfTwo(32 * static_cast<int64_t>(shape.x)) - one;
-        y = oracle::powerOfTwo(32 * static_cast<int64_t>(shape.y)) - one;
+        x = oracle::powerOfTwo(32 * shape.x) - one;
+        y = oracle::powerOfTwo(32 * shape.y) - one;
       }
       if (round == 1) y = -y;
       BigInt p = x * y, q = y * x;

@@ -157,7 +157,7 @@ TEST(MultiplyLarge, TransformPiecesAndLengths) {
   }
   std::size_t t = magnitude::kTransformWords;
   for (std::size_t m : {2 * t, 2 * t + 7, 3 * t}) {
-    for (std::size_t factor : {3, 7, 20}) {
+    for (std::size_t factor : {3u, 7u, 20u}) {
       BigInt x = shaped(gen, factor * m + 3, Shape::kRandom);
       BigInt y = shaped(gen, m, Shape::kAllOnes);
       EXPECT_TRUE(productMatches(x, y)) << factor * m + 3 << " by " << m << " limbs";
@@ -186,7 +186,7 @@ TEST(MultiplyLarge, SignsOfLongProducts) {
 // A few sizes of the everyday range of the methods, up to 10^5 limbs.
 TEST(MultiplyLarge, LargeSizes) {
   oracle::ValueGenerator gen(6);
-  for (std::size_t n : {1000, 3000, 10000, 30000, 100000}) {
+  for (std::size_t n : {1000u, 3000u, 10000u, 30000u, 100000u}) {
     BigInt x = shaped(gen, n, Shape::kRandom), y = shaped(gen, n, Shape::kRandom);
     EXPECT_TRUE(productMatches(x, y)) << n << " limbs";
     EXPECT_TRUE(productMatches(x, x)) << n << " limbs squared";
@@ -237,8 +237,8 @@ std::vector<uint32_t> wordsOf(const BigInt& x, std::size_t words) {
 // whole; the shapes that carry all the way round.
 TEST(MultiplyLarge, WrapAroundProducts) {
   oracle::ValueGenerator gen(7);
-  for (std::size_t least :
-       {1, 2, 3, 5, 8, 17, 63, 64, 65, 100, 257, 1000, 1023, 1025, 2 * 2801, 8191, 20001}) {
+  for (std::size_t least : {1u, 2u, 3u, 5u, 8u, 17u, 63u, 64u, 65u, 100u, 257u, 1000u, 1023u, 1025u,
+                            2u * 2801u, 8191u, 20001u}) {
     magnitude::WrapProduct wrap(least);
     std::size_t n = wrap.words();
     ASSERT_GE(n, least);
@@ -262,7 +262,7 @@ TEST(MultiplyLarge, WrapAroundProducts) {
 // new one replaces it.
 TEST(MultiplyLarge, WrapAroundProductsByPreparedOperand) {
   oracle::ValueGenerator gen(8);
-  for (std::size_t least : {3, 130, 3001}) {
+  for (std::size_t least : {3u, 130u, 3001u}) {
     magnitude::WrapProduct wrap(least);
     std::size_t n = wrap.words();
     for (Shape sy : {Shape::kRandom, Shape::kAllOnes}) {
@@ -282,7 +282,7 @@ TEST(MultiplyLarge, WrapAroundProductsByPreparedOperand) {
 // Sums modulo B^n - 1, with the carry round the top and a long addend.
 TEST(MultiplyLarge, WrappedSums) {
   oracle::ValueGenerator gen(9);
-  for (std::size_t n : {1, 2, 5}) {
+  for (std::size_t n : {1u, 2u, 5u}) {
     for (std::size_t xn : {std::size_t{1}, n, n + 1, 3 * n + 2}) {
       for (Shape s : {Shape::kRandom, Shape::kAllOnes}) {
         BigInt r0 = shaped(gen, 2 * n, s), x = shaped(gen, 2 * xn, s);

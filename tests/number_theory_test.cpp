@@ -132,7 +132,7 @@ TEST(GcdExt, CommonFactorsAndMultiples) {
 }
 
 TEST(GcdExt, ConsecutiveFibonacciNumbersTakeTheLongestEuclid) {
-  for (uint64_t n : {10, 93, 94, 200, 1000, 5000}) {
+  for (uint64_t n : {10u, 93u, 94u, 200u, 1000u, 5000u}) {
     expectGcdExt(bigints::fibonacci(n + 1), bigints::fibonacci(n));
     expectGcdExt(bigints::fibonacci(n), -bigints::fibonacci(n + 1));
   }
@@ -163,7 +163,7 @@ TEST(InvMod, ZeroModulusRaises) {
 TEST(Jacobi, AgainstGmp) {
   std::vector<BigInt> values = edgeValues();
   bigints::oracle::ValueGenerator gen(0x1ac0);
-  for (std::size_t n : {1, 2, 3, 5, 17, 60}) {
+  for (std::size_t n : {1u, 2u, 3u, 5u, 17u, 60u}) {
     for (int i = 0; i < 6; ++i) {
       values.push_back(gen.magnitude(n));
       values.push_back(-gen.magnitude(n));

@@ -58,7 +58,7 @@ TEST(Pow, MatchesGmp) {
 TEST(PowMod, MatchesGmpForOddAndEvenModuli) {
   oracle::ValueGenerator gen(0xA2, 128);
   const std::size_t sizes[] = {1, 2, 3, 4, 5, 8, 16, 17, 32, 33, 64, 128};
-  for (int i = 0; i < 600; ++i) {
+  for (std::size_t i = 0; i < 600; ++i) {
     std::size_t limbs = sizes[i % std::size(sizes)];
     BigInt modulus = gen.magnitude(limbs);
     if (gen.coin()) modulus.limbs.data()[0] |= 1;
@@ -84,7 +84,7 @@ TEST(PowMod, MatchesGmpForOddAndEvenModuli) {
 TEST(PowMod, EvenModuliOfEveryPowerOfTwo) {
   oracle::ValueGenerator gen(0xA3, 128);
   for (int64_t k : {1, 2, 3, 31, 32, 33, 63, 64, 65, 66, 200, 700}) {
-    for (std::size_t oddLimbs : {0, 1, 3, 16, 40}) {
+    for (std::size_t oddLimbs : {0u, 1u, 3u, 16u, 40u}) {
       BigInt odd = oddLimbs == 0 ? one : gen.magnitude(oddLimbs);
       odd.limbs.data()[0] |= 1;
       BigInt modulus = shl(odd, k);

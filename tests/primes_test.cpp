@@ -47,7 +47,7 @@ TEST(NextPrime, ValuesNearPowersOfTwoAndLimbEdges) {
 
 TEST(NextPrime, RandomValues) {
   bigints::oracle::ValueGenerator gen(0x9713);
-  for (std::size_t limbs : {1, 2, 3, 5, 10, 20}) {
+  for (std::size_t limbs : {1u, 2u, 3u, 5u, 10u, 20u}) {
     for (int i = 0; i < 5; ++i) expectNeighbours(gen.magnitude(limbs));
   }
 }

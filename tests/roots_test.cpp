@@ -60,7 +60,7 @@ TEST(Root, EveryDegreeOnEdgeValues) {
                                 (1_big << 64) - 1,
                                 (1_big << 64) + 1,
                                 1_big << 127};
-  for (uint64_t n : {1, 2, 3, 4, 5, 7, 31, 32, 63, 64, 65, 127, 128, 200}) {
+  for (uint64_t n : {1u, 2u, 3u, 4u, 5u, 7u, 31u, 32u, 63u, 64u, 65u, 127u, 128u, 200u}) {
     for (const BigInt& v : values) {
       expectRoot(v, n);
       if (n % 2 == 1) expectRoot(-v, n);
@@ -74,7 +74,7 @@ TEST(Root, RandomValuesAndPowersOfEveryLength) {
   for (std::size_t limbs :
        std::vector<std::size_t>{1, 2, 3, 5, 9, 20, 64, 130, t - 1, t + 1, 2 * t + 3}) {
     if (limbs > 20000) continue;
-    for (uint64_t n : {2, 3, 4, 5, 6, 7, 13, 100}) {
+    for (uint64_t n : {2u, 3u, 4u, 5u, 6u, 7u, 13u, 100u}) {
       BigInt x = gen.magnitude(limbs);
       for (const BigInt& v : valuesNear(x, n)) {
         expectRoot(v, n);
@@ -147,8 +147,8 @@ TEST(PerfectPowers, AgainstGmp) {
   bigints::oracle::ValueGenerator gen(0x9e7f);
   std::vector<BigInt> values;
   for (int v = -70; v <= 1100; ++v) values.push_back(bigints::initBigInt(v));
-  for (uint64_t e : {2, 3, 4, 5, 6, 7, 9, 11, 15, 31, 64}) {
-    for (std::size_t limbs : {1, 2, 3, 8}) {
+  for (uint64_t e : {2u, 3u, 4u, 5u, 6u, 7u, 9u, 11u, 15u, 31u, 64u}) {
+    for (std::size_t limbs : {1u, 2u, 3u, 8u}) {
       BigInt base = gen.magnitude(limbs);
       BigInt p = bigints::pow(base, e);
       for (const BigInt& v : {p, p + 1, p - 1, -p, 2 * p, bigints::pow(2_big, e * 3 + 1)}) {

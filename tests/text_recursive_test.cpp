@@ -110,7 +110,7 @@ TEST(DivideAndConquerText, EveryBaseEveryShapeWithLoweredThresholds) {
       {2, 3, 3},
       {3, 5, 8},
   };
-  for (std::size_t n : {1, 2, 3, 5, 8, 13, 21, 40, 41, 64}) {
+  for (std::size_t n : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 40u, 41u, 64u}) {
     for (const BigInt& a : shapesOf(n, engine)) {
       for (int64_t base : everyBase()) {
         for (const auto& thresholds : lowered) expectText(a, base, thresholds);
@@ -179,7 +179,7 @@ TEST(DivideAndConquerText, BadBaseOfALongValueIsTheSameDefect) {
 
 TEST(DivideAndConquerParse, EveryBaseEveryShape) {
   std::mt19937_64 engine(0xB16);
-  for (std::size_t n : {1, 2, 5, 13, 40, 41, 42, 90, 300}) {
+  for (std::size_t n : {1u, 2u, 5u, 13u, 40u, 41u, 42u, 90u, 300u}) {
     for (const BigInt& a : shapesOf(n, engine)) {
       for (int64_t base : everyBase()) expectParse(Mpz(a).str(static_cast<int>(base)), base);
     }

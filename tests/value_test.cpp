@@ -126,7 +126,7 @@ BigInt valueOfLimbs(std::size_t n) {
 }
 
 TEST(ValueSemantics, ACopyIsIndependent) {
-  for (std::size_t n : {2, 12}) {
+  for (std::size_t n : {2u, 12u}) {
     BigInt original = valueOfLimbs(n);
     BigInt copy = original;
     copy.limbs.data()[0] = 0xDEAD;
@@ -156,7 +156,7 @@ TEST(ValueSemantics, CopyAssignmentReusesStorageThatIsLargeEnough) {
 }
 
 TEST(ValueSemantics, SelfAssignmentChangesNothing) {
-  for (std::size_t n : {2, 12}) {
+  for (std::size_t n : {2u, 12u}) {
     BigInt a = valueOfLimbs(n);
     Limbs before = limbsOf(a);
     BigInt& alias = a;
@@ -167,7 +167,7 @@ TEST(ValueSemantics, SelfAssignmentChangesNothing) {
 }
 
 TEST(ValueSemantics, AMoveHandsOverTheValueAndLeavesTheSourceEmpty) {
-  for (std::size_t n : {2, 12}) {
+  for (std::size_t n : {2u, 12u}) {
     BigInt source = valueOfLimbs(n);
     Limbs expected = limbsOf(source);
     BigInt moved(std::move(source));

@@ -306,7 +306,7 @@ bool exceedsSquare(const BigInt& u, int64_t k, const BigInt& q) {
   int64_t d = eu + k - 2 * eq;                       // whether ut·2^d >= bound
   if (d < 0) return false;
   if (d >= 66) return true;  // ut >= 1
-  return (DoubleWord{ut} << d) >= bound;
+  return (DoubleWord{ut} << static_cast<int>(d)) >= bound;
 }
 
 // s := floor(sqrt(a)), r := a - s², for 2^(2m - 2) <= a < 2^(2m); r is

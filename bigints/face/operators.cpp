@@ -419,13 +419,13 @@ BigInt literals::operator""_big(const char* text) {
   }
   // A character that is no digit is reported at its place in the literal as
   // written, prefix and separators included.
-  std::string digits;
+  std::string digitText;
   for (std::size_t i = first; i < literal.size(); ++i) {
     if (literal[i] == '\'') continue;
     if (!magnitude::isDigitOf(literal[i], base)) magnitude::rejectCharacter(literal[i], i, base);
-    digits.push_back(literal[i]);
+    digitText.push_back(literal[i]);
   }
-  return initBigInt(digits, base);
+  return initBigInt(digitText, base);
 }
 
 // FNV-1a over the significant limbs; a negative value's hash is inverted.

@@ -47,25 +47,25 @@ std::ostream& operator<<(std::ostream& out, const BigInt& a) {
   int64_t base = streamBase(flags);
   if (base == 0) base = 10;
   bool negative = a.negative && !isZero(a);
-  std::string digits = toString(a, base);
-  if (negative) digits.erase(0, 1);
+  std::string digitText = toString(a, base);
+  if (negative) digitText.erase(0, 1);
   bool upper = (flags & std::ios_base::uppercase) != 0;
   if (upper) {
-    for (char& c : digits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : digitText) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   std::string prefix = negative ? "-" : (flags & std::ios_base::showpos) != 0 ? "+" : "";
   if ((flags & std::ios_base::showbase) != 0 && !isZero(a)) {
     if (base == 16) prefix += upper ? "0X" : "0x";
-    if (base == 8) digits.insert(0, 1, '0');  // a digit, as for the built-in types
+    if (base == 8) digitText.insert(0, 1, '0');  // a digit, as for the built-in types
   }
-  std::size_t length = prefix.size() + digits.size();
+  std::size_t length = prefix.size() + digitText.size();
   auto width = static_cast<std::size_t>(out.width() > 0 ? out.width() : 0);
   std::string padding(width > length ? width - length : 0, out.fill());
   std::string text;
   switch (flags & std::ios_base::adjustfield) {
-    case std::ios_base::left: text = prefix + digits + padding; break;
-    case std::ios_base::internal: text = prefix + padding + digits; break;
-    default: text = padding + prefix + digits; break;
+    case std::ios_base::left: text = prefix + digitText + padding; break;
+    case std::ios_base::internal: text = prefix + padding + digitText; break;
+    default: text = padding + prefix + digitText; break;
   }
   out.width(0);
   return out.write(text.data(), static_cast<std::streamsize>(text.size()));

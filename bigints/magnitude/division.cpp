@@ -152,12 +152,12 @@ constexpr std::size_t wordsOfLimbs(std::size_t limbs) { return (limbs + 1) / 2; 
 
 // The digit steps on their own, the base case of the divide-and-conquer
 // division (division_large.h).
-void magnitude::schoolbookDivision(Limb* digits, Limb* work, std::size_t k, const Limb* dnorm,
+void magnitude::schoolbookDivision(Limb* quotient, Limb* work, std::size_t k, const Limb* dnorm,
                                    std::size_t t) {
   if (t == 1) {
-    divideBySingleWord(digits, work, k, loadPair(dnorm));
+    divideBySingleWord(quotient, work, k, loadPair(dnorm));
   } else {
-    divideByWords(digits, work, k, dnorm, t);
+    divideByWords(quotient, work, k, dnorm, t);
   }
 }
 
@@ -179,11 +179,11 @@ void magnitude::divideSmall(LimbVector* quot, LimbVector& rem, const Limb* n, st
   DoubleWord r;
   if (v1 == 0 && quot == nullptr) {
     // The remainder alone: the words of n are read where they are.
-    Word rem = 0;
+    Word partial = 0;
     for (std::size_t i = (nn + 1) / 2; i-- > 0;) {
-      static_cast<void>(detail::divWW(rem, detail::wordAt(n, nn, i), v0, rem));
+      static_cast<void>(detail::divWW(partial, detail::wordAt(n, nn, i), v0, partial));
     }
-    r = rem;
+    r = partial;
   } else if (v1 == 0) {
     Limb u[detail::kSmallDividendLimbs];
     std::size_t m = kernels::copyToWords(u, n, nn);

@@ -460,12 +460,14 @@ void magnitude::divideRecursively(LimbVector* quot, LimbVector& rem, const uint3
   magnitude::Windows windows = magnitude::setUpWindows(work, divisor, {n, nLimbs}, {d, dLimbs});
   auto shift = static_cast<int>(windows.shift);
   std::size_t digitWords = windows.digits;
-  Limb* digits = ownQuotient;
+  Limb* quotientDigits = ownQuotient;
   if (quot != nullptr) {
     quot->resizeForOverwrite(2 * digitWords);
-    digits = quot->data();
+    quotientDigits = quot->data();
   }
-  auto blockDigits = [&](std::size_t j) { return quot != nullptr ? words(digits, j) : digits; };
+  auto blockDigits = [&](std::size_t j) {
+    return quot != nullptr ? words(quotientDigits, j) : quotientDigits;
+  };
 
   // Blocks of `size` quotient words from the top, the odd-sized one first.
   auto eachBlock = [&](std::size_t size, auto&& divideBlock) {
@@ -492,7 +494,8 @@ void magnitude::divideRecursively(LimbVector* quot, LimbVector& rem, const uint3
   // bits are zero, and it fits d's limbs.
   auto limbShift = static_cast<std::size_t>(shift / detail::kLimbBits);
   rem.resizeForOverwrite(dLimbs);
-  kernels::shrLU(rem.data(), work + limbShift, dLimbs, shift % detail::kLimbBits);
+  kernels::shrLU(rem.data(), work + limbShift, dLimbs,
+                 static_cast<unsigned>(shift % detail::kLimbBits));
 }
 
 }  // namespace bigints

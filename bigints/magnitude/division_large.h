@@ -69,7 +69,7 @@ void divideRecursively(LimbVector* quot, LimbVector& rem, const uint32_t* n, std
 // The schoolbook digit steps of the long division (division.cpp), on words
 // held as limb pairs: divides work[0 .. k+t) by the normalised dnorm[0..t) (top bit
 // set), t >= 1, where the top t words of work are below dnorm. The k
-// quotient words go to digits as limb pairs, the remainder to work[0..t);
+// quotient words go to quotient as limb pairs, the remainder to work[0..t);
 // the words above it are left stale.
 // x := B^(2l) / b to within a few units (B = 2^64), for b[0..l) of l >= 1
 // words whose top bit is set: l + 1 words, in (B^l, 2·B^l] give or take
@@ -78,7 +78,7 @@ void divideRecursively(LimbVector* quot, LimbVector& rem, const uint32_t* n, std
 // of the division by a reciprocal, which the text of long values shares.
 void reciprocalWords(LimbVector& x, const Limb* b, std::size_t l);
 
-void schoolbookDivision(uint32_t* digits, uint32_t* work, std::size_t k, const uint32_t* dnorm,
+void schoolbookDivision(uint32_t* quotient, uint32_t* work, std::size_t k, const uint32_t* dnorm,
                         std::size_t t);
 
 }  // namespace bigints::magnitude

@@ -430,7 +430,7 @@ bool lehmerStep(LimbVector& x, LimbVector& y, std::size_t s, CofactorMatrix* m) 
   int64_t h = std::max<int64_t>(0, std::max(bitLengthOf(x), bitLengthOf(y)) - 128);
   int64_t exponent = 32 * static_cast<int64_t>(s) - h;
   if (exponent > 126) return false;  // t would leave the parts no room
-  u128 t = u128{1} << std::max<int64_t>(0, exponent);
+  u128 t = u128{1} << static_cast<int>(std::max<int64_t>(0, exponent));
   WordMatrix n = leadingSteps(bitsFrom(x, h), bitsFrom(y, h), t);
   if (!n.stepped) return false;
   applyInverse(x, y, n);

@@ -105,8 +105,8 @@ Plan choosePlan(std::size_t xn, std::size_t yn, bool square) {
       if (pieceWords == 0) continue;
       std::size_t pieces = (xn + pieceWords - 1) / pieceWords;
       if (square && pieces > 1) continue;
-      double cost = static_cast<double>(primes * (2 * pieces + (square ? 0 : 1))) *
-                    static_cast<double>(n) * k;
+      auto transforms = static_cast<std::size_t>(primes) * (2 * pieces + (square ? 0 : 1));
+      double cost = static_cast<double>(transforms) * static_cast<double>(n) * k;
       if (best.k == 0 || cost < bestCost) {
         best = Plan{primes, k, bits, pieceWords};
         bestCost = cost;
@@ -123,7 +123,8 @@ DoubleWord bitsAt(const Limb* x, std::size_t n, std::size_t bit, int bits) {
   unsigned s = bit % 64;
   auto word = [x, n](std::size_t i) { return i < n ? kernels::loadPair(x + 2 * i) : Word{0}; };
   DoubleWord v = (DoubleWord{word(q + 1)} << 64) | word(q);
-  if (s != 0) v = (v >> s) | (DoubleWord{word(q + 2)} << (128 - s));
+  if (s != 0)
+    v = (v >> static_cast<int>(s)) | (DoubleWord{word(q + 2)} << static_cast<int>(128 - s));
   if (bits < 128) v &= (DoubleWord{1} << bits) - 1;
   return v;
 }

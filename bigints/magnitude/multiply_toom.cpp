@@ -126,8 +126,8 @@ struct Parts {
   const Limb* x1;
   const Limb* x2;
   std::size_t k, topWords;
-  Parts(const Limb* x, std::size_t n, std::size_t k)
-      : x0(x), x1(words(x, k)), x2(words(x, 2 * k)), k(k), topWords(n - 2 * k) {}
+  Parts(const Limb* x, std::size_t n, std::size_t cut)
+      : x0(x), x1(words(x, cut)), x2(words(x, 2 * cut)), k(cut), topWords(n - 2 * cut) {}
 };
 
 // e[0..k+1) = x0 + x2, the top part taken as zero above its words.

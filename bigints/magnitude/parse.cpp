@@ -66,18 +66,17 @@ void magnitude::fromText(LimbVector& out, std::string_view digitText, int64_t ba
   magnitude::normalize(out);
 }
 
-void magnitude::readDigitWords(LimbVector& out, std::string_view digits, int64_t base) {
+void magnitude::readDigitWords(LimbVector& out, std::string_view text, int64_t base) {
   auto b = static_cast<uint32_t>(base);
   auto chunk = static_cast<std::size_t>(sizes[base]);
   std::size_t step = 2 * chunk;
   Word power = Word{powerOfLimb(b, chunk)} * powerOfLimb(b, chunk);
-  out.resizeForOverwrite(2 * (digits.size() / step + 1));  // base^step < 2^64
+  out.resizeForOverwrite(2 * (text.size() / step + 1));  // base^step < 2^64
   Limb* w = out.data();
   std::size_t words = 0;
-  std::size_t first = digits.size() % step == 0 ? step : digits.size() % step;
-  for (std::size_t start = 0, size = first; start < digits.size(); start += size, size = step) {
-    Word top =
-        kernels::mulAddVWW(w, w, words, power, wordChunkValue(digits.data() + start, size, b));
+  std::size_t first = text.size() % step == 0 ? step : text.size() % step;
+  for (std::size_t start = 0, size = first; start < text.size(); start += size, size = step) {
+    Word top = kernels::mulAddVWW(w, w, words, power, wordChunkValue(text.data() + start, size, b));
     if (top != 0) kernels::storePair(w + 2 * words++, top);
   }
   if (words == 0) w[0] = 0;

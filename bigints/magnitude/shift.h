@@ -29,7 +29,8 @@ static_assert(LimbVector::kInlineLimbs >= 8, "a small left shift writes eight li
 // The limb count of (hi·2^64 + lo)·2^y: its significant bits in limbs, and
 // the one limb of zero for a zero value, whatever y is.
 inline std::size_t shiftedLimbs(Word hi, Word lo, unsigned y) {
-  std::size_t bits = hi != 0 ? 128 - std::countl_zero(hi) : lo != 0 ? 64 - std::countl_zero(lo) : 0;
+  int significant = hi != 0 ? 128 - std::countl_zero(hi) : lo != 0 ? 64 - std::countl_zero(lo) : 0;
+  auto bits = static_cast<std::size_t>(significant);
   return bits == 0 ? 1 : (bits + y + 31) / 32;
 }
 

@@ -28,10 +28,10 @@ std::string powerOfTwoText(const Limb* x, std::size_t n, bool negative, int64_t 
 // a power of two; not normalised (zero limbs on top for leading zeros).
 void readPowerOfTwoDigits(LimbVector& limbs, std::string_view text, int64_t base);
 
-// out := the value of digits, valid digits of a base that is not a power of
+// out := the value of text, valid digits of a base that is not a power of
 // two, normalised: chunks of 2·sizes[base] digits, one word each, multiplied
 // in (parse.cpp).
-void readDigitWords(LimbVector& out, std::string_view digits, int64_t base);
+void readDigitWords(LimbVector& out, std::string_view text, int64_t base);
 
 // Path B: appends the digits of x[0..n) to out, size digits per chunk,
 // least significant first, zeros above the top digit included.

@@ -27,7 +27,7 @@ namespace {
 
 constexpr auto kHexPairs = [] {
   std::array<char, 512> pairs{};
-  for (int i = 0; i < 256; ++i) {
+  for (std::size_t i = 0; i < 256; ++i) {
     pairs[2 * i] = kDigitAlphabet[i >> 4];
     pairs[2 * i + 1] = kDigitAlphabet[i & 15];
   }

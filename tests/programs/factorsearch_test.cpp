@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // The gcd is |n| for a negative n, the trivial factor,
                       // which is no factor.
                       Search{"-21", std::nullopt, 1}, Search{"-8051", "97", 3}),
-    [](const auto& info) {
-      std::string digits = info.param.n;
+    [](const auto& test) {
+      std::string digits = test.param.n;
       if (digits[0] == '-') return "nMinus" + digits.substr(1);
       return "n" + digits;
     });

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "FullDevice", Output::kFullDevice, 1,
                           "Error: cannot write to standard output: No space left on device\n"},
                       Unwritable{"BrokenPipe", Output::kBrokenPipe, 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Under a limit of address space barely above what the loader needs, a
 // program either runs, or fails as its runtime says ("out of memory", status
