@@ -325,7 +325,9 @@ TEST_F(Parallel, AFailedAllocationInATaskReachesTheCaller) {
     }
     // Without the engine there are no tasks, and a product may take all
     // its blocks from the library's cache of freed ones: nothing to fail.
-    if (kHaveEngine) EXPECT_GT(failures, 0) << p.name;
+    if (kHaveEngine) {
+      EXPECT_GT(failures, 0) << p.name;
+    }
     offMainThread += failuresOffMainThread.load();
   }
   // Which allocations fall to the workers depends on the scheduling; that
