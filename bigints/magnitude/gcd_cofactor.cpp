@@ -47,18 +47,6 @@ Magnitude view(const LimbVector& x) { return {x.data(), x.size()}; }
 
 bool isZeroValue(const LimbVector& x) { return x.size() == 1 && x.data()[0] == 0; }
 
-LimbVector times(const LimbVector& x, const LimbVector& y) {
-  LimbVector r;
-  multiplyBySize(r, view(x), view(y));
-  return r;
-}
-
-LimbVector plus(const LimbVector& x, const LimbVector& y) {
-  LimbVector r;
-  addBySize(r, view(x), view(y));
-  return r;
-}
-
 // (x, y) := the larger less q times the smaller, for x >= y > 0 or the
 // other way round, with q = floor(larger / smaller) (a Euclid step).
 void divisionStep(LimbVector& x, LimbVector& y, CofactorRow& row) {
@@ -69,9 +57,9 @@ void divisionStep(LimbVector& x, LimbVector& y, CofactorRow& row) {
   divRemBySize(&q, r, view(big), view(small));
   big = std::move(r);
   if (onX) {  // row·[1 q; 0 1]
-    row.q = plus(row.q, times(q, row.p));
+    row.q = sum(row.q, product(q, row.p));
   } else {  // row·[1 0; q 1]
-    row.p = plus(row.p, times(q, row.q));
+    row.p = sum(row.p, product(q, row.q));
   }
 }
 

@@ -161,18 +161,6 @@ LimbVector withPower(const LimbVector& x, std::size_t s, bool add) {
   return result;
 }
 
-LimbVector product(const LimbVector& x, const LimbVector& y) {
-  LimbVector result;
-  multiplyBySize(result, view(x), view(y));
-  return result;
-}
-
-LimbVector sum(const LimbVector& x, const LimbVector& y) {
-  LimbVector result;
-  addBySize(result, view(x), view(y));
-  return result;
-}
-
 // x - y, for x >= y.
 LimbVector difference(const LimbVector& x, const LimbVector& y) {
   if (compare(view(x), view(y)) == 0) return LimbVector(0u);
@@ -570,6 +558,18 @@ bool reduceTopParts(LimbVector& a, LimbVector& b, std::size_t p, CofactorMatrix&
 }
 
 }  // namespace
+
+LimbVector product(const LimbVector& x, const LimbVector& y) {
+  LimbVector result;
+  multiplyBySize(result, view(x), view(y));
+  return result;
+}
+
+LimbVector sum(const LimbVector& x, const LimbVector& y) {
+  LimbVector result;
+  addBySize(result, view(x), view(y));
+  return result;
+}
 
 void gcdByHalfGcd(LimbVector& out, Magnitude a, Magnitude b, std::size_t gcdLimbs,
                   std::size_t baseLimbs) {

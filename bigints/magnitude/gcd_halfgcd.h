@@ -28,6 +28,11 @@ struct CofactorMatrix {
 struct CofactorRow {
   LimbVector p, q;
 };
+
+// The entries' arithmetic: x·y and x + y, fresh and normalised.
+LimbVector product(const LimbVector& x, const LimbVector& y);
+LimbVector sum(const LimbVector& x, const LimbVector& y);
+
 // One half-gcd reduction of (a, b) in place (nothing done when a or b is
 // below B^(floor(n/2) + 1), n the longer's limb count); row := row·M.
 // Returns whether a step was made.
