@@ -137,6 +137,15 @@ void byLimb(int rounds, std::size_t limbs) {
   auto a = std::make_shared<Operand>(randomHex(limbs, false));
   constexpr uint32_t k = kDivisorLimb;
   int reps = repsFor(static_cast<double>(limbs));
+  // GMP has one form for both rows: the quotient written in place.
+  auto gmpQuotient = [a, reps] {
+    mpz_t q;
+    mpz_init(q);
+    for (int i = 0; i < reps; ++i) mpz_tdiv_q_ui(q, a->gmp, k);
+    std::string text = hexOf(q);
+    mpz_clear(q);
+    return text;
+  };
   row(
       "quotient by one limb, " + std::to_string(limbs) + " limbs, in place (`mpz_tdiv_q_ui`)",
       rounds,
@@ -146,14 +155,7 @@ void byLimb(int rounds, std::size_t limbs) {
         for (int i = 0; i < reps; ++i) bigints::unsignedDivRem(q, r, a->big, k);
         return bigints::toString(q, 16);
       },
-      [a, reps] {
-        mpz_t q;
-        mpz_init(q);
-        for (int i = 0; i < reps; ++i) mpz_tdiv_q_ui(q, a->gmp, k);
-        std::string text = hexOf(q);
-        mpz_clear(q);
-        return text;
-      });
+      gmpQuotient);
   row(
       "`a / k` by one limb, " + std::to_string(limbs) + " limbs, value form (`mpz_tdiv_q_ui`)",
       rounds,
@@ -162,14 +164,7 @@ void byLimb(int rounds, std::size_t limbs) {
         for (int i = 0; i < reps; ++i) q = a->big / k;
         return bigints::toString(q, 16);
       },
-      [a, reps] {
-        mpz_t q;
-        mpz_init(q);
-        for (int i = 0; i < reps; ++i) mpz_tdiv_q_ui(q, a->gmp, k);
-        std::string text = hexOf(q);
-        mpz_clear(q);
-        return text;
-      });
+      gmpQuotient);
 }
 
 // a = 3·b + c with c < b: a quotient of one limb.
