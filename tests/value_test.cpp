@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <thread>
 #include <vector>
 
@@ -239,6 +242,26 @@ TEST(HeapBlocks, AReusedBlockGrowsWithZerosAndHoldsExactlyItsLimbs) {
     for (std::size_t i = 0; i + 1 < n; ++i) ASSERT_EQ(limbs[i], 0xFFFFFFFFu) << i;
   }
 }
+
+// A block too large for the cache goes back to the allocator each time it is
+// freed, and that is all: the first block the thread keeps registers the
+// cache's drain once, not on every later release, so a loop that frees such
+// a block on every iteration holds no memory and makes no system call for it.
+#ifdef __GLIBC__
+TEST(HeapBlocks, FreeingBlocksTooLargeToKeepHoldsNoMemory) {
+  const std::size_t n = std::size_t{1} << 18;  // 1 MiB of limbs
+  auto freeOne = [n] {
+    LimbVector v;
+    v.resize(n);
+    v[n - 1] = 1;
+  };
+  freeOne();
+  std::size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < 4000; ++i) freeOne();
+  std::size_t after = mallinfo2().uordblks;
+  EXPECT_LT(after, before + 4096) << "bytes held after the loop: " << (after - before);
+}
+#endif
 
 // Every thread keeps its own freed blocks, and values move between threads:
 // results made and freed on several threads at once, some freed on another

@@ -215,7 +215,7 @@ void drainMainThreadCache() noexcept {
 // for the registration's memory (which, failing before main, would end the
 // process), and a registration that fails leaves the thread uncached.
 [[gnu::noinline]] bool startCaching() {
-  if (blockCache.state == CacheState::kDrained) return false;
+  if (blockCache.state != CacheState::kUnused) return blockCache.state == CacheState::kInUse;
   if (isMainThread()) {
     if (std::atexit(drainMainThreadCache) != 0) return false;
   } else {
