@@ -48,7 +48,9 @@
 // Working memory: the residues of every prime (N words each), one table of
 // twiddle factors and their quotients (2N) and the shorter operand's
 // transform (N), made prime by prime; so (P + 3)·N words for P primes,
-// 4 to 8 times the product's size. In pieces, every prime keeps its table
+// 4 to 8 times the product's size. The product's own storage is free until
+// the coefficients are summed into it, and holds one of the arrays of N
+// words when it is long enough, which leaves (P + 2)·N. In pieces, every prime keeps its table
 // and the shorter operand's transform: 4PN words, with N about twice the
 // shorter operand.
 //
@@ -491,24 +493,45 @@ void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* co
 
 namespace {
 
+// An array of n words inside the product's storage r[0..rn) (words), on
+// a cache line's boundary, or null when r is too short. The product is
+// written only once the residues are made, so until then its storage can
+// hold one array of the transform's own.
+Word* roomInProduct(Limb* r, std::size_t rn, std::size_t n) {
+  void* at = r;
+  std::size_t bytes = rn * sizeof(Word);
+  if (std::align(64, n * sizeof(Word), at, bytes) == nullptr) return nullptr;
+  return static_cast<Word*>(at);
+}
+
 // The product in one piece, prime by prime: each prime's table and the
 // shorter operand's transform are needed only while that prime's residues
 // are made, so they share one block; (P + 3)·N words in all, (P + 2)·N for
-// a square. With the primes side by side (tasks, up to kSideBySidePoints
-// points), each has its own: 4P·N words, 3P·N for a square.
+// a square. One array of N of them lies in the product's own storage when
+// it has room for it, as it has from about 2^(k - 1)·b/64 words on: the
+// shorter operand's transform, or a square's twiddle factors; that leaves
+// (P + 2)·N and (P + 1)·N. With the primes side by side (tasks, up to
+// kSideBySidePoints points), each has its own: 4P·N words, 3P·N for a
+// square.
 void multiplyInOnePiece(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                         const Plan& plan, bool square) {
   std::size_t n = std::size_t{1} << plan.k;
   auto primes = static_cast<std::size_t>(plan.primes);
-  std::size_t own = (square ? 2 : 3) * n;  // a prime's table and y's transform
   bool sideBySide = n <= kSideBySidePoints && primesSideBySide(n);
+  Word* room = sideBySide ? nullptr : roomInProduct(r, xn + yn, n);
+  std::size_t own = (square ? 2 : 3) * n - (room != nullptr ? n : 0);
   std::size_t tables = (sideBySide ? primes : 1) * own;
   WorkingMemory memory(tables + primes * n);
   Word* residues[kMaxPrimes] = {};
   for (std::size_t i = 0; i < primes; ++i) residues[i] = memory.data() + tables + i * n;
-  auto onePrime = [&](std::size_t i, Word* table) {  // two words a twiddle factor
-    Word* other = table + 2 * n;                     // the shorter operand's transform
-    const Transform t(kPrimes[i], plan.k, table);
+  // A prime's table, twiddle factors then quotients, and after it the
+  // shorter operand's transform; a square's twiddle factors, or a
+  // product's transform of y, in the room in r when there is one.
+  auto onePrime = [&](std::size_t i, Word* block) {
+    Word* twiddles = square && room != nullptr ? room : block;
+    Word* quotients = square && room != nullptr ? block : block + n;
+    Word* other = room != nullptr ? room : block + 2 * n;
+    const Transform t(kPrimes[i], plan.k, twiddles, quotients);
     readCoefficients(residues[i], t, x, xn, plan.bits);
     t.forward(residues[i]);
     if (square) {
@@ -525,6 +548,7 @@ void multiplyInOnePiece(Limb* r, const Limb* x, std::size_t xn, const Limb* y, s
   } else {
     for (std::size_t i = 0; i < primes; ++i) onePrime(i, memory.data());
   }
+  clearWords(r, xn + yn);
   std::size_t count = coefficientsOf(xn, plan.bits) + coefficientsOf(yn, plan.bits) - 1;
   addCoefficients(r, xn + yn, 0, residues, plan.primes, count, plan.bits);
 }
@@ -595,6 +619,7 @@ void multiplyPiecesInTasks(Limb* r, const Limb* x, std::size_t xn, std::size_t y
 void multiplyInPieces(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                       const Plan& plan) {
   std::size_t n = std::size_t{1} << plan.k;
+  clearWords(r, xn + yn);
   WorkingMemory memory(4 * n * static_cast<std::size_t>(plan.primes));
   std::optional<Transform> transforms[kMaxPrimes];
   Word* residues[kMaxPrimes] = {};
@@ -627,7 +652,6 @@ void multiplyInPieces(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std
 
 void multiplyByPlan(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                     const Plan& plan, bool square) {
-  clearWords(r, xn + yn);
   if (plan.pieceWords >= xn) {
     multiplyInOnePiece(r, x, xn, y, yn, plan, square);
   } else {

@@ -125,15 +125,16 @@ inline std::unique_ptr<Word[]> newWords(std::size_t n) {
   return std::make_unique_for_overwrite<Word[]>(n);
 }
 
-// A block of kLargeBlockWords or more, aligned to the system's large
-// pages and, on Linux, marked for them. The C library maps a block of this
-// size afresh every time and returns it to the system when it is freed;
-// the kernel faults it in on first touch, and in pages of 4 KiB that costs
-// a third of the time of a product of 10^6 limbs, in pages of 2 MiB a
-// five-hundredth as many faults. A shorter block comes from the C
-// library's heap, mostly used before, as it was.
+// A block of kLargeBlockWords (16 MiB) or more, aligned to the system's
+// large pages and, on Linux, marked for them. The C library maps a block
+// of this size afresh most of the time and returns it to the system when
+// it is freed; the kernel faults it in on first touch, and in pages of
+// 4 KiB that costs a third of the time of a product of 10^6 limbs (29 MiB
+// of working memory), in pages of 2 MiB a five-hundredth as many faults.
+// A shorter block comes from the C library's heap, mostly used before, as
+// it was.
 inline constexpr std::size_t kLargePageBytes = std::size_t{1} << 21;
-inline constexpr std::size_t kLargeBlockWords = (std::size_t{32} << 20) / sizeof(Word);
+inline constexpr std::size_t kLargeBlockWords = (std::size_t{16} << 20) / sizeof(Word);
 struct BlockRelease {
   bool large = false;
   void operator()(Word* block) const {
@@ -211,10 +212,14 @@ class Transform {
  public:
   // twiddles: storage for 2N words, which the transform uses as its table.
   Transform(const PrimeField& field, int k, Word* twiddles)
+      : Transform(field, k, twiddles, twiddles + (std::size_t{1} << k)) {}
+  // The table in two arrays of N words each: the twiddle factors and their
+  // quotients.
+  Transform(const PrimeField& field, int k, Word* twiddles, Word* quotients)
       : modulus_(field.p),
         n_(std::size_t{1} << k),
         twiddles_(twiddles),
-        quotients_(twiddles + n_),
+        quotients_(quotients),
         reciprocal_(static_cast<Word>((DoubleWord{1} << 125) / field.p)) {
     fillTwiddles(field, k);
     // Pointwise products carry R^-3 (R^-1 from reading each operand's
