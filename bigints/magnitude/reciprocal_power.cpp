@@ -111,7 +111,7 @@ bool subtractFrom(LimbVector& x, Magnitude y) {
 }  // namespace
 
 ReciprocalPower::ReciprocalPower(Magnitude odd, uint64_t shift, bool keepTransforms)
-    : odd_(copyOf(odd)),
+    : odd_(odd),
       shift_(shift),
       b_(bitLength(odd) + shift),
       topWords_(wordsOfBits(b_ + 1)),
@@ -151,7 +151,7 @@ void ReciprocalPower::divide(LimbVector& q, LimbVector& rem, Magnitude x) const 
   LimbVector v = fromWords(residue.data(), m);  // |v|
   negative = negative && !isZeroMagnitude(v);
 
-  Magnitude odd = view(odd_);
+  Magnitude odd = odd_;
   while (negative) {  // v := v + odd
     negative = !subtractFrom(v, odd) && !isZeroMagnitude(v);
     step(q, false);
