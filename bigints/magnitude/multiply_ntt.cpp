@@ -471,6 +471,13 @@ void addCoefficientsFor(Limb* r, std::size_t rn, std::size_t offset, const Word*
 
 }  // namespace
 
+Word* roomInProduct(Limb* r, std::size_t rn, std::size_t n) {
+  void* at = r;
+  std::size_t bytes = rn * sizeof(Word);
+  if (std::align(64, n * sizeof(Word), at, bytes) == nullptr) return nullptr;
+  return static_cast<Word*>(at);
+}
+
 void clearWords(Limb* r, std::size_t n) {
   if (!tasks::worthCutting(n, kParallelTransformWords)) {
     std::memset(r, 0, n * sizeof(Word));
@@ -492,17 +499,6 @@ void addCoefficients(Limb* r, std::size_t rn, std::size_t offset, const Word* co
 }
 
 namespace {
-
-// An array of n words inside the product's storage r[0..rn) (words), on
-// a cache line's boundary, or null when r is too short. The product is
-// written only once the residues are made, so until then its storage can
-// hold one array of the transform's own.
-Word* roomInProduct(Limb* r, std::size_t rn, std::size_t n) {
-  void* at = r;
-  std::size_t bytes = rn * sizeof(Word);
-  if (std::align(64, n * sizeof(Word), at, bytes) == nullptr) return nullptr;
-  return static_cast<Word*>(at);
-}
 
 // The product in one piece, prime by prime: each prime's table and the
 // shorter operand's transform are needed only while that prime's residues

@@ -608,6 +608,12 @@ inline bool primesSideBySide(std::size_t n) {
   return tasks::worthCutting(n, kParallelTransformWords);
 }
 
+// An array of n words inside the product's storage r[0..rn) (words), on
+// a cache line's boundary, or null when r is too short. A product is
+// written only once its residues are made, so until then its storage can
+// hold one array of the transform's own.
+Word* roomInProduct(Limb* r, std::size_t rn, std::size_t n);
+
 // r[offset .. rn) += the coefficients c_i·2^(b·i), i < count, recombined
 // from their residues modulo the first `primes` primes; the sum fits in rn
 // words, or with wrap (offset 0) is taken modulo B^rn - 1.
