@@ -49,10 +49,11 @@
 // twiddle factors and their quotients (2N) and the shorter operand's
 // transform (N), made prime by prime; so (P + 3)·N words for P primes,
 // 4 to 8 times the product's size. The product's own storage is free until
-// the coefficients are summed into it, and holds one of the arrays of N
-// words when it is long enough, which leaves (P + 2)·N. In pieces, every prime keeps its table
-// and the shorter operand's transform: 4PN words, with N about twice the
-// shorter operand.
+// the coefficients are summed into it, and holds what fits of the shorter
+// operand's transform and the table, N to 2N words, which leaves (P + 1)·N
+// to (P + 2)·N, P·N to (P + 1)·N for a square. In pieces, every prime
+// keeps its table and the shorter operand's transform: 4PN words, with N
+// about twice the shorter operand.
 //
 // The transform itself, and the reading and recombination of
 // coefficients, are shared with the products modulo B^N - 1
@@ -471,13 +472,6 @@ void addCoefficientsFor(Limb* r, std::size_t rn, std::size_t offset, const Word*
 
 }  // namespace
 
-Word* roomInProduct(Limb* r, std::size_t rn, std::size_t n) {
-  void* at = r;
-  std::size_t bytes = rn * sizeof(Word);
-  if (std::align(64, n * sizeof(Word), at, bytes) == nullptr) return nullptr;
-  return static_cast<Word*>(at);
-}
-
 void clearWords(Limb* r, std::size_t n) {
   if (!tasks::worthCutting(n, kParallelTransformWords)) {
     std::memset(r, 0, n * sizeof(Word));
@@ -503,36 +497,30 @@ namespace {
 // The product in one piece, prime by prime: each prime's table and the
 // shorter operand's transform are needed only while that prime's residues
 // are made, so they share one block; (P + 3)·N words in all, (P + 2)·N for
-// a square. One array of N of them lies in the product's own storage when
-// it has room for it, as it has from about 2^(k - 1)·b/64 words on: the
-// shorter operand's transform, or a square's twiddle factors; that leaves
-// (P + 2)·N and (P + 1)·N. With the primes side by side (tasks, up to
-// kSideBySidePoints points), each has its own: 4P·N words, 3P·N for a
-// square.
+// a square. As many of these arrays as fit lie in the product's own
+// storage instead (PrimeArrays), which holds N words from about
+// 2^(k - 1)·b/64 words on and up to 2N: down to (P + 1)·N and P·N. With
+// the primes side by side (tasks, up to kSideBySidePoints points), each
+// has its own: 4P·N words, 3P·N for a square.
 void multiplyInOnePiece(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                         const Plan& plan, bool square) {
   std::size_t n = std::size_t{1} << plan.k;
   auto primes = static_cast<std::size_t>(plan.primes);
   bool sideBySide = n <= kSideBySidePoints && primesSideBySide(n);
-  Word* room = sideBySide ? nullptr : roomInProduct(r, xn + yn, n);
-  std::size_t own = (square ? 2 : 3) * n - (room != nullptr ? n : 0);
+  const PrimeArrays arrays(sideBySide ? ProductRoom() : ProductRoom(r, xn + yn), n, !square);
+  std::size_t own = arrays.blockWords();
   std::size_t tables = (sideBySide ? primes : 1) * own;
   WorkingMemory memory(tables + primes * n);
   Word* residues[kMaxPrimes] = {};
   for (std::size_t i = 0; i < primes; ++i) residues[i] = memory.data() + tables + i * n;
-  // A prime's table, twiddle factors then quotients, and after it the
-  // shorter operand's transform; a square's twiddle factors, or a
-  // product's transform of y, in the room in r when there is one.
   auto onePrime = [&](std::size_t i, Word* block) {
-    Word* twiddles = square && room != nullptr ? room : block;
-    Word* quotients = square && room != nullptr ? block : block + n;
-    Word* other = room != nullptr ? room : block + 2 * n;
-    const Transform t(kPrimes[i], plan.k, twiddles, quotients);
+    const Transform t(kPrimes[i], plan.k, arrays.table(block));
     readCoefficients(residues[i], t, x, xn, plan.bits);
     t.forward(residues[i]);
     if (square) {
       t.multiplyPoints(residues[i], residues[i]);
     } else {
+      Word* other = arrays.other(block);
       readCoefficients(other, t, y, yn, plan.bits);
       t.forward(other);
       t.multiplyPoints(residues[i], other);
