@@ -16,8 +16,8 @@
 //
 // Working memory: a product modulo B^N - 1 takes (P + 3)·L words, (P +
 // 2)·L by a kept transform, which takes P·L; less by what the product's
-// own N words hold of the table and y's transform. With the primes side by side
-// (tasks, from kParallelTransformWords points on), 4P·L and 3P·L.
+// own N words hold of the table and y's transform. With the primes side
+// by side (tasks, from kParallelTransformWords points on), 4P·L and 3P·L.
 #include <algorithm>
 #include <cstring>
 
