@@ -129,7 +129,7 @@ inline std::unique_ptr<Word[]> newWords(std::size_t n) {
 // large pages and, on Linux, marked for them. The C library maps a block
 // of this size afresh most of the time and returns it to the system when
 // it is freed; the kernel faults it in on first touch, and in pages of
-// 4 KiB that costs a third of the time of a product of 10^6 limbs (29 MiB
+// 4 KiB that costs a third of the time of a product of 10^6 limbs (26 MiB
 // of working memory), in pages of 2 MiB a five-hundredth as many faults.
 // A shorter block comes from the C library's heap, mostly used before, as
 // it was.
