@@ -263,18 +263,20 @@ void reciprocal(Limb* x, const Limb* b, std::size_t l, Limb* scratch) {
   // over l/2: with T = b·y and E = B^(l+m) - T, x = y·B^(l-m) + y·E /
   // B^(2m). y's relative error squares, to below B^-l, so x is off by
   // the rounding alone. |E| < (2 + the error of y)·B^l fits l + 1 words.
+  // The product T is done with once E is taken from it, so the
+  // correction's product p takes its place: l + 4 words of its l + m + 1.
   std::size_t m = l / 2 + 2;
   Limb* y = scratch;
   Limb* t = words(y, m + 1);
   Limb* e = words(t, l + m + 1);
-  Limb* p = words(e, l + 1);
-  Limb* rest = words(p, l + m + 2);
+  Limb* rest = words(e, l + 1);
   reciprocal(y, words(b, l - m), m, t);
   bool below = newtonResidual(e, b, l, y, m, t, rest);
   // The correction y·|E| / B^(2m), l - m + 2 words, on y·B^(l-m). E's low
   // m - 2 words are left out: with y below B^(m+1) they add less than one
   // unit to it, so only y·(E's other l - m + 3 words) is formed.
   std::size_t dropped = m - 2;
+  Limb* p = t;
   multiply(p, y, m + 1, words(e, dropped), l + 1 - dropped, rest);
   const Limb* correction = words(p, 2 * m - dropped);
   std::size_t cn = l - m + 2;

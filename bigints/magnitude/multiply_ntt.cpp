@@ -48,9 +48,12 @@
 // Working memory: the residues of every prime (N words each), one table of
 // twiddle factors and their quotients (2N) and the shorter operand's
 // transform (N), made prime by prime; so (P + 3)·N words for P primes,
-// 4 to 8 times the product's size. In pieces, every prime keeps its table
-// and the shorter operand's transform: 4PN words, with N about twice the
-// shorter operand.
+// 4 to 8 times the product's size. The product's own storage is free until
+// the coefficients are summed into it, and holds what fits of the shorter
+// operand's transform and the table, N to 2N words, which leaves (P + 1)·N
+// to (P + 2)·N, P·N to (P + 1)·N for a square. In pieces, every prime
+// keeps its table and the shorter operand's transform: 4PN words, with N
+// about twice the shorter operand.
 //
 // The transform itself, and the reading and recombination of
 // coefficients, are shared with the products modulo B^N - 1
@@ -494,26 +497,30 @@ namespace {
 // The product in one piece, prime by prime: each prime's table and the
 // shorter operand's transform are needed only while that prime's residues
 // are made, so they share one block; (P + 3)·N words in all, (P + 2)·N for
-// a square. With the primes side by side (tasks, up to kSideBySidePoints
-// points), each has its own: 4P·N words, 3P·N for a square.
+// a square. As many of these arrays as fit lie in the product's own
+// storage instead (PrimeArrays), which holds N words from about
+// 2^(k - 1)·b/64 words on and up to 2N: down to (P + 1)·N and P·N. With
+// the primes side by side (tasks, up to kSideBySidePoints points), each
+// has its own: 4P·N words, 3P·N for a square.
 void multiplyInOnePiece(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                         const Plan& plan, bool square) {
   std::size_t n = std::size_t{1} << plan.k;
   auto primes = static_cast<std::size_t>(plan.primes);
-  std::size_t own = (square ? 2 : 3) * n;  // a prime's table and y's transform
   bool sideBySide = n <= kSideBySidePoints && primesSideBySide(n);
+  const PrimeArrays arrays(sideBySide ? ProductRoom() : ProductRoom(r, xn + yn), n, !square);
+  std::size_t own = arrays.blockWords();
   std::size_t tables = (sideBySide ? primes : 1) * own;
   WorkingMemory memory(tables + primes * n);
   Word* residues[kMaxPrimes] = {};
   for (std::size_t i = 0; i < primes; ++i) residues[i] = memory.data() + tables + i * n;
-  auto onePrime = [&](std::size_t i, Word* table) {  // two words a twiddle factor
-    Word* other = table + 2 * n;                     // the shorter operand's transform
-    const Transform t(kPrimes[i], plan.k, table);
+  auto onePrime = [&](std::size_t i, Word* block) {
+    const Transform t(kPrimes[i], plan.k, arrays.table(block));
     readCoefficients(residues[i], t, x, xn, plan.bits);
     t.forward(residues[i]);
     if (square) {
       t.multiplyPoints(residues[i], residues[i]);
     } else {
+      Word* other = arrays.other(block);
       readCoefficients(other, t, y, yn, plan.bits);
       t.forward(other);
       t.multiplyPoints(residues[i], other);
@@ -525,6 +532,7 @@ void multiplyInOnePiece(Limb* r, const Limb* x, std::size_t xn, const Limb* y, s
   } else {
     for (std::size_t i = 0; i < primes; ++i) onePrime(i, memory.data());
   }
+  clearWords(r, xn + yn);
   std::size_t count = coefficientsOf(xn, plan.bits) + coefficientsOf(yn, plan.bits) - 1;
   addCoefficients(r, xn + yn, 0, residues, plan.primes, count, plan.bits);
 }
@@ -595,6 +603,7 @@ void multiplyPiecesInTasks(Limb* r, const Limb* x, std::size_t xn, std::size_t y
 void multiplyInPieces(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                       const Plan& plan) {
   std::size_t n = std::size_t{1} << plan.k;
+  clearWords(r, xn + yn);
   WorkingMemory memory(4 * n * static_cast<std::size_t>(plan.primes));
   std::optional<Transform> transforms[kMaxPrimes];
   Word* residues[kMaxPrimes] = {};
@@ -627,7 +636,6 @@ void multiplyInPieces(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std
 
 void multiplyByPlan(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                     const Plan& plan, bool square) {
-  clearWords(r, xn + yn);
   if (plan.pieceWords >= xn) {
     multiplyInOnePiece(r, x, xn, y, yn, plan, square);
   } else {

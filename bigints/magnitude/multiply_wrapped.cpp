@@ -15,8 +15,9 @@
 // B^N, nothing folds and it comes out whole.
 //
 // Working memory: a product modulo B^N - 1 takes (P + 3)·L words, (P +
-// 2)·L by a kept transform, which takes P·L; with the primes side by side
-// (tasks, from kParallelTransformWords points on), 4P·L and 3P·L.
+// 2)·L by a kept transform, which takes P·L; less by what the product's
+// own N words hold of the table and y's transform. With the primes side
+// by side (tasks, from kParallelTransformWords points on), 4P·L and 3P·L.
 #include <algorithm>
 #include <cstring>
 
@@ -120,24 +121,26 @@ void WrapProduct::multiplyByPrepared(Limb* r, const Limb* x, std::size_t xn) con
 
 // Prime by prime as in a product in one piece, y's transform from the
 // prepared ones when y is null; then the L coefficients are added at their
-// offsets modulo B^N - 1.
+// offsets modulo B^N - 1. Until then r is free, and its N words, at least
+// L with coefficients of a word or more, hold what fits of y's transform
+// and the table (PrimeArrays).
 void WrapProduct::product(Limb* r, const Limb* x, std::size_t xn, const Limb* y,
                           std::size_t yn) const {
   std::size_t n = std::size_t{1} << k_;
   auto primes = static_cast<std::size_t>(primes_);
-  std::size_t others = y != nullptr ? 1 : 0;  // y's transform, unless kept
-  std::size_t own = (2 + others) * n;         // a prime's table, and y's transform
   bool sideBySide = primesSideBySide(n);
+  const PrimeArrays arrays(sideBySide ? ProductRoom() : ProductRoom(r, words_), n, y != nullptr);
+  std::size_t own = arrays.blockWords();  // a prime's table, and y's transform
   std::size_t tables = (sideBySide ? primes : 1) * own;
   WorkingMemory memory(tables + primes * n);
   Word* residues[kMaxPrimes] = {};
   for (std::size_t i = 0; i < primes; ++i) residues[i] = memory.data() + tables + i * n;
-  auto onePrime = [&](std::size_t i, Word* table) {
-    Word* other = table + 2 * n;
-    const Transform t(kPrimes[i], k_, table);
+  auto onePrime = [&](std::size_t i, Word* block) {
+    const Transform t(kPrimes[i], k_, arrays.table(block));
     readCoefficients(residues[i], t, x, xn, bits_);
     t.forward(residues[i]);
     if (y != nullptr) {
+      Word* other = arrays.other(block);
       readCoefficients(other, t, y, yn, bits_);
       t.forward(other);
       t.multiplyPoints(residues[i], other);

@@ -125,15 +125,16 @@ inline std::unique_ptr<Word[]> newWords(std::size_t n) {
   return std::make_unique_for_overwrite<Word[]>(n);
 }
 
-// A block of kLargeBlockWords or more, aligned to the system's large
-// pages and, on Linux, marked for them. The C library maps a block of this
-// size afresh every time and returns it to the system when it is freed;
-// the kernel faults it in on first touch, and in pages of 4 KiB that costs
-// a third of the time of a product of 10^6 limbs, in pages of 2 MiB a
-// five-hundredth as many faults. A shorter block comes from the C
-// library's heap, mostly used before, as it was.
+// A block of kLargeBlockWords (16 MiB) or more, aligned to the system's
+// large pages and, on Linux, marked for them. The C library maps a block
+// of this size afresh most of the time and returns it to the system when
+// it is freed; the kernel faults it in on first touch, and in pages of
+// 4 KiB that costs a third of the time of a product of 10^6 limbs (26 MiB
+// of working memory), in pages of 2 MiB a five-hundredth as many faults.
+// A shorter block comes from the C library's heap, mostly used before, as
+// it was.
 inline constexpr std::size_t kLargePageBytes = std::size_t{1} << 21;
-inline constexpr std::size_t kLargeBlockWords = (std::size_t{32} << 20) / sizeof(Word);
+inline constexpr std::size_t kLargeBlockWords = (std::size_t{16} << 20) / sizeof(Word);
 struct BlockRelease {
   bool large = false;
   void operator()(Word* block) const {
@@ -206,15 +207,26 @@ class WorkingMemory {
   bool usesKept_ = false;
 };
 
+// A transform's table: the twiddle factors of the top layer and of the
+// layers below it, and their quotients, four arrays of N/2 words each,
+// which may lie apart.
+struct TwiddleTable {
+  Word* top;
+  Word* topQuotients;
+  Word* lower;
+  Word* lowerQuotients;
+};
+
 // The transforms of length N = 2^k modulo one prime.
 class Transform {
  public:
   // twiddles: storage for 2N words, which the transform uses as its table.
   Transform(const PrimeField& field, int k, Word* twiddles)
+      : Transform(field, k, tableIn(twiddles, std::size_t{1} << k)) {}
+  Transform(const PrimeField& field, int k, const TwiddleTable& table)
       : modulus_(field.p),
         n_(std::size_t{1} << k),
-        twiddles_(twiddles),
-        quotients_(twiddles + n_),
+        table_(table),
         reciprocal_(static_cast<Word>((DoubleWord{1} << 125) / field.p)) {
     fillTwiddles(field, k);
     // Pointwise products carry R^-3 (R^-1 from reading each operand's
@@ -252,9 +264,22 @@ class Transform {
   bool inTasks() const { return tasks::worthCutting(n_, kParallelTransformWords); }
 
  private:
-  // twiddles_[m + j] = w^j for every layer m = 1, 2, 4, ..., N/2 and
-  // j < m, w a root of unity of order 2m, and quotients_[m + j] its
-  // quotient floor(w^j·2^64 / p) for Shoup's multiplication. The top
+  // The table in one block of 2N words.
+  static TwiddleTable tableIn(Word* block, std::size_t n) {
+    std::size_t half = n / 2;
+    return {block + half, block + n + half, block, block + n};
+  }
+
+  // The twiddle factors of layer m, and their quotients: w^j for j < m.
+  Word* twiddlesOf(std::size_t m) const { return m == n_ / 2 ? table_.top : table_.lower + m; }
+  Word* quotientsOf(std::size_t m) const {
+    return m == n_ / 2 ? table_.topQuotients : table_.lowerQuotients + m;
+  }
+
+  // twiddlesOf(m)[j] = w^j for every layer m = 1, 2, 4, ..., N/2 and
+  // j < m, w a root of unity of order 2m, and quotientsOf(m)[j] its
+  // quotient floor(w^j·2^64 / p) for Shoup's multiplication; the layers
+  // below the top one lie side by side, layer m from entry m on. The top
   // layer's are powers of one root, made kChains at a time from the
   // first kChains so that their multiplications overlap; every lower
   // layer takes every second one of the layer above it.
@@ -275,8 +300,8 @@ class Transform {
       });
       return;
     }
-    Word* top = twiddles_ + half;
-    Word* topQuotients = quotients_ + half;
+    Word* top = table_.top;
+    Word* topQuotients = table_.topQuotients;
     Word rootQuotient = quotientOf(root);
     Word power = 1;  // root^j
     std::size_t first = std::min(half, kChains);
@@ -292,9 +317,13 @@ class Transform {
       for (std::size_t j = 0; j < half; ++j) topQuotients[j] = quotientOf(top[j]);
     }
     for (std::size_t m = half / 2; m >= 1; m /= 2) {
+      Word* twiddles = twiddlesOf(m);
+      Word* quotients = quotientsOf(m);
+      const Word* above = twiddlesOf(2 * m);
+      const Word* aboveQuotients = quotientsOf(2 * m);
       for (std::size_t j = 0; j < m; ++j) {
-        twiddles_[m + j] = twiddles_[2 * m + 2 * j];
-        quotients_[m + j] = quotients_[2 * m + 2 * j];
+        twiddles[j] = above[2 * j];
+        quotients[j] = aboveQuotients[2 * j];
       }
     }
   }
@@ -303,9 +332,8 @@ class Transform {
   // The entries j in [from, to) of the top layer, root^j and their
   // quotients, from root^from; from and to are multiples of kChains.
   void fillTopLayer(std::size_t from, std::size_t to, Word root) const {
-    std::size_t half = n_ / 2;
-    Word* top = twiddles_ + half;
-    Word* topQuotients = quotients_ + half;
+    Word* top = table_.top;
+    Word* topQuotients = table_.topQuotients;
     Word p = modulus_.p();
     Word rootQuotient = quotientOf(root);
     Word power = powerMod(root, from, p);
@@ -329,13 +357,13 @@ class Transform {
   // so that the chunks of the top layer share the lower layers out.
   void fillLowerLayers(std::size_t from, std::size_t to) const {
     std::size_t half = n_ / 2;
-    const Word* top = twiddles_ + half;
-    const Word* topQuotients = quotients_ + half;
+    const Word* top = table_.top;
+    const Word* topQuotients = table_.topQuotients;
     for (std::size_t m = half / 2; m >= 1; m /= 2) {
       std::size_t s = half / m;
       for (std::size_t j = (from + s - 1) / s; j * s < to; ++j) {
-        twiddles_[m + j] = top[j * s];
-        quotients_[m + j] = topQuotients[j * s];
+        table_.lower[m + j] = top[j * s];
+        table_.lowerQuotients[m + j] = topQuotients[j * s];
       }
     }
   }
@@ -439,10 +467,10 @@ class Transform {
     }
 #endif
     const Butterflies f(modulus_);
-    const Word* outer = twiddles_ + 2 * h;  // layer 2h
-    const Word* inner = twiddles_ + h;      // layer h
-    const Word* outerQ = quotients_ + 2 * h;
-    const Word* innerQ = quotients_ + h;
+    const Word* outer = twiddlesOf(2 * h);  // layer 2h
+    const Word* inner = twiddlesOf(h);      // layer h
+    const Word* outerQ = quotientsOf(2 * h);
+    const Word* innerQ = quotientsOf(h);
     for (Word* b = a; b != a + n; b += 4 * h) {
       if (from == 0) {
         Word u0 = b[0], u1 = b[h], u2 = b[2 * h], u3 = b[3 * h];
@@ -483,10 +511,10 @@ class Transform {
     }
 #endif
     const Butterflies f(modulus_);
-    const Word* outer = twiddles_ + 2 * h;
-    const Word* inner = twiddles_ + h;
-    const Word* outerQ = quotients_ + 2 * h;
-    const Word* innerQ = quotients_ + h;
+    const Word* outer = twiddlesOf(2 * h);
+    const Word* inner = twiddlesOf(h);
+    const Word* outerQ = quotientsOf(2 * h);
+    const Word* innerQ = quotientsOf(h);
     for (Word* b = a; b != a + n; b += 4 * h) {
       if (from == 0) {
         Word u0 = b[0], u1 = b[h], u2 = b[2 * h], u3 = b[3 * h];
@@ -569,14 +597,13 @@ class Transform {
 #if BIGINTS_X86_64
   // The vector passes take the spans that are multiples of their lanes.
   static constexpr std::size_t kLanes = 8;
-  avx512::Layer layer(std::size_t m) const { return {twiddles_ + m, quotients_ + m}; }
+  avx512::Layer layer(std::size_t m) const { return {twiddlesOf(m), quotientsOf(m)}; }
   bool avx512_ = avx512::hasAvx512();
 #endif
 
   PrimeModulus modulus_;
   std::size_t n_;
-  Word* twiddles_;
-  Word* quotients_;
+  TwiddleTable table_;
   Word reciprocal_;  // floor(2^125 / p), below 2^64 as p > 2^61
   Word scale_ = 0;
   Word minusOneQuotient_ = 0;  // the quotient of p - 1, the factor -1
@@ -602,6 +629,72 @@ void clearWords(Limb* r, std::size_t n);
 inline bool primesSideBySide(std::size_t n) {
   return tasks::worthCutting(n, kParallelTransformWords);
 }
+
+// The words of a product's storage r[0..rn) (words) from a cache line's
+// boundary on. A product is written only once its residues are made, so
+// until then its storage can hold arrays of the transform's own.
+class ProductRoom {
+ public:
+  ProductRoom() = default;  // none
+  ProductRoom(Limb* r, std::size_t rn) {
+    void* at = r;
+    std::size_t bytes = rn * sizeof(Word);
+    if (std::align(64, sizeof(Word), at, bytes) == nullptr) return;
+    at_ = static_cast<Word*>(at);
+    words_ = bytes / sizeof(Word);
+  }
+  // The next n words, or null when fewer are left.
+  Word* take(std::size_t n) {
+    if (n > words_) return nullptr;
+    Word* part = at_;
+    at_ += n;
+    words_ -= n;
+    return part;
+  }
+
+ private:
+  Word* at_ = nullptr;
+  std::size_t words_ = 0;
+};
+
+// Where the primes of a product, one at a time, keep their table and,
+// unless it is kept, the other operand's transform: as many of these
+// arrays as fit in the room in the product (the transform of N words
+// first, then the table's arrays of N/2), the rest in a block of
+// blockWords() words for each prime.
+class PrimeArrays {
+ public:
+  PrimeArrays(ProductRoom room, std::size_t n, bool withOther) : n_(n) {
+    if (withOther) {
+      other_ = room.take(n);
+      if (other_ == nullptr) blockWords_ += n;
+    }
+    for (Word*& array : inRoom_) {
+      array = room.take(n / 2);
+      if (array == nullptr) blockWords_ += n / 2;
+    }
+  }
+  std::size_t blockWords() const { return blockWords_; }
+  // The table, its arrays not in the room from the start of block on.
+  TwiddleTable table(Word* block) const {
+    Word* next = block;
+    auto place = [&](Word* inRoom) {
+      if (inRoom != nullptr) return inRoom;
+      Word* array = next;
+      next += n_ / 2;
+      return array;
+    };
+    return {place(inRoom_[0]), place(inRoom_[1]), place(inRoom_[2]), place(inRoom_[3])};
+  }
+  // The other operand's transform: in the room, or at the block's end.
+  Word* other(Word* block) const { return other_ != nullptr ? other_ : block + blockWords_ - n_; }
+
+ private:
+  std::size_t n_;
+  Word* other_ = nullptr;
+  Word* inRoom_[4] = {};
+  std::size_t blockWords_ = 0;
+};
 
 // r[offset .. rn) += the coefficients c_i·2^(b·i), i < count, recombined
 // from their residues modulo the first `primes` primes; the sum fits in rn

@@ -56,6 +56,26 @@ LimbVector reciprocal(Magnitude odd, uint64_t shift, uint64_t b) {
   return r;
 }
 
+// The limbs of x / 2^bits as `words` words, zero-padded, for a quotient
+// that fits them: shifted straight into the words the products read.
+std::vector<Limb> shiftedWords(Magnitude x, uint64_t bits, std::size_t words) {
+  std::vector<Limb> limbs(2 * words, 0);
+  auto offset = static_cast<std::size_t>(bits / 32);
+  auto s = static_cast<unsigned>(bits % 32);
+  if (offset >= x.size) return limbs;
+  std::size_t n = x.size - offset;
+  if (n > 2 * words) {  // the limbs above the words are zero once shifted
+    limbs.resize(n);
+  }
+  if (s == 0) {
+    std::copy_n(x.limbs + offset, n, limbs.begin());
+  } else {
+    kernels::shrLU(limbs.data(), x.limbs + offset, n, s);
+  }
+  limbs.resize(2 * words);
+  return limbs;
+}
+
 // The limbs of x as `words` words, zero-padded.
 std::vector<Limb> wordsOf(Magnitude x, std::size_t words) {
   std::vector<Limb> limbs(2 * words, 0);
@@ -111,7 +131,7 @@ bool subtractFrom(LimbVector& x, Magnitude y) {
 }  // namespace
 
 ReciprocalPower::ReciprocalPower(Magnitude odd, uint64_t shift, bool keepTransforms)
-    : odd_(copyOf(odd)),
+    : odd_(odd),
       shift_(shift),
       b_(bitLength(odd) + shift),
       topWords_(wordsOfBits(b_ + 1)),
@@ -129,29 +149,31 @@ ReciprocalPower::ReciprocalPower(Magnitude odd, uint64_t shift, bool keepTransfo
 }
 
 void ReciprocalPower::divide(LimbVector& q, LimbVector& rem, Magnitude x) const {
-  LimbVector top;
-  shiftRight(top, x, b_ - 1, false);  // below 2^(b+1)
-  std::size_t n = estimate_.words();
-  std::vector<Limb> product(2 * n);
-  multiply(estimate_, product.data(), wordsOf(view(top), topWords_), rLimbs_);
-  shiftRight(q, view(fromWords(product.data(), n)), b_ + 1, false);
+  // Every buffer is released once used, so that the two products never
+  // meet: the estimate and its operand, then q·odd and x's top part.
+  {
+    std::vector<Limb> product(2 * estimate_.words());
+    multiply(estimate_, product.data(), shiftedWords(x, b_ - 1, topWords_), rLimbs_);
+    std::size_t limbs =
+        std::max<std::size_t>(kernels::significantLimbs(product.data(), product.size()), 1);
+    shiftRight(q, Magnitude{product.data(), limbs}, b_ + 1, false);
+  }
   BIGINTS_ASSERT(q.size() <= 2 * topWords_);
 
-  LimbVector shifted;
-  if (shift_ != 0) shiftRight(shifted, x, shift_, false);
-  Magnitude high = shift_ == 0 ? x : view(shifted);
   std::size_t m = remainder_.words();
   std::vector<Limb> residue(2 * m);
   multiply(remainder_, residue.data(), wordsOf(view(q), topWords_), oddLimbs_);
   complement(residue.data(), m);  // -q·odd
-  std::size_t highWords = wordsOfBits(bitLength(high));
-  addWrapped(residue.data(), m, wordsOf(high, highWords).data(), highWords);
+  uint64_t bits = bitLength(x);
+  std::size_t highWords = bits > shift_ ? wordsOfBits(bits - shift_) : 0;
+  addWrapped(residue.data(), m, shiftedWords(x, shift_, highWords).data(), highWords);
   bool negative = kernels::loadPair(residue.data() + 2 * (m - 1)) >> 63 != 0;
   if (negative) complement(residue.data(), m);  // the residue of v < 0 is v + B^N - 1
   LimbVector v = fromWords(residue.data(), m);  // |v|
+  residue = {};
   negative = negative && !isZeroMagnitude(v);
 
-  Magnitude odd = view(odd_);
+  Magnitude odd = odd_;
   while (negative) {  // v := v + odd
     negative = !subtractFrom(v, odd) && !isZeroMagnitude(v);
     step(q, false);

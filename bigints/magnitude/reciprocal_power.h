@@ -22,7 +22,8 @@ namespace bigints::magnitude {
 // top of the tree, where they would be the largest, only their words.
 class ReciprocalPower {
  public:
-  // odd normalised and not zero.
+  // odd normalised and not zero, its limbs held by the caller for the
+  // object's lifetime (the table of powers).
   ReciprocalPower(Magnitude odd, uint64_t shift, bool keepTransforms);
 
   // q := x div p and rem := x mod p, both normalised, for a normalised
@@ -34,7 +35,7 @@ class ReciprocalPower {
   void multiply(const WrapProduct& product, Limb* r, const std::vector<Limb>& x,
                 const std::vector<Limb>& y) const;
 
-  LimbVector odd_;
+  Magnitude odd_;
   uint64_t shift_;
   uint64_t b_;
   std::size_t topWords_;        // of x / 2^(b-1), and of the quotient

@@ -45,6 +45,9 @@ class PowerTable {
   std::size_t digits(std::size_t level) const { return digits_[level]; }
   Magnitude odd(std::size_t level) const { return {odd_[level].data(), odd_[level].size()}; }
   uint64_t shift(std::size_t level) const { return shifts_[level]; }
+  // Frees the power of a level that is not used again; odd(level) is
+  // then empty.
+  void release(std::size_t level) { odd_[level] = LimbVector(); }
   // out := x·base^m_level for a normalised x; out must not be x's storage.
   void times(LimbVector& out, Magnitude x, std::size_t level) const;
 
@@ -68,13 +71,6 @@ inline void lowBitsOf(LimbVector& out, Magnitude x, uint64_t bits) {
 inline bool isZeroMagnitude(const LimbVector& x) { return x.size() == 1 && x.data()[0] == 0; }
 
 inline Magnitude view(const LimbVector& x) { return {x.data(), x.size()}; }
-
-inline LimbVector copyOf(Magnitude x) {
-  LimbVector copy;
-  copy.resizeForOverwrite(x.size);
-  std::copy_n(x.limbs, x.size, copy.data());
-  return copy;
-}
 
 }  // namespace bigints::magnitude
 

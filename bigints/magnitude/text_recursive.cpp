@@ -146,57 +146,87 @@ class TextWriter {
     out_.reserve(width_ + 1);
     if (minus) out_.push_back('-');
     if (tasks::worthCutting(width_, kParallelTextDigits)) makeReciprocals();
-    writeUnpadded(out_, x, width_);
+    writeUnpadded(out_, Piece(x), width_, true);
     return std::move(out_);
   }
 
  private:
+  // A piece of the value: the caller's whole value, or a quotient or
+  // remainder of its own, released as soon as it is divided, so that only
+  // the pieces that still have to be written are held along the path of
+  // the recursion. Made in place where it is passed, never moved.
+  class Piece {
+   public:
+    explicit Piece(Magnitude x) : limbs_(x) {}
+    explicit Piece(LimbVector&& x) : owned_(std::move(x)), limbs_(view(owned_)) {}
+    Piece(const Piece&) = delete;
+    Piece& operator=(const Piece&) = delete;
+
+    Magnitude limbs() const { return limbs_; }
+    void release() {
+      owned_ = LimbVector();
+      limbs_ = Magnitude{nullptr, 0};
+    }
+
+   private:
+    LimbVector owned_;
+    Magnitude limbs_;
+  };
+
   bool isLeaf(Magnitude x) const { return x.size <= thresholds_.leafLimbs; }
 
   // x > 0 below base^w: its digits without leading zeros, appended to out.
-  void writeUnpadded(std::string& out, Magnitude x, std::size_t w) {
-    if (isLeaf(x)) {
-      writeLeaf(out, x, 0);
+  // At the top (the whole value, and the remainders of zero quotients
+  // under it, before any task) every later width is below the level's
+  // digits, so no piece divides by its power again: the power and its
+  // reciprocal are released with the piece.
+  void writeUnpadded(std::string& out, Piece x, std::size_t w, bool top) {
+    if (isLeaf(x.limbs())) {
+      writeLeaf(out, x.limbs(), 0);
       return;
     }
     std::size_t level = powers_.levelBelow(w);
     LimbVector q, r;
-    divide(q, r, x, level);
+    divide(q, r, x.limbs(), level);
+    x.release();
+    if (top) releaseLevel(level);
     if (isZeroMagnitude(q)) {
-      writeUnpadded(out, view(r), powers_.digits(level));
+      writeUnpadded(out, Piece(std::move(r)), powers_.digits(level), top);
       return;
     }
-    writeParts(out, view(q), view(r), w, level, false);
+    writeParts(out, q, r, w, level, false);
   }
 
   // x below base^w: exactly w digits, appended to out.
-  void writePadded(std::string& out, Magnitude x, std::size_t w) {
-    if (isLeaf(x)) {
-      writeLeaf(out, x, w);
+  void writePadded(std::string& out, Piece x, std::size_t w) {
+    if (isLeaf(x.limbs())) {
+      writeLeaf(out, x.limbs(), w);
       return;
     }
     std::size_t level = powers_.levelBelow(w);
     LimbVector q, r;
-    divide(q, r, x, level);
-    writeParts(out, view(q), view(r), w, level, true);
+    divide(q, r, x.limbs(), level);
+    x.release();
+    writeParts(out, q, r, w, level, true);
   }
 
   // The text of q (padded to w - m digits, or unpadded) and then of r
-  // (padded to m), m the digits of the level. A long pair is written as
-  // two tasks, r's text into a string of its own that follows q's.
-  void writeParts(std::string& out, Magnitude q, Magnitude r, std::size_t w, std::size_t level,
+  // (padded to m), m the digits of the level; each is released once
+  // divided. A long pair is written as two tasks, r's text into a string
+  // of its own that follows q's.
+  void writeParts(std::string& out, LimbVector& q, LimbVector& r, std::size_t w, std::size_t level,
                   bool padded) {
     std::size_t m = powers_.digits(level);
     auto writeHigh = [&](std::string& to) {
       if (padded) {
-        writePadded(to, q, w - m);
+        writePadded(to, Piece(std::move(q)), w - m);
       } else {
-        writeUnpadded(to, q, w - m);
+        writeUnpadded(to, Piece(std::move(q)), w - m, false);
       }
     };
     if (!tasks::worthCutting(w, kParallelTextDigits)) {
       writeHigh(out);
-      writePadded(out, r, m);
+      writePadded(out, Piece(std::move(r)), m);
       return;
     }
     std::string low;
@@ -205,10 +235,17 @@ class TextWriter {
       if (part == 0) {
         writeHigh(out);
       } else {
-        writePadded(low, r, m);
+        writePadded(low, Piece(std::move(r)), m);
       }
     });
     out += low;
+  }
+
+  // Releases the power of a level that nothing divides by any more, and
+  // its reciprocal.
+  void releaseLevel(std::size_t level) {
+    if (level < reciprocals_.size()) reciprocals_[level].reset();
+    powers_.release(level);
   }
 
   // Whether division by the power of the level goes through its reciprocal,
