@@ -44,7 +44,7 @@ namespace bigints {
 
 // The limb sequence of a magnitude: a growable array of 32-bit limbs, least
 // significant first, with room for kInlineLimbs limbs inside the value, so
-// that values up to 256 bits never touch the heap.
+// that values up to 512 bits never touch the heap.
 // - Growing (resize, push_back) appends limbs of value 0; shrinking drops the
 //   top limbs and keeps the storage.
 // - operator[] and back() check the index and raise IndexDefect outside
@@ -56,7 +56,7 @@ class LimbVector {
   // The limb type, and how many limbs the sequence holds inside itself,
   // without the heap.
   using value_type = uint32_t;
-  static constexpr std::size_t kInlineLimbs = 8;
+  static constexpr std::size_t kInlineLimbs = 16;
 
   LimbVector() noexcept = default;
   // The sequence [limb]; constexpr, so that the library constants are
@@ -104,32 +104,23 @@ class LimbVector {
   void clear() noexcept;
 
  private:
-  // Whether n limbs fit the storage as it is: always up to kInlineLimbs,
-  // so that a constant length that small costs no test at all.
-  bool holds(std::size_t n) const noexcept;
   void assign(const LimbVector& other);
   void copyInlineLimbs(const LimbVector& other) noexcept;
   void take(LimbVector& other) noexcept;
   void release() noexcept;
   void grow(std::size_t n, bool keep = true);
-  // A heap block's capacity in limbs, which the block keeps in the word just
-  // below its limbs (value/value.cpp).
-  static std::size_t blockCapacity(const uint32_t* block) noexcept;
   // Hands a heap block back: to the calling thread's cache of freed blocks
   // when its size is one the cache keeps, else to the allocator.
-  static void releaseBlock(uint32_t* block) noexcept;
+  static void releaseBlock(uint32_t* block, std::size_t capacity) noexcept;
   static void releaseBlockSlowly(uint32_t* block, std::size_t capacity) noexcept;
 
-  // The limbs: inline_ or a heap block. A value holds at most 2^32 - 1
-  // limbs, so the length is 32 bits, and the capacity of a heap block is
-  // kept in the block itself: the sequence takes 44 bytes, and a BigInt's
-  // flag fits the 4 that pad it to the pointer's alignment.
   uint32_t* data_ = inline_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = kInlineLimbs;
   // Not initialised: every operation writes the limbs it makes before it
   // reads them, and copies move only the limbs in use, so a fresh value
   // costs no stores for limbs it never uses.
   uint32_t inline_[kInlineLimbs];
-  uint32_t size_ = 0;
 };
 
 // Equal lengths and equal limbs.
@@ -172,9 +163,8 @@ concept ConvertibleInteger = Integer<T> && !std::same_as<std::remove_cv_t<T>, bo
 // from) also reads as zero. The sign of zero is not canonical: a zero may
 // carry negative = true, and every zero test ignores the flag.
 struct BigInt {
-  // The magnitude, least significant limb first. Its tail padding holds
-  // the flag, so that a value takes 48 bytes.
-  [[no_unique_address]] LimbVector limbs;
+  // The magnitude, least significant limb first.
+  LimbVector limbs;
   // The sign: set for a negative value (and possibly for a zero).
   bool negative = false;
 

@@ -52,23 +52,12 @@ inline LimbVector& LimbVector::operator=(LimbVector&& other) noexcept {
 }
 // Inline, so that destroying a small value costs one comparison.
 inline LimbVector::~LimbVector() {
-  if (data_ != inline_) releaseBlock(data_);
-}
-
-inline std::size_t LimbVector::blockCapacity(const uint32_t* block) noexcept {
-  std::size_t capacity;
-  std::memcpy(&capacity, block - sizeof(std::size_t) / sizeof(uint32_t), sizeof capacity);
-  return capacity;
-}
-inline bool LimbVector::holds(std::size_t n) const noexcept {
-  return n <= kInlineLimbs || (data_ != inline_ && n <= blockCapacity(data_));
+  if (data_ != inline_) releaseBlock(data_, capacity_);
 }
 
 inline std::size_t LimbVector::size() const noexcept { return size_; }
 inline bool LimbVector::empty() const noexcept { return size_ == 0; }
-inline std::size_t LimbVector::capacity() const noexcept {
-  return data_ == inline_ ? kInlineLimbs : blockCapacity(data_);
-}
+inline std::size_t LimbVector::capacity() const noexcept { return capacity_; }
 inline uint32_t* LimbVector::data() noexcept { return data_; }
 inline const uint32_t* LimbVector::data() const noexcept { return data_; }
 inline uint32_t* LimbVector::begin() noexcept { return data_; }
@@ -84,32 +73,30 @@ inline const uint32_t& LimbVector::operator[](std::size_t i) const {
   if (i >= size_) raiseIndexDefect(static_cast<int64_t>(i), static_cast<int64_t>(size_));
   return data_[i];
 }
-inline uint32_t LimbVector::back() const { return (*this)[std::size_t{size_} - 1]; }
+inline uint32_t LimbVector::back() const { return (*this)[size_ - 1]; }
 
-// A length that the storage holds is below 2^32: grow raises bad_alloc for
-// anything longer.
 inline void LimbVector::resize(std::size_t n) {
   if (n > size_) {
-    if (!holds(n)) grow(n);
+    if (n > capacity_) grow(n);
     std::memset(data_ + size_, 0, (n - size_) * sizeof(uint32_t));
   }
-  size_ = static_cast<uint32_t>(n);
+  size_ = n;
 }
 inline void LimbVector::resizeForOverwrite(std::size_t n) {
-  if (!holds(n)) grow(n);
-  size_ = static_cast<uint32_t>(n);
+  if (n > capacity_) grow(n);
+  size_ = n;
 }
 inline void LimbVector::reserve(std::size_t n) {
-  if (!holds(n)) grow(n);
+  if (n > capacity_) grow(n);
 }
 inline void LimbVector::push_back(uint32_t limb) {
-  if (!holds(std::size_t{size_} + 1)) grow(std::size_t{size_} + 1);
+  if (size_ == capacity_) grow(size_ + 1);
   data_[size_++] = limb;
 }
 inline void LimbVector::clear() noexcept { size_ = 0; }
 
 inline void LimbVector::assign(const LimbVector& other) {
-  if (!holds(other.size_)) grow(other.size_, /*keep=*/false);
+  if (other.size_ > capacity_) grow(other.size_, /*keep=*/false);
   if (other.data_ == other.inline_ && data_ == inline_) {
     copyInlineLimbs(other);
   } else if (other.size_ != 0) {
@@ -135,16 +122,20 @@ inline void LimbVector::take(LimbVector& other) noexcept {
   if (other.data_ == other.inline_) {
     copyInlineLimbs(other);
     data_ = inline_;
+    capacity_ = kInlineLimbs;
   } else {
     data_ = other.data_;
+    capacity_ = other.capacity_;
   }
   size_ = other.size_;
   other.data_ = other.inline_;
   other.size_ = 0;
+  other.capacity_ = kInlineLimbs;
 }
 inline void LimbVector::release() noexcept {
-  if (data_ != inline_) releaseBlock(data_);
+  if (data_ != inline_) releaseBlock(data_, capacity_);
   data_ = inline_;
+  capacity_ = kInlineLimbs;
 }
 
 inline bool operator==(const LimbVector& a, const LimbVector& b) noexcept {

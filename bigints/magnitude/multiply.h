@@ -26,14 +26,13 @@ void multiplyLong(LimbVector& out, const Limb* x, std::size_t lx, const Limb* y,
 void productByLimb(LimbVector& out, const Limb* x, std::size_t n, Limb k);
 
 // out := x·y for operands of up to eight limbs (four words) each: the
-// four-word product kernel on words held in locals. The product has at most
-// sixteen limbs; one of at most eight is held in every value's inline limbs,
-// and only a longer one needs a heap block. Every operand word is read
-// before out is written, so out may be the storage of an operand, which
-// keeps its value when the block cannot be had. Normalised.
+// four-word product kernel on words held in locals. The product has at most sixteen
+// limbs, which every value holds inline, so this needs no scratch and no
+// allocation. Every operand word is read before out is written, so out may
+// be the storage of an operand. Normalised.
 [[gnu::always_inline]] inline void mediumProduct(LimbVector& out, const Limb* x, std::size_t lx,
                                                  const Limb* y, std::size_t ly) {
-  static_assert(LimbVector::kInlineLimbs >= 8, "a product of up to eight limbs is held inline");
+  static_assert(LimbVector::kInlineLimbs >= 16, "an 8-by-8-limb product is held inline");
   // The operands padded with zero words to four each, so that the kernel
   // has fixed bounds.
   Word a[4], b[4], r[8];
@@ -42,12 +41,9 @@ void productByLimb(LimbVector& out, const Limb* x, std::size_t n, Limb k);
     b[i] = detail::wordAt(y, ly, i);
   }
   kernels::mulFourWords(r, a, b);
-  // The words of the product: its top four are zero when it has at most
-  // eight limbs.
-  std::size_t words = lx + ly <= 8 ? 4 : 8;
-  out.resizeForOverwrite(2 * words);
-  for (std::size_t i = 0; i < words; ++i) kernels::storePair(out.data() + 2 * i, r[i]);
-  out.resize(kernels::significantLimbsOfWords(r, words));
+  out.resizeForOverwrite(16);
+  for (std::size_t i = 0; i < 8; ++i) kernels::storePair(out.data() + 2 * i, r[i]);
+  out.resize(kernels::significantLimbsOfWords(r, 8));
 }
 
 // multiply's dispatcher by limbs. x and y have at least one limb each.

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <new>
 
@@ -21,11 +20,11 @@ namespace bigints {
 
 namespace {
 
-// A value's length is 32 bits (bigints.h), so it holds at most 2^32 - 1
-// limbs. Bit counts are int64 throughout the library (trailing zeros, bit
-// lengths, shift counts), and 32 bits per limb of that many limbs stay far
-// within int64: no count derived from a limb count can overflow.
-constexpr std::size_t kMaxLimbs = std::numeric_limits<uint32_t>::max();
+// Bit counts are int64 throughout the library (trailing zeros, bit lengths,
+// shift counts), so a value holds at most as many limbs as keep 32 bits per
+// limb within int64: no count derived from a limb count can overflow.
+constexpr std::size_t kMaxLimbs =
+    static_cast<std::size_t>(std::numeric_limits<int64_t>::max()) / 32;
 
 // The memory the machine could ever give, RAM plus swap, in limbs. A request
 // beyond it cannot be met, and asking for it anyway is unsound: an allocator
@@ -76,11 +75,6 @@ std::size_t maxLimbs() {
 // loops over values longer than 65,536 limbs still hand their blocks back.
 // A thread's blocks are freed when the thread ends.
 //
-// Each block starts with its capacity, one size_t below the limbs, so that
-// a value need not hold it: the limbs start 8 bytes into what the allocator
-// gave, which for the power-of-two sizes costs nothing, as the allocator
-// rounds every request up by more than that anyway.
-//
 // Under the address sanitizer every block goes straight back, so that a use
 // of freed limbs is still caught.
 
@@ -98,7 +92,7 @@ std::size_t maxLimbs() {
 namespace {
 
 constexpr std::size_t kSmallestCachedLimbs = 2 * LimbVector::kInlineLimbs;
-constexpr int kCachedSizes = 9;  // 16, 32, ..., 4096 limbs
+constexpr int kCachedSizes = 8;  // 32, 64, ..., 4096 limbs
 constexpr std::size_t kLargestCachedLimbs = kSmallestCachedLimbs << (kCachedSizes - 1);
 constexpr int kBlocksPerSize = 4;
 constexpr int kLargeBlocks = 4;
@@ -109,19 +103,6 @@ constexpr std::size_t kLargestKeptLimbs = std::size_t{1} << 16;  // 256 KiB
 int cachedSizeIndex(std::size_t capacity) {
   return std::countr_zero(capacity) - std::countr_zero(kSmallestCachedLimbs);
 }
-
-// The limbs of a block sit kHeaderLimbs above its start, which holds the
-// capacity.
-constexpr std::size_t kHeaderLimbs = sizeof(std::size_t) / sizeof(uint32_t);
-
-uint32_t* newBlock(std::size_t capacity) {
-  auto* start =
-      static_cast<uint32_t*>(::operator new((capacity + kHeaderLimbs) * sizeof(uint32_t)));
-  std::memcpy(start, &capacity, sizeof capacity);
-  return start + kHeaderLimbs;
-}
-
-void deleteBlock(uint32_t* block) noexcept { ::operator delete(block - kHeaderLimbs); }
 
 // A freed block holds the link to the next one of its size.
 struct FreeBlock {
@@ -143,7 +124,7 @@ struct BlockCache {
 thread_local BlockCache blockCache = {};
 
 void freeLargeBlock(int i) noexcept {
-  deleteBlock(blockCache.large[i]);
+  ::operator delete(blockCache.large[i]);
   blockCache.large[i] = nullptr;
   blockCache.largeCapacity[i] = 0;
 }
@@ -152,7 +133,7 @@ void drainBlockCache() noexcept {
   for (int i = 0; i < kCachedSizes; ++i) {
     while (FreeBlock* block = blockCache.first[i]) {
       blockCache.first[i] = block->next;
-      deleteBlock(reinterpret_cast<uint32_t*>(block));
+      ::operator delete(block);
     }
     blockCache.count[i] = 0;
   }
@@ -257,7 +238,7 @@ uint32_t* takeBlock(std::size_t& capacity) {
   } else if (BIGINTS_BLOCK_CACHE) {
     if (uint32_t* block = takeLargeBlock(capacity)) return block;
   }
-  return newBlock(capacity);
+  return static_cast<uint32_t*>(::operator new(capacity * sizeof(uint32_t)));
 }
 
 // The capacity to allocate for at least n limbs after the current one:
@@ -293,11 +274,10 @@ inline std::size_t grownCapacity(std::size_t current, std::size_t n) {
   } else if (BIGINTS_BLOCK_CACHE && startCaching() && keepLargeBlock(block, capacity)) {
     return;
   }
-  deleteBlock(block);
+  ::operator delete(block);
 }
 
-void LimbVector::releaseBlock(uint32_t* block) noexcept {
-  std::size_t capacity = blockCapacity(block);
+void LimbVector::releaseBlock(uint32_t* block, std::size_t capacity) noexcept {
   if (BIGINTS_BLOCK_CACHE && capacity <= kLargestCachedLimbs &&
       blockCache.state == CacheState::kInUse) {
     int index = cachedSizeIndex(capacity);
@@ -313,11 +293,12 @@ void LimbVector::releaseBlock(uint32_t* block) noexcept {
 // keep = false skips copying the old limbs when the caller overwrites them
 // all.
 void LimbVector::grow(std::size_t n, bool keep) {
-  std::size_t newCapacity = grownCapacity(capacity(), n);
+  std::size_t newCapacity = grownCapacity(capacity_, n);
   uint32_t* fresh = takeBlock(newCapacity);
   if (keep && size_ != 0) std::memcpy(fresh, data_, size_ * sizeof(uint32_t));
   release();
   data_ = fresh;
+  capacity_ = newCapacity;
 }
 
 // Constant-initialised: usable from any static initialiser of any
