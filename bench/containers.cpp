@@ -3,7 +3,8 @@
 // values (200,000 by default) of mixed sizes, keeps them in a std::vector
 // and, keyed by a copy of each, in a std::map, as a program's tables would,
 // and prints one line: the library, the count, the resident memory before
-// the values are made and the process's peak after, in KiB.
+// the values are made and the process's peak after, in KiB, and the size of
+// the library's value type in bytes.
 //
 // The sizes are those of the values programs mostly hold: bit lengths drawn
 // log-uniformly from 1 to 1024 bits, so that four in five have at most 256
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
                                ? keepValues<BigInt>(count, toBigInt)
                                : keepValues<Mpz>(count, [](const Shape& s) { return Mpz(s); });
   if (sum == 0 && count > 1) return 1;
-  std::printf("containers %s %zu %ld %ld\n", argv[1], count, before, peakKib());
+  std::size_t valueBytes = library == "bigints" ? sizeof(BigInt) : sizeof(Mpz);
+  std::printf("containers %s %zu %ld %ld %zu\n", argv[1], count, before, peakKib(), valueBytes);
   return 0;
 }
