@@ -3,8 +3,9 @@
 # factor search side by side with GMP, the heap allocations of the search and
 # of a whole factorbench run, the micro-benchmarks, and a callgrind profile of
 # the bigints search, the calibration of the method thresholds, the
-# operators and numeric functions, the number theory beside GMP's, and
-# every operation on long operands from 10 limbs up (bench/scale.sh).
+# operators and numeric functions, the number theory beside GMP's, every
+# operation on long operands from 10 limbs up (bench/scale.sh), and the
+# memory of long operations and of many small values in containers.
 # Prints the results as markdown; --write-docs also writes them, with the
 # machine's description, to docs/benchmarks.md, and the log-log charts of
 # the long operands to docs/scale_*.png (which needs python3-matplotlib).
@@ -616,6 +617,30 @@ the operation's working memory and its result.
 | operation | operands, bigints | peak above them | operands, GMP | peak above them | bigints / GMP |
 |---|---:|---:|---:|---:|---:|
 $memory_rows
+EOF
+
+# ----- memory of many small values -------------------------------------------------
+log "peak memory of 200,000 small values in standard containers"
+cmake --build "$build_dir" -j --target containers >&2
+read -r _ _ _ cb_before cb_peak cb_bytes < <("$build_dir/bench/containers" bigints 200000)
+read -r _ _ _ cg_before cg_peak cg_bytes < <("$build_dir/bench/containers" gmp 200000)
+container_row=$(awk -v bb="$cb_before" -v bp="$cb_peak" -v gb="$cg_before" -v gp="$cg_peak" \
+  -v bs="$cb_bytes" -v gs="$cg_bytes" \
+  'BEGIN {printf "| %d | %d | %.1f MB | %.1f MB | %.2f |\n", bs, gs, (bp - bb) / 1024,
+          (gp - gb) / 1024, (bp - bb) / (gp - gb)}')
+cat >>"$report" <<EOF
+
+## Memory of small values in containers
+
+\`containers <bigints|gmp> 200000\`, one process for each library: 200,000
+values of bit lengths drawn log-uniformly from 1 to 1024, with random signs,
+kept in a std::vector and, keyed by a copy of each, in a std::map (GMP's as
+mpz_t in a minimal owning wrapper); the process's peak resident memory above
+what it held before making them.
+
+| BigInt, bytes | mpz_t wrapper, bytes | bigints | GMP | bigints / GMP |
+|---:|---:|---:|---:|---:|
+$container_row
 EOF
 
 # ----- workloads of real programs ---------------------------------------------------
