@@ -83,7 +83,9 @@ TEST(Operators, TruncatingDivisionAndRemainderMatchGmp) {
 // exact multiples.
 TEST(Operators, OneWordQuotientsAtTheEdgesOfTheTopBitsEstimate) {
   const BigInt top = shl(1_big, 127) + 0x1234567_big;  // a divisor's top 128 bits
-  for (int64_t lowBits : {1, 31, 32, 33, 64, 100, 200}) {
+  // Divisors of 4 to 36 limbs, odd and even counts: the remainder is taken
+  // by one row from 12 limbs on.
+  for (int64_t lowBits : {1, 31, 32, 33, 64, 100, 200, 270, 300, 1000}) {
     BigInt allOnes = shl(1_big, lowBits) - 1_big;
     BigInt d = shl(top, lowBits) + allOnes;
     for (const BigInt& q :

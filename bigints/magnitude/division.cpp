@@ -256,9 +256,10 @@ bool oneWordQuotient(Magnitude n, Magnitude d, Word& digit) {
 
 // From this many divisor limbs on, a remainder of a one-word quotient takes
 // subtractDigitTimes instead of the long division's normalised copies, which
-// are faster on short operands (bench/workloads: 1.3 times the copies' time
-// at 10 limbs, 0.9 at 100, 0.5 from 1000 on).
-constexpr std::size_t kOneWordRemainderLimbs = 32;
+// are faster on the shortest operands (on the mulx row: bench/ops_bench
+// rem1q 0.72 of the copies' time at 16 limbs, bench/workloads `a % b` 1.2
+// times at 10).
+constexpr std::size_t kOneWordRemainderLimbs = 12;
 
 // rem := n - digit·d, dn limbs, not normalised, for the exact one-word
 // quotient digit: a copy of n and one multiply-subtract row over d's words,
