@@ -137,7 +137,10 @@ constexpr uint32_t kDivisorLimb = 0xC0FFEE17u;
 void byLimb(int rounds, std::size_t limbs) {
   auto a = std::make_shared<Operand>(randomHex(limbs, false));
   constexpr uint32_t k = kDivisorLimb;
-  int reps = repsFor(static_cast<double>(limbs));
+  // Eight times the usual repetitions, so that the result's conversion to
+  // text for the comparison, a fifth of a round at 10^5 limbs otherwise,
+  // weighs little beside the divisions.
+  int reps = repsFor(static_cast<double>(limbs) / 8);
   // GMP has one form for both rows: the quotient written in place.
   auto gmpQuotient = [a, reps] {
     mpz_t q;
