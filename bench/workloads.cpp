@@ -358,10 +358,10 @@ int main(int argc, char** argv) {
   for (std::size_t n : std::initializer_list<std::size_t>{10, 20, 40, 100, 1000, 10000}) {
     tasks.push_back({"quotient", n, [rounds, n] { smallQuotient(rounds, n); }});
   }
-  for (auto [bits, divisorBits] :
+  for (const auto& shape :
        {std::pair<std::size_t, std::size_t>{8192, 4096}, {8192, 64}, {131072, 8192}}) {
-    tasks.push_back({"division", bits / 32,
-                     [rounds, bits, divisorBits] { quotients(rounds, bits, divisorBits); }});
+    tasks.push_back({"division", shape.first / 32,
+                     [rounds, shape] { quotients(rounds, shape.first, shape.second); }});
   }
   for (std::size_t n : std::initializer_list<std::size_t>{16, 32, 64, 100, 128, 256, 300, 1000,
                                                           3000, 10000, 30000, 100000}) {
