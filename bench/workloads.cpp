@@ -1,7 +1,7 @@
 // Workloads of real programs on bigints and on GMP, side by side in one
 // process: a factorial by compound products, divisions of a long value by
-// one limb, quotients of one limb (as the pidigits spigot forms them), and
-// modular powers with long moduli.
+// one limb, quotients of one limb (as the pidigits spigot forms them),
+// divisions of mid-size operands, and modular powers with long moduli.
 //
 // Each row runs one task on both libraries in alternating rounds, each timed
 // on the thread's CPU clock, and prints the medians and their ratio
@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bigints/numeric.h"
@@ -136,7 +137,10 @@ constexpr uint32_t kDivisorLimb = 0xC0FFEE17u;
 void byLimb(int rounds, std::size_t limbs) {
   auto a = std::make_shared<Operand>(randomHex(limbs, false));
   constexpr uint32_t k = kDivisorLimb;
-  int reps = repsFor(static_cast<double>(limbs));
+  // Eight times the usual repetitions, so that the result's conversion to
+  // text for the comparison, a fifth of a round at 10^5 limbs otherwise,
+  // weighs little beside the divisions.
+  int reps = repsFor(static_cast<double>(limbs) / 8);
   // GMP has one form for both rows: the quotient written in place.
   auto gmpQuotient = [a, reps] {
     mpz_t q;
@@ -206,6 +210,50 @@ void smallQuotient(int rounds, std::size_t limbs) {
         for (int i = 0; i < reps; ++i) mpz_tdiv_r(r, a->gmp, b->gmp);
         std::string text = hexOf(r);
         mpz_clear(r);
+        return text;
+      });
+}
+
+// n / d of random operands, `bits` by `divisorBits` bits: in place, the
+// floored quotient and remainder into variables made once (GMP's
+// `mpz_fdiv_qr`), and the truncated quotient as a value (`mpz_tdiv_q`).
+void quotients(int rounds, std::size_t bits, std::size_t divisorBits) {
+  auto n = std::make_shared<Operand>(randomHex(bits / 32, false));
+  auto d = std::make_shared<Operand>(randomHex(divisorBits / 32, false));
+  std::size_t quotientBits = bits - divisorBits + 64;
+  int reps =
+      repsFor(static_cast<double>(divisorBits / 32) * static_cast<double>(quotientBits / 32));
+  std::string shape = std::to_string(bits) + " by " + std::to_string(divisorBits) + " bits";
+  row(
+      "`division(q, r, n, d)`, " + shape + ", in place (`mpz_fdiv_qr`)", rounds,
+      [n, d, reps] {
+        BigInt q, r;
+        for (int i = 0; i < reps; ++i) bigints::division(q, r, n->big, d->big);
+        return bigints::toString(q, 16) + " " + bigints::toString(r, 16);
+      },
+      [n, d, reps] {
+        mpz_t q, r;
+        mpz_init(q);
+        mpz_init(r);
+        for (int i = 0; i < reps; ++i) mpz_fdiv_qr(q, r, n->gmp, d->gmp);
+        std::string text = hexOf(q) + " " + hexOf(r);
+        mpz_clear(q);
+        mpz_clear(r);
+        return text;
+      });
+  row(
+      "`n / d`, " + shape + ", value form (`mpz_tdiv_q`)", rounds,
+      [n, d, reps] {
+        BigInt q;
+        for (int i = 0; i < reps; ++i) q = n->big / d->big;
+        return bigints::toString(q, 16);
+      },
+      [n, d, reps] {
+        mpz_t q;
+        mpz_init(q);
+        for (int i = 0; i < reps; ++i) mpz_tdiv_q(q, n->gmp, d->gmp);
+        std::string text = hexOf(q);
+        mpz_clear(q);
         return text;
       });
 }
@@ -309,6 +357,11 @@ int main(int argc, char** argv) {
   }
   for (std::size_t n : std::initializer_list<std::size_t>{10, 20, 40, 100, 1000, 10000}) {
     tasks.push_back({"quotient", n, [rounds, n] { smallQuotient(rounds, n); }});
+  }
+  for (const auto& shape :
+       {std::pair<std::size_t, std::size_t>{8192, 4096}, {8192, 64}, {131072, 8192}}) {
+    tasks.push_back({"division", shape.first / 32,
+                     [rounds, shape] { quotients(rounds, shape.first, shape.second); }});
   }
   for (std::size_t n : std::initializer_list<std::size_t>{16, 32, 64, 100, 128, 256, 300, 1000,
                                                           3000, 10000, 30000, 100000}) {

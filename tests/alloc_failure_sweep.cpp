@@ -193,6 +193,21 @@ TEST(AllocationFailure, DivisionByShorterDivisors) {
                       3));
 }
 
+// Quotients alone whose low digits come from the operands' top limbs: one
+// decided by the truncated remainder, and an exact multiple, settled by the
+// product, over the dividend's own variable too.
+TEST(AllocationFailure, QuotientsAloneFromTheTopLimbs) {
+  std::mt19937_64 rng(0x5EEDull);
+  BigInt d = randomValue(rng, 200, false), q = randomValue(rng, 150, true);
+  std::vector<Operation> ops;
+  for (const BigInt& n : {q * d + randomValue(rng, 199, false), q * d}) {
+    Values operands = {n, d, initBigInt(12345), initBigInt(-6789)};
+    ops.push_back({"x / y", operands, {0, 1}, {2, 3}, [](Values& v) { v[2] = v[0] / v[1]; }});
+    ops.push_back({"x /= y", operands, {1}, {0}, [](Values& v) { v[0] /= v[1]; }});
+  }
+  sweepAll(ops);
+}
+
 TEST(AllocationFailure, InPlaceForms) {
   sweepAll(twoOperandForms(
       "in place",

@@ -133,6 +133,7 @@ std::vector<Implementation> implementations() {
   mulq.addMulVVW = x86_64::addMulVVWMulq;
   mulq.mulAddVWW = portable::mulAddVWW;
   mulq.doubleAddSquaresVV = portable::doubleAddSquaresVV;
+  mulq.subMulVVW = x86_64::subMulVVWMulq;
   all.push_back(mulq);
   if (x86_64::hasMulxAdx()) {
     Implementation mulx = BIGINTS_IMPLEMENTATION(x86_64);
@@ -140,6 +141,7 @@ std::vector<Implementation> implementations() {
     mulx.addMulVVW = x86_64::addMulVVWMulx;
     mulx.mulAddVWW = x86_64::mulAddVWWMulx;
     mulx.doubleAddSquaresVV = x86_64::doubleAddSquaresVVMulx;
+    mulx.subMulVVW = x86_64::subMulVVWMulx;
     all.push_back(mulx);
   }
 #endif

@@ -83,7 +83,9 @@ TEST(Operators, TruncatingDivisionAndRemainderMatchGmp) {
 // exact multiples.
 TEST(Operators, OneWordQuotientsAtTheEdgesOfTheTopBitsEstimate) {
   const BigInt top = shl(1_big, 127) + 0x1234567_big;  // a divisor's top 128 bits
-  for (int64_t lowBits : {1, 31, 32, 33, 64, 100, 200}) {
+  // Divisors of 4 to 36 limbs, odd and even counts: the remainder is taken
+  // by one row from 12 limbs on.
+  for (int64_t lowBits : {1, 31, 32, 33, 64, 100, 200, 270, 300, 1000}) {
     BigInt allOnes = shl(1_big, lowBits) - 1_big;
     BigInt d = shl(top, lowBits) + allOnes;
     for (const BigInt& q :
@@ -100,6 +102,38 @@ TEST(Operators, OneWordQuotientsAtTheEdgesOfTheTopBitsEstimate) {
         division(quotient, remainder, remainder, quotient);
         expectSame(quotient, q0, what);
         expectSame(remainder, r0, what);
+      }
+    }
+  }
+}
+
+// Quotients alone of divisors from 64 limbs, whose low digits come from
+// the operands' top limbs: across the shapes, with divisors whose low limbs
+// are all ones and dividends n = q·d + r at the ends of r's range, where the
+// truncated operands overestimate the digits or leave a remainder below
+// them and the long division must decide.
+TEST(Operators, QuotientsAloneMatchTheDivisionAtEveryShape) {
+  oracle::ValueGenerator gen(0x0E2);
+  struct Shape {
+    std::size_t divisorLimbs, quotientLimbs;
+  } shapes[] = {{64, 8},  {64, 32},   {100, 20},  {100, 51},
+                {128, 8}, {128, 129}, {131, 300}, {200, 150}};
+  for (const Shape& shape : shapes) {
+    for (bool lowOnes : {false, true}) {
+      BigInt d = gen.magnitude(shape.divisorLimbs);
+      if (lowOnes) d = d | (shl(1_big, 32 * static_cast<int64_t>(shape.divisorLimbs) - 40) - 1_big);
+      BigInt q = gen.magnitude(shape.quotientLimbs);
+      for (const BigInt& r : {0_big, 1_big, d - 1_big, gen.magnitude(shape.divisorLimbs - 1)}) {
+        for (const BigInt& n : {q * d + r, -(q * d + r)}) {
+          Mpz q0;
+          mpz_tdiv_q(q0.get(), Mpz(n).get(), Mpz(d).get());
+          std::string what =
+              std::to_string(shape.divisorLimbs) + " limbs, " + dump(n) + " / " + dump(d);
+          expectSame(n / d, q0, what);
+          BigInt compound = n;
+          compound /= d;
+          expectSame(compound, q0, what);
+        }
       }
     }
   }

@@ -134,8 +134,8 @@ void truncatedRemainder(BigInt& r, const BigInt& n, const BigInt& d) {
     assignZero(r);
     return;
   }
-  BigInt quotient;
-  unsignedDivRem(quotient, r, n, d);
+  // The remainder alone: no quotient is formed.
+  magnitude::divRem(nullptr, r.limbs, magnitude::of(n), magnitude::of(d));
   r.negative = isBelowZero(n) && !isZero(r);
 }
 

@@ -336,7 +336,7 @@ inline Word doubleAddSquaresVV(Limb* z, const Limb* x, std::size_t n) {
 // The low product word leaves z[i] first, off the carry chain, its borrow
 // going into the high word; only the subtraction of the carry and its
 // borrow wait for the previous word, two dependent steps per word.
-inline Word subMulVVW(Limb* z, const Limb* x, std::size_t n, Word y) {
+inline Word subMulVVWMulq(Limb* z, const Limb* x, std::size_t n, Word y) {
   Word carry = 0;
   if (n == 0) return 0;
   Word t, u;
@@ -381,6 +381,92 @@ inline Word subMulVVW(Limb* z, const Limb* x, std::size_t n, Word y) {
       : [x] "r"(xEnd), [r] "r"(zEnd), [y] "r"(y)
       : "rax", "rdx", "cc", "memory");
   return carry;
+}
+
+// ----- The multiply-subtract row of the long division -------------------------
+// With mulx, as addMulVVWMulx, four words a step and entered part-way: z -
+// p for the row p = x·y is z + ~p + 1. The product words run on the carry
+// flag (adcx of the high word before), each is complemented (not leaves the
+// flags alone) and added to its word of z on the overflow flag (adox),
+// which starts at 1 for the + 1. Its carry out is 1 exactly when the
+// subtraction did not borrow, so the word owed is the top product word plus
+// the last carry plus 1 minus the overflow flag, taken modulo 2^64 (it is
+// below 2^64). Each entry clears the carry flag and sets the overflow flag
+// with its 32-bit add of 1 to 2^31 - 1.
+// clang-format off
+#define BIGINTS_ENTER_SUBMUL_STEP_PART_WAY       \
+  "cmpq $1, %[skip]\n\t"                        \
+  "je 11f\n\t"                                  \
+  "cmpq $2, %[skip]\n\t"                        \
+  "je 12f\n\t"                                  \
+  "cmpq $3, %[skip]\n\t"                        \
+  "je 13f\n\t"                                  \
+  "movl $0x7fffffff, %k[low]\n\t"               \
+  "addl $1, %k[low]\n\t"                        \
+  "jmp 20f\n"                                    \
+  "11:\n\t"                                     \
+  "movl $0x7fffffff, %k[low]\n\t"               \
+  "addl $1, %k[low]\n\t"                        \
+  "jmp 21f\n"                                    \
+  "12:\n\t"                                     \
+  "movl $0x7fffffff, %k[low]\n\t"               \
+  "addl $1, %k[low]\n\t"                        \
+  "jmp 22f\n"                                    \
+  "13:\n\t"                                     \
+  "movl $0x7fffffff, %k[low]\n\t"               \
+  "addl $1, %k[low]\n\t"                        \
+  "jmp 23f\n"                                    \
+  ".p2align 4\n"
+
+// One word of the row at byte offset OFF: the product's low word into
+// %[low] and its high word into HIGH, the high word before (PREV) and the
+// carry added on the carry flag, then z's word less the product on the
+// overflow flag.
+#define BIGINTS_SUBMUL_WORD(OFF, PREV, HIGH)         \
+  "mulx " OFF "(%[x],%%rcx,8), %[low], " HIGH "\n\t" \
+  "adcx " PREV ", %[low]\n\t"                        \
+  "notq %[low]\n\t"                                  \
+  "adox " OFF "(%[r],%%rcx,8), %[low]\n\t"      \
+  "movq %[low], " OFF "(%[r],%%rcx,8)\n"
+// clang-format on
+
+inline Word subMulVVWMulx(Limb* z, const Limb* x, std::size_t n, Word y) {
+  if (n == 0) return 0;
+  std::size_t skip = (4 - n % 4) % 4;
+  auto i = -static_cast<std::ptrdiff_t>(n + skip);
+  const Limb* xEnd = x + 2 * n;
+  Limb* zEnd = z + 2 * n;
+  Word carry = 0, high = 0, low;
+  bool noBorrow;
+  // clang-format off
+  __asm__ volatile(
+      BIGINTS_ENTER_SUBMUL_STEP_PART_WAY
+      "20:\n\t"
+      BIGINTS_SUBMUL_WORD("", "%[c]", "%[high]")
+      "21:\n\t"
+      BIGINTS_SUBMUL_WORD("8", "%[high]", "%[c]")
+      "22:\n\t"
+      BIGINTS_SUBMUL_WORD("16", "%[c]", "%[high]")
+      "23:\n\t"
+      BIGINTS_SUBMUL_WORD("24", "%[high]", "%[c]")
+      "leaq 4(%%rcx), %%rcx\n\t"
+      "jrcxz 30f\n\t"
+      "jmp 20b\n"
+      "30:\n\t"
+      "movl $0, %k[low]\n\t"
+      "adcx %[low], %[c]"
+      : [c] "+&r"(carry), [high] "+&r"(high), [low] "=&r"(low), "+c"(i), "=@cco"(noBorrow)
+      : [x] "r"(xEnd), [r] "r"(zEnd), "d"(y), [skip] "r"(skip)
+      : "cc", "memory");
+  // clang-format on
+  return carry + 1 - Word{noBorrow};
+}
+
+#undef BIGINTS_SUBMUL_WORD
+#undef BIGINTS_ENTER_SUBMUL_STEP_PART_WAY
+
+inline Word subMulVVW(Limb* z, const Limb* x, std::size_t n, Word y) {
+  return kHasMulxAdx ? subMulVVWMulx(z, x, n, y) : subMulVVWMulq(z, x, n, y);
 }
 
 // The shifts two words per step in 128-bit vector registers. Each result

@@ -256,9 +256,10 @@ bool oneWordQuotient(Magnitude n, Magnitude d, Word& digit) {
 
 // From this many divisor limbs on, a remainder of a one-word quotient takes
 // subtractDigitTimes instead of the long division's normalised copies, which
-// are faster on short operands (bench/workloads: 1.3 times the copies' time
-// at 10 limbs, 0.9 at 100, 0.5 from 1000 on).
-constexpr std::size_t kOneWordRemainderLimbs = 32;
+// are faster on the shortest operands (on the mulx row: bench/ops_bench
+// rem1q 0.72 of the copies' time at 16 limbs, bench/workloads `a % b` 1.2
+// times at 10).
+constexpr std::size_t kOneWordRemainderLimbs = 12;
 
 // rem := n - digit·d, dn limbs, not normalised, for the exact one-word
 // quotient digit: a copy of n and one multiply-subtract row over d's words,
@@ -356,6 +357,104 @@ void subtractDigitTimes(LimbVector& rem, Magnitude n, Magnitude d, Word digit) {
 
 Limb magnitude::divRemLimb(LimbVector& q, Magnitude n, Limb d) { return divideByLimb(q, n, d); }
 
+namespace {
+
+// ----- Quotients alone, their low limbs from the top limbs -------------------------
+// The quotient without the remainder needs less than the whole division: its
+// low h limbs come from the operands' top limbs. Write the dividend as
+// H·β^h + L (β = 2^32, L < β^h) and divide H by d into Q1 and R1 < d: then
+// n div d = Q1·β^h + (X div d) for X = R1·β^h + L < d·β^h. Drop X's and d's
+// low k = dn - h - 2 limbs: X' = X div β^k, D' = d div β^k (h + 2 limbs),
+// q' = X' div D' and R' = X' mod D'. q' is never below q = X div d: q·D' <=
+// q·d / β^k <= X / β^k, and q·D' is whole, so q·D' <= X'. And it is at
+// most q + 1: X / d > X' / (D' + 1), as d < (D' + 1)·β^k, and X' < (D' +
+// 1)·β^h, so X' / D' - X / d < X' / (D'·(D' + 1)) < β^h / D' <= 1 / β.
+// X - q'·d = R'·β^k + (X mod β^k) - q'·(d mod β^k) >= (R' - q')·β^k + q',
+// so R' >= q' proves q' = q; that fails about once in β^2 divisions of
+// random operands, and always for exact multiples, whose X - q·d is 0.
+// Then the product q'·(d mod β^k) gives X - q'·d itself, and q' drops by one
+// when that is below zero. The low digits cost a division of 2h + 2
+// limbs by h + 2 (and at times a product of h by k limbs) instead of dn +
+// h by dn; with h = dn/2 the quotient of a dividend twice the divisor
+// costs about three quarters of the division.
+
+// Quotients of kTruncatedQuotientLimbs to half the divisor's limbs take
+// their digits from the top limbs from kTruncatedDivisorLimbs divisor
+// limbs on; longer quotients, whose high half is divided first, from
+// kSplitQuotientDivisorLimbs. Below, the saving does not pay for the
+// further steps (measured on random operands and on exact multiples, which
+// always take the product: the exact ones at 40 by 16 limbs 1.06 times the
+// long division's time, at 64 by 64 1.20, at 128 by 128 1.11, at 512 by
+// 512 1.03; the random ones 0.69, 1.02, 0.92, 0.84).
+constexpr std::size_t kTruncatedDivisorLimbs = 64;
+constexpr std::size_t kSplitQuotientDivisorLimbs = 128;
+constexpr std::size_t kTruncatedQuotientLimbs = 8;
+
+Magnitude significantOf(const LimbVector& a) {
+  return {a.data(), kernels::significantLimbs(a.data(), a.size())};
+}
+
+// low := X div d from its estimate low = q' and R' = X' - q'·D' when R' <
+// q' (the essay above): X - q'·d = S - T with S = R'·β^k + (X mod β^k) and
+// T = q'·(d mod β^k), d added while it is negative.
+void settleLowDigits(LimbVector& low, const LimbVector& r, Magnitude n, Magnitude d, Magnitude rest,
+                     std::size_t h, std::size_t k) {
+  LimbVector t(0);
+  Magnitude dLow{d.limbs, kernels::significantLimbs(d.limbs, k)};
+  if (dLow.size != 0) magnitude::multiply(t, significantOf(low), dLow);
+  // S's limbs: X mod β^k (L's, then rest's above h), then R', with room
+  // above for the additions of d.
+  Magnitude rs = significantOf(r);
+  std::size_t length = std::max(k + rs.size, d.size) + 1;
+  LimbVector sum;
+  sum.resizeForOverwrite(length);
+  Limb* s = sum.data();
+  for (std::size_t i = 0; i < k; ++i) {
+    s[i] = i < h ? n.limbs[i] : (i - h < rest.size ? rest.limbs[i - h] : 0);
+  }
+  std::fill_n(s + k, length - k, Limb{0});
+  std::copy_n(rs.limbs, rs.size, s + k);
+  while (magnitude::compare(significantOf(sum), significantOf(t)) < 0) {
+    kernels::addLL(s, s, length, d.limbs, d.size);  // S - T < 0 < S + d, no carry out
+    kernels::subLW(low.data(), low.data(), low.size(), 1);
+  }
+}
+
+// q := n div d for significant n and d, the low h limbs by the truncated
+// division above, 1 <= h <= dn - 3.
+void quotientFromTopLimbs(LimbVector& q, Magnitude n, Magnitude d, std::size_t h) {
+  LimbVector high(0), r1;
+  Magnitude rest{n.limbs + h, n.size - h};  // H, or R1 once H is divided
+  if (rest.size >= d.size) {
+    magnitude::divRem(&high, r1, rest, d);
+    rest = significantOf(r1);
+  }
+  std::size_t k = d.size - h - 2;
+  // X' = (rest·β^h + L) div β^k: L's limbs from k up, then rest's (or
+  // rest's from k - h up when k >= h).
+  LimbVector x;
+  std::size_t fromLow = k < h ? h - k : 0, restSkip = k < h ? 0 : k - h;
+  std::size_t restKept = rest.size > restSkip ? rest.size - restSkip : 0;
+  x.resizeForOverwrite(std::max<std::size_t>(fromLow + restKept, 1));
+  x.data()[0] = 0;
+  std::copy_n(n.limbs + k, fromLow, x.data());
+  std::copy_n(rest.limbs + restSkip, restKept, x.data() + fromLow);
+  LimbVector low, r;
+  magnitude::divRem(&low, r, {x.data(), x.size()}, {d.limbs + k, d.size - k});
+  if (magnitude::compare(significantOf(r), significantOf(low)) < 0) {
+    settleLowDigits(low, r, n, d, rest, h, k);
+  }
+  // q = high·β^h + low, low below β^h, in low's storage.
+  std::size_t lowSize = significantOf(low).size, highSize = significantOf(high).size;
+  BIGINTS_ASSERT(lowSize <= h);
+  low.resize(lowSize);
+  low.resize(highSize == 0 ? std::max<std::size_t>(lowSize, 1) : h + highSize);
+  std::copy_n(high.data(), highSize, low.data() + h);
+  q = std::move(low);
+}
+
+}  // namespace
+
 void magnitude::divide(LimbVector& q, Magnitude n, Magnitude d) {
   Magnitude sn{n.limbs, kernels::significantLimbs(n.limbs, n.size)};
   Magnitude sd{d.limbs, kernels::significantLimbs(d.limbs, d.size)};
@@ -364,6 +463,13 @@ void magnitude::divide(LimbVector& q, Magnitude n, Magnitude d) {
     q.resizeForOverwrite(2);
     storePair(q.data(), digit);
     normalize(q);
+    return;
+  }
+  std::size_t quotientLimbs = sn.size - sd.size + 1;  // at most
+  if (sn.size >= sd.size + kTruncatedQuotientLimbs &&
+      (sd.size >= kSplitQuotientDivisorLimbs ||
+       (sd.size >= kTruncatedDivisorLimbs && quotientLimbs <= sd.size / 2))) {
+    quotientFromTopLimbs(q, sn, sd, std::min(quotientLimbs, sd.size / 2));
     return;
   }
   LimbVector r;

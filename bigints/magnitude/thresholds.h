@@ -122,9 +122,9 @@ static_assert(kParallelToom3Words >= kToom3Words && kParallelToom3Words >= kToom
 inline constexpr std::size_t kRecursiveDivisionWords = kSmall ? 2 : 32;
 // The least divisor for which the long division hands over to the
 // recursion; limbs; forced.
-inline constexpr std::size_t kRecursiveDivisorLimbs = kSmall ? 4 : 384;
+inline constexpr std::size_t kRecursiveDivisorLimbs = kSmall ? 4 : 128;
 // The least quotient for the same; limbs; forced.
-inline constexpr std::size_t kRecursiveQuotientLimbs = kSmall ? 4 : 256;
+inline constexpr std::size_t kRecursiveQuotientLimbs = kSmall ? 4 : 64;
 // Division by a Newton reciprocal instead of the recursion, when divisor and
 // quotient both have this many words (or the divisor half as many and the
 // quotient three times the divisor's); words; forced.
