@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
@@ -56,6 +57,27 @@ TEST(Combinatorics, FibonacciAndLucas) {
     expectSame("lucas", n, bigints::lucas, mpz_lucnum_ui);
   }
   expectSame("fibonacci", 1000003, bigints::fibonacci, mpz_fib_ui);
+}
+
+// The doubling starts from the word table at the argument's leading bits
+// and ends on a product for fibonacci, on squares for the even lucas
+// numbers: the table's edges (F(93) and L(92) are the last that fit a
+// word), leading bits just inside and outside it, odd parts on either side
+// of it followed by many doublings, and all-ones arguments.
+TEST(Combinatorics, FibonacciAndLucasDoublingShapes) {
+  std::vector<uint64_t> arguments;
+  for (uint64_t lead : {uint64_t{46}, uint64_t{47}, uint64_t{91}, uint64_t{92}, uint64_t{93},
+                        uint64_t{94}, uint64_t{95}, uint64_t{185}, uint64_t{187}}) {
+    for (int shift : {0, 1, 2, 7, 12}) {
+      arguments.push_back(lead << shift);
+      arguments.push_back((lead << shift) + 1);
+    }
+  }
+  for (int bits : {8, 13, 17}) arguments.push_back((uint64_t{1} << bits) - 1);
+  for (uint64_t n : arguments) {
+    expectSame("fibonacci", n, bigints::fibonacci, mpz_fib_ui);
+    expectSame("lucas", n, bigints::lucas, mpz_lucnum_ui);
+  }
 }
 
 TEST(Combinatorics, Binomials) {

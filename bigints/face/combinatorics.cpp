@@ -17,11 +17,15 @@
 // F(2k) = F(k)·(F(k) + 2F(k-1)) or F(2k+1) = (2F(k) + F(k-1))·(2F(k) -
 // F(k-1)) + 2(-1)^k. Lucas numbers from the same pair: L(k) = F(k) +
 // 2F(k-1), L(k+1) = 3F(k) + F(k-1), L(2k) = L(k)² - 2(-1)^k and L(2k+1) =
-// L(k)·L(k+1) - (-1)^k; an even n squares L(n/2).
+// L(k)·L(k+1) - (-1)^k; an even n squares L(n/2). The doubling starts from
+// the table of the values that fit a word, at the argument's leading bits,
+// and runs on word vectors sized once for the whole run: the squares and
+// the sums write into them, the last product straight into the value.
 //
 // Arguments whose value no memory could hold (a factorial of 2^40 has 2^45
 // bits) raise std::bad_alloc before any work.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <new>
 #include <span>
@@ -30,12 +34,14 @@
 
 #include "bigints/face/values.h"
 #include "bigints/kernels/kernels.h"
+#include "bigints/magnitude/magnitude.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
 
 namespace bigints {
 
 using detail::Limb;
+using detail::Word;
 using face::fromWord;
 
 namespace {
@@ -189,40 +195,149 @@ BigInt oddFactorial(uint64_t n) {
   return productOfPowers(primes, exponents);
 }
 
-// (F(k), F(k-1)) for k >= 1.
-std::pair<BigInt, BigInt> fibonacciPair(uint64_t k) {
-  int top = 63 - std::countl_zero(k);
-  // Start from the leading bits, up to 2^6, on words.
-  int start = std::max(0, top - 5);
-  uint64_t m = k >> start;
-  uint64_t f = 1, previous = 0;  // F(1), F(0)
-  for (uint64_t i = 1; i < m; ++i) {
-    uint64_t next = f + previous;
-    previous = f;
-    f = next;
+// ----- Fibonacci and Lucas numbers on word vectors ---------------------------
+
+// F(0..93) and L(0..92), the values that fit a word.
+constexpr std::size_t kWordFibonacci = 93;
+constexpr std::size_t kWordLucas = 92;
+
+constexpr auto kFibonacci = [] {
+  std::array<uint64_t, kWordFibonacci + 1> f{};
+  f[1] = 1;
+  for (std::size_t i = 2; i <= kWordFibonacci; ++i) f[i] = f[i - 1] + f[i - 2];
+  return f;
+}();
+
+constexpr uint64_t wordLucas(uint64_t m) {
+  return m == 0 ? 2
+                : kFibonacci[static_cast<std::size_t>(m) + 1] +
+                      kFibonacci[static_cast<std::size_t>(m) - 1];
+}
+
+// A bound on the words of F(m) and L(m) (both below 2^(0.6943·m + 1)), with
+// room for the carry word a step writes above its operands.
+std::size_t fibonacciWords(uint64_t m) { return static_cast<std::size_t>(m / 92) + 4; }
+
+// A vector of words for the doubling steps: its limbs, sized once.
+class Words {
+ public:
+  explicit Words(std::size_t words) : limbs_(2 * words) {}
+  Limb* data() { return limbs_.data(); }
+  const Limb* data() const { return limbs_.data(); }
+  Word word(std::size_t i) const { return kernels::loadPair(limbs_.data() + 2 * i); }
+  void setWord(std::size_t i, Word w) { kernels::storePair(limbs_.data() + 2 * i, w); }
+  void swap(Words& other) noexcept { limbs_.swap(other.limbs_); }
+
+ private:
+  std::vector<Limb> limbs_;
+};
+
+// The significant words of x[0..n), at least one.
+std::size_t trimWords(const Words& x, std::size_t n) {
+  while (n > 1 && x.word(n - 1) == 0) --n;
+  return n;
+}
+
+// (F(m), F(m-1)) in a and b, len words each (b padded with zeros; a's top
+// word is not zero), and the squares' storage.
+class FibonacciPair {
+ public:
+  // The pair at k >= 1, by doubling from the word table at k's leading
+  // bits.
+  explicit FibonacciPair(uint64_t k)
+      : a_(fibonacciWords(k)),
+        b_(fibonacciWords(k)),
+        p_(fibonacciWords(k)),
+        q_(fibonacciWords(k)),
+        scratch_(2 * magnitude::scratchWords(fibonacciWords(k))) {
+    int shift = 0;
+    while ((k >> shift) > kWordFibonacci) ++shift;
+    m_ = k >> shift;
+    a_.setWord(0, kFibonacci[static_cast<std::size_t>(m_)]);
+    b_.setWord(0, kFibonacci[static_cast<std::size_t>(m_) - 1]);
+    for (int bit = shift - 1; bit >= 0; --bit) doubleTo(((k >> bit) & 1) != 0);
   }
-  BigInt fk = fromWord(f), fk1 = fromWord(previous);
-  for (int bit = start - 1; bit >= 0; --bit) {
-    BigInt a = fk * fk, b = fk1 * fk1;
-    BigInt odd = shl(a, 2) - b;  // F(2m+1) - 2(-1)^m
-    if ((m & 1) != 0) {
-      odd -= 2;
+
+  const Words& f() const { return a_; }
+  const Words& previous() const { return b_; }
+  std::size_t size() const { return len_; }
+  Words& spare() { return p_; }
+  Words& otherSpare() { return q_; }
+  Limb* scratch() { return scratch_.data(); }
+
+ private:
+  // (F(m), F(m-1)) to (F(2m + plusOne), F(2m + plusOne - 1)), by the two
+  // squares F(m)² and F(m-1)²:
+  //   F(2m+1) = 4F(m)² - F(m-1)² + 2(-1)^m,
+  //   F(2m-1) = F(m)² + F(m-1)²,
+  //   F(2m)   = F(2m+1) - F(2m-1).
+  void doubleTo(bool plusOne) {
+    std::size_t n = 2 * len_;
+    magnitude::squareWords(p_.data(), a_.data(), len_, scratch());
+    magnitude::squareWords(q_.data(), b_.data(), len_, scratch());
+    // b := F(2m-1), a := F(2m+1), each n + 1 words.
+    b_.setWord(n, kernels::addVV(b_.data(), p_.data(), q_.data(), n, 0));
+    Word top = kernels::shlVU(a_.data(), p_.data(), n, 2);
+    top -= kernels::subVV(a_.data(), a_.data(), q_.data(), n, 0);
+    a_.setWord(n, top);
+    if (m_ % 2 == 0) {
+      kernels::addVW(a_.data(), a_.data(), n + 1, 2);
     } else {
-      odd += 2;
+      kernels::subVW(a_.data(), a_.data(), n + 1, 2);
     }
-    BigInt below = a + b;       // F(2m-1)
-    BigInt even = odd - below;  // F(2m)
-    if (((k >> bit) & 1) != 0) {
-      fk = std::move(odd);
-      fk1 = std::move(even);
-      m = 2 * m + 1;
+    if (plusOne) {
+      kernels::subVV(b_.data(), a_.data(), b_.data(), n + 1, 0);  // F(2m)
     } else {
-      fk = std::move(even);
-      fk1 = std::move(below);
-      m = 2 * m;
+      kernels::subVV(a_.data(), a_.data(), b_.data(), n + 1, 0);  // F(2m)
     }
+    m_ = 2 * m_ + (plusOne ? 1 : 0);
+    len_ = trimWords(a_, n + 1);
   }
-  return {std::move(fk), std::move(fk1)};
+
+  Words a_, b_, p_, q_;
+  std::vector<Limb> scratch_;
+  uint64_t m_ = 0;
+  std::size_t len_ = 1;
+};
+
+// A value of `words` words written by `write` straight into its storage,
+// normalised.
+template <class Write>
+BigInt valueOfWords(std::size_t words, Write write) {
+  BigInt r;
+  r.limbs.resizeForOverwrite(2 * words);
+  write(r.limbs.data());
+  normalize(r);
+  return r;
+}
+
+// z[0..n+1) := x[0..n)·c + y[0..n) for a small c.
+void mulAddSmall(Words& z, const Words& x, Word c, const Words& y, std::size_t n) {
+  Word top = kernels::mulAddVWW(z.data(), x.data(), n, c, 0);
+  top += kernels::addVV(z.data(), z.data(), y.data(), n, 0);
+  z.setWord(n, top);
+}
+
+// L(m)² - 2(-1)^m = L(2m), doubling the index `times` times from L(m) of
+// len words in x: the last square goes into the value.
+BigInt squareLucas(Words& x, std::size_t len, uint64_t m, int times, Limb* scratch, Words& y) {
+  auto adjust = [](Limb* z, std::size_t n, bool mOdd) {
+    if (mOdd) {
+      kernels::addVW(z, z, n, 2);
+    } else {
+      kernels::subVW(z, z, n, 2);
+    }
+  };
+  for (; times > 1; --times, m *= 2) {
+    magnitude::squareWords(y.data(), x.data(), len, scratch);
+    adjust(y.data(), 2 * len, m % 2 == 1);
+    len = trimWords(y, 2 * len);
+    x.swap(y);
+  }
+  return valueOfWords(2 * len, [&](Limb* z) {
+    magnitude::squareWords(z, x.data(), len, scratch);
+    adjust(z, 2 * len, m % 2 == 1);
+  });
 }
 
 }  // namespace
@@ -294,31 +409,77 @@ BigInt binomial(Count top, Count bottom) {
 BigInt fibonacci(Count count) {
   uint64_t n = count;
   checkArgument(n, kMaxFibonacciArgument);
-  if (n < 2) return fromWord(n);
-  auto [f, previous] = fibonacciPair(n / 2);  // F(k), F(k-1), k = n / 2
-  if (n % 2 == 0) return f * (f + shl(previous, 1));
-  BigInt value = (shl(f, 1) + previous) * (shl(f, 1) - previous);
-  if ((n / 2) % 2 == 0) return value + 2;
-  return value - 2;
+  if (n <= kWordFibonacci) return fromWord(kFibonacci[static_cast<std::size_t>(n)]);
+  // The last step by one product from (F(k), F(k-1)), k = n / 2:
+  //   F(2k)   = F(k)·(F(k) + 2F(k-1)),
+  //   F(2k+1) = (2F(k) + F(k-1))·(2F(k) - F(k-1)) + 2(-1)^k.
+  uint64_t k = n / 2;
+  FibonacciPair pair(k);
+  std::size_t len = pair.size();
+  const Words& f = pair.f();
+  const Words& previous = pair.previous();
+  Words& u = pair.spare();
+  if (n % 2 == 0) {
+    mulAddSmall(u, previous, 2, f, len);  // L(k)
+    return valueOfWords(2 * len + 1, [&](Limb* z) {
+      magnitude::multiplyWords(z, u.data(), len + 1, f.data(), len, pair.scratch());
+    });
+  }
+  Words& v = pair.otherSpare();
+  mulAddSmall(u, f, 2, previous, len);
+  Word top = kernels::shlVU(v.data(), f.data(), len, 1);
+  top -= kernels::subVV(v.data(), v.data(), previous.data(), len, 0);
+  v.setWord(len, top);
+  return valueOfWords(2 * len + 2, [&](Limb* z) {
+    magnitude::multiplyWords(z, u.data(), len + 1, v.data(), len + 1, pair.scratch());
+    if (k % 2 == 0) {
+      kernels::addVW(z, z, 2 * len + 2, 2);
+    } else {
+      kernels::subVW(z, z, 2 * len + 2, 2);
+    }
+  });
 }
 
 BigInt lucas(Count count) {
   uint64_t n = count;
   checkArgument(n, kMaxFibonacciArgument);
-  if (n == 0) return fromWord(2);
-  if (n == 1) return one;
-  if (n % 2 == 0 && n > 2) {
-    // L(2k) = L(k)² - 2(-1)^k: one squaring for each trailing zero bit.
-    BigInt half = lucas(n / 2);
-    return (n / 2) % 2 == 1 ? half * half + 2 : half * half - 2;
+  if (n <= kWordLucas) return fromWord(wordLucas(n));
+  // n = 2^t·o for an odd o: L(o), then t squares L(2m) = L(m)² - 2(-1)^m.
+  int t = std::countr_zero(n);
+  uint64_t o = n >> t;
+  if (o <= kWordLucas) {
+    // Start from the largest L(o·2^s) that fits a word.
+    while (o * 2 <= kWordLucas) {
+      o *= 2;
+      --t;
+    }
+    Words x(fibonacciWords(n)), y(fibonacciWords(n));
+    std::vector<Limb> scratch(2 * magnitude::scratchWords(fibonacciWords(n)));
+    x.setWord(0, wordLucas(o));
+    return squareLucas(x, 1, o, t, scratch.data(), y);
   }
-  uint64_t k = n / 2;
-  auto [f, previous] = fibonacciPair(k);
-  BigInt lk = f + shl(previous, 1);
-  bool kOdd = k % 2 == 1;
-  if (n % 2 == 0) return kOdd ? lk * lk + 2 : lk * lk - 2;
-  BigInt next = f * 3 + previous;
-  return kOdd ? lk * next + 1 : lk * next - 1;
+  // L(2k+1) = L(k)·L(k+1) - (-1)^k from (F(k), F(k-1)): L(k) = F(k) +
+  // 2F(k-1) and L(k+1) = 3F(k) + F(k-1).
+  uint64_t k = o / 2;
+  FibonacciPair pair(k);
+  std::size_t len = pair.size();
+  Words& u = pair.spare();
+  Words& v = pair.otherSpare();
+  mulAddSmall(u, pair.previous(), 2, pair.f(), len);
+  mulAddSmall(v, pair.f(), 3, pair.previous(), len);
+  auto odd = [&](Limb* z) {
+    magnitude::multiplyWords(z, u.data(), len + 1, v.data(), len + 1, pair.scratch());
+    if (k % 2 == 0) {
+      kernels::subVW(z, z, 2 * len + 2, 1);
+    } else {
+      kernels::addVW(z, z, 2 * len + 2, 1);
+    }
+  };
+  if (t == 0) return valueOfWords(2 * len + 2, odd);
+  Words x(fibonacciWords(n)), y(fibonacciWords(n));
+  std::vector<Limb> scratch(2 * magnitude::scratchWords(fibonacciWords(n)));
+  odd(x.data());
+  return squareLucas(x, trimWords(x, 2 * len + 2), o, t, scratch.data(), y);
 }
 
 }  // namespace bigints
