@@ -186,12 +186,52 @@ uint64_t legendre(uint64_t n, uint64_t p) {
   return e;
 }
 
+// floor(a / p) for the increasing primes p above sqrt(a): the quotient only
+// falls, by at most sqrt(a) steps over the whole walk, so that no step
+// divides. Products stay below 2a, as consecutive primes are less than a
+// factor 2 apart.
+class FallingQuotient {
+ public:
+  FallingQuotient(uint64_t a, uint64_t firstPrime) : a_(a), q_(a / firstPrime) {}
+  uint64_t at(uint64_t p) {
+    while (q_ * p > a_) --q_;
+    return q_;
+  }
+
+ private:
+  uint64_t a_, q_;
+};
+
+// The index of the first prime above sqrt(a): the primes from there on
+// divide a! at most once per multiple.
+std::size_t firstAboveRoot(std::span<const uint64_t> primes, uint64_t a) {
+  return static_cast<std::size_t>(
+      std::partition_point(primes.begin(), primes.end(), [a](uint64_t p) { return p * p <= a; }) -
+      primes.begin());
+}
+
+// exponents[i] += sign·(the exponent of primes[i] in a!), for increasing
+// primes: Legendre's sum below sqrt(a), the single term floor(a/p) above.
+void addLegendre(std::vector<uint64_t>& exponents, std::span<const uint64_t> primes, uint64_t a,
+                 bool subtract) {
+  std::size_t root = firstAboveRoot(primes, a);
+  auto apply = [&](std::size_t i, uint64_t e) {
+    exponents[i] = subtract ? exponents[i] - e : exponents[i] + e;
+  };
+  for (std::size_t i = 0; i < root; ++i) apply(i, legendre(a, primes[i]));
+  if (root == primes.size()) return;
+  FallingQuotient quotient(a, primes[root]);
+  for (std::size_t i = root; i < primes.size() && primes[i] <= a; ++i) {
+    apply(i, quotient.at(primes[i]));
+  }
+}
+
 // The odd part of n!, and the exponent of 2 in it is n - popcount(n).
 BigInt oddFactorial(uint64_t n) {
   PrimesUpTo sieved(n);
   std::span<const uint64_t> primes = sieved.odd();
   std::vector<uint64_t> exponents(primes.size());
-  for (std::size_t i = 0; i < primes.size(); ++i) exponents[i] = legendre(n, primes[i]);
+  addLegendre(exponents, primes, n, false);
   return productOfPowers(primes, exponents);
 }
 
@@ -360,8 +400,8 @@ BigInt doubleFactorial(Count count) {
   PrimesUpTo sieved(n);
   std::span<const uint64_t> primes = sieved.odd();
   std::vector<uint64_t> exponents(primes.size());
-  for (std::size_t i = 0; i < primes.size(); ++i)
-    exponents[i] = legendre(n, primes[i]) - legendre(m, primes[i]);
+  addLegendre(exponents, primes, n, false);
+  addLegendre(exponents, primes, m, true);
   return productOfPowers(primes, exponents);
 }
 
@@ -391,16 +431,25 @@ BigInt binomial(Count top, Count bottom) {
   PrimesUpTo sieved(n);
   std::span<const uint64_t> primes = sieved.all();
   std::vector<uint64_t> exponents(primes.size());
-  for (std::size_t i = 0; i < primes.size(); ++i) {
-    // With k <= n/2: a p above n - k divides the numerator once and the
-    // denominator not at all; one in (n/2, n - k] divides both once.
+  // Kummer: the exponent of p is the number of carries when k and n - k
+  // are added in base p. Below sqrt(n) by Legendre's sums; above it the
+  // only carry is out of the lowest digit, made when k mod p > n mod p;
+  // with k <= n/2 a p above n/2 makes none, and one above n - k divides
+  // the numerator alone, once.
+  std::size_t root = firstAboveRoot(primes, n);
+  for (std::size_t i = 0; i < root; ++i) {
     uint64_t p = primes[i];
-    if (p > n - k) {
-      exponents[i] = 1;
-    } else if (p > n / 2) {
-      exponents[i] = 0;
-    } else {
-      exponents[i] = legendre(n, p) - legendre(k, p) - legendre(n - k, p);
+    exponents[i] = legendre(n, p) - legendre(k, p) - legendre(n - k, p);
+  }
+  if (root < primes.size()) {
+    FallingQuotient ofN(n, primes[root]), ofK(k, primes[root]);
+    for (std::size_t i = root; i < primes.size(); ++i) {
+      uint64_t p = primes[i];
+      if (p > n - k) {
+        exponents[i] = 1;
+      } else if (p <= n / 2) {
+        exponents[i] = k - ofK.at(p) * p > n - ofN.at(p) * p ? 1 : 0;
+      }
     }
   }
   return productOfPowers(primes, exponents);
