@@ -9,7 +9,10 @@
 // are cheaper than products, and one product per bit. Each P_j packs its
 // primes into words and multiplies the words in a balanced tree, so that
 // the long products meet operands of equal length, where the fast methods
-// work. The power of two of a factorial is a shift at the end.
+// work. The power of two of a factorial is a shift at the end. A binomial
+// coefficient with a small k is a running product with exact divisions by
+// a word, and one with k far below n the product of its range divided by
+// k!, which costs less than the exponents of every prime up to n.
 //
 // Fibonacci numbers by doubling from (F(k), F(k-1)), two squarings a bit:
 // F(2k+1) = 4F(k)² - F(k-1)² + 2(-1)^k, F(2k-1) = F(k)² + F(k-1)² and
@@ -414,19 +417,54 @@ BigInt primorial(Count count) {
   return packer.product();
 }
 
+namespace {
+
+// Up to this k a binomial coefficient is a running product; the value has
+// at most k words, so the rows stay short.
+constexpr uint64_t kRunningProductLimit = 64;
+// A k below n / kShortRangeRatio takes the product of the range divided by
+// k! rather than the exponents of every prime up to n.
+constexpr uint64_t kShortRangeRatio = 128;
+
+// C(n, k) for k <= n/2 by C(a + i, i) for i = 1 .. k, a = n - k: each step
+// multiplies by as many numerators a + i as fit a word and divides exactly
+// by the product of their i, which fits beside them.
+BigInt binomialByRunningProduct(uint64_t n, uint64_t k) {
+  uint64_t a = n - k;
+  Words r(static_cast<std::size_t>(k) + 2);
+  r.setWord(0, 1);
+  std::size_t len = 1;
+  for (uint64_t i = 1; i <= k;) {
+    Word numerator = a + i, denominator = i;
+    for (++i; i <= k; ++i) {
+      detail::DoubleWord product = detail::DoubleWord{numerator} * (a + i);
+      if (detail::highWord(product) != 0) break;
+      numerator = detail::lowWord(product);
+      denominator *= i;  // below the numerator, as i <= a + i
+    }
+    Word top = kernels::mulAddVWW(r.data(), r.data(), len, numerator, 0);
+    if (top != 0) r.setWord(len++, top);
+    kernels::divWVW(r.data(), 0, r.data(), len, denominator);
+    len = trimWords(r, len);
+  }
+  return valueOfWords(len, [&](Limb* z) { std::copy_n(r.data(), 2 * len, z); });
+}
+
+}  // namespace
+
 BigInt binomial(Count top, Count bottom) {
   uint64_t n = top, k = bottom;
   if (k > n) return zero;
   k = std::min(k, n - k);
   if (k == 0) return one;
   checkArgument(k, kMaxFactorialArgument);
-  constexpr uint64_t kSieveLimit = uint64_t{1} << 28;
-  if (n > kSieveLimit) {
-    // A short product over a long range: (n - k + 1)···n / k!.
-    std::vector<uint64_t> factors;
-    factors.reserve(static_cast<std::size_t>(k));
-    for (uint64_t i = n - k + 1; i <= n && i != 0; ++i) factors.push_back(i);
-    return divExact(productOf(factors, 0, factors.size()), factorial(k));
+  if (k <= kRunningProductLimit) return binomialByRunningProduct(n, k);
+  if (k < n / kShortRangeRatio) {
+    // A short range of a long one, where the exponents of every prime up
+    // to n would cost more than the division: (n - k + 1)···n / k!.
+    WordPacker numerator;
+    for (uint64_t i = n - k + 1; i <= n && i != 0; ++i) numerator.add(i);
+    return divExact(numerator.product(), factorial(k));
   }
   PrimesUpTo sieved(n);
   std::span<const uint64_t> primes = sieved.all();
