@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 #include <new>
 #include <span>
 #include <utility>
@@ -261,19 +262,23 @@ constexpr uint64_t wordLucas(uint64_t m) {
 // room for the carry word a step writes above its operands.
 std::size_t fibonacciWords(uint64_t m) { return static_cast<std::size_t>(m / 92) + 4; }
 
-// A vector of words for the doubling steps: its limbs, sized once.
+// A vector of words for the doubling steps: its limbs, sized once and not
+// cleared (every word is written before it is read).
 class Words {
  public:
-  explicit Words(std::size_t words) : limbs_(2 * words) {}
-  Limb* data() { return limbs_.data(); }
-  const Limb* data() const { return limbs_.data(); }
-  Word word(std::size_t i) const { return kernels::loadPair(limbs_.data() + 2 * i); }
-  void setWord(std::size_t i, Word w) { kernels::storePair(limbs_.data() + 2 * i, w); }
+  explicit Words(std::size_t words) : limbs_(new Limb[2 * words]) {}
+  Limb* data() { return limbs_.get(); }
+  const Limb* data() const { return limbs_.get(); }
+  Word word(std::size_t i) const { return kernels::loadPair(limbs_.get() + 2 * i); }
+  void setWord(std::size_t i, Word w) { kernels::storePair(limbs_.get() + 2 * i, w); }
   void swap(Words& other) noexcept { limbs_.swap(other.limbs_); }
 
  private:
-  std::vector<Limb> limbs_;
+  std::unique_ptr<Limb[]> limbs_;
 };
+
+// The scratch of the products and squares of operands up to `words` words.
+Words productScratch(std::size_t words) { return Words(magnitude::scratchWords(words)); }
 
 // The significant words of x[0..n), at least one.
 std::size_t trimWords(const Words& x, std::size_t n) {
@@ -286,13 +291,9 @@ std::size_t trimWords(const Words& x, std::size_t n) {
 class FibonacciPair {
  public:
   // The pair at k >= 1, by doubling from the word table at k's leading
-  // bits.
-  explicit FibonacciPair(uint64_t k)
-      : a_(fibonacciWords(k)),
-        b_(fibonacciWords(k)),
-        p_(fibonacciWords(k)),
-        q_(fibonacciWords(k)),
-        scratch_(2 * magnitude::scratchWords(fibonacciWords(k))) {
+  // bits, in vectors of `words` >= fibonacciWords(k) words.
+  FibonacciPair(uint64_t k, std::size_t words)
+      : a_(words), b_(words), p_(words), q_(words), scratch_(productScratch(words)) {
     int shift = 0;
     while ((k >> shift) > kWordFibonacci) ++shift;
     m_ = k >> shift;
@@ -301,8 +302,8 @@ class FibonacciPair {
     for (int bit = shift - 1; bit >= 0; --bit) doubleTo(((k >> bit) & 1) != 0);
   }
 
-  const Words& f() const { return a_; }
-  const Words& previous() const { return b_; }
+  Words& f() { return a_; }
+  Words& previous() { return b_; }
   std::size_t size() const { return len_; }
   Words& spare() { return p_; }
   Words& otherSpare() { return q_; }
@@ -338,7 +339,7 @@ class FibonacciPair {
   }
 
   Words a_, b_, p_, q_;
-  std::vector<Limb> scratch_;
+  Words scratch_;
   uint64_t m_ = 0;
   std::size_t len_ = 1;
 };
@@ -501,7 +502,7 @@ BigInt fibonacci(Count count) {
   //   F(2k)   = F(k)·(F(k) + 2F(k-1)),
   //   F(2k+1) = (2F(k) + F(k-1))·(2F(k) - F(k-1)) + 2(-1)^k.
   uint64_t k = n / 2;
-  FibonacciPair pair(k);
+  FibonacciPair pair(k, fibonacciWords(k));
   std::size_t len = pair.size();
   const Words& f = pair.f();
   const Words& previous = pair.previous();
@@ -541,14 +542,15 @@ BigInt lucas(Count count) {
       --t;
     }
     Words x(fibonacciWords(n)), y(fibonacciWords(n));
-    std::vector<Limb> scratch(2 * magnitude::scratchWords(fibonacciWords(n)));
+    Words scratch = productScratch(fibonacciWords(n));
     x.setWord(0, wordLucas(o));
     return squareLucas(x, 1, o, t, scratch.data(), y);
   }
   // L(2k+1) = L(k)·L(k+1) - (-1)^k from (F(k), F(k-1)): L(k) = F(k) +
   // 2F(k-1) and L(k+1) = 3F(k) + F(k-1).
   uint64_t k = o / 2;
-  FibonacciPair pair(k);
+  // The pair's vectors are sized for the squares that follow.
+  FibonacciPair pair(k, fibonacciWords(n));
   std::size_t len = pair.size();
   Words& u = pair.spare();
   Words& v = pair.otherSpare();
@@ -563,10 +565,9 @@ BigInt lucas(Count count) {
     }
   };
   if (t == 0) return valueOfWords(2 * len + 2, odd);
-  Words x(fibonacciWords(n)), y(fibonacciWords(n));
-  std::vector<Limb> scratch(2 * magnitude::scratchWords(fibonacciWords(n)));
+  Words& x = pair.f();  // F(k) is spent once L(k) and L(k+1) are made
   odd(x.data());
-  return squareLucas(x, trimWords(x, 2 * len + 2), o, t, scratch.data(), y);
+  return squareLucas(x, trimWords(x, 2 * len + 2), o, t, pair.scratch(), pair.previous());
 }
 
 }  // namespace bigints
