@@ -397,7 +397,13 @@ BigInt doubleFactorial(Count count) {
   uint64_t n = count;
   checkArgument(n, kMaxFactorialArgument);
   if (n < 2) return one;
-  if (n % 2 == 0) return shl(factorial(n / 2), static_cast<int64_t>(n / 2));
+  if (n % 2 == 0) {
+    // n!! = 2^h·h! with h = n/2: one shift for both powers of two.
+    uint64_t h = n / 2;
+    uint64_t twos = h + h - static_cast<uint64_t>(std::popcount(h));
+    return h < 2 ? shl(one, static_cast<int64_t>(twos))
+                 : shl(oddFactorial(h), static_cast<int64_t>(twos));
+  }
   // n!! = n! / (2^m·m!) with m = (n - 1) / 2: the odd primes' exponents
   // are those of n! less those of m!.
   uint64_t m = (n - 1) / 2;
