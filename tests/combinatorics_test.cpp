@@ -47,6 +47,19 @@ TEST(Combinatorics, FactorialsAndPrimorials) {
   }
 }
 
+// Past the table of primes (2^17) the primes come from a sieve by segments
+// of 2^15 odd numbers, starting at 3, 3 + 2^16, ...: arguments on both
+// sides of segment starts, and a long run.
+TEST(Combinatorics, PrimesPastTheTable) {
+  for (uint64_t n :
+       {uint64_t{131072}, uint64_t{131073}, uint64_t{131074}, uint64_t{131075}, uint64_t{131077},
+        uint64_t{196610}, uint64_t{196611}, uint64_t{196613}, uint64_t{1000003}}) {
+    expectSame("primorial", n, bigints::primorial, mpz_primorial_ui);
+  }
+  expectSame("factorial", 262147, bigints::factorial, mpz_fac_ui);
+  expectSame("doubleFactorial", 262147, bigints::doubleFactorial, mpz_2fac_ui);
+}
+
 TEST(Combinatorics, FibonacciAndLucas) {
   for (uint64_t n = 0; n < 400; ++n) {
     expectSame("fibonacci", n, bigints::fibonacci, mpz_fib_ui);

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <span>
@@ -74,6 +75,45 @@ std::vector<uint64_t> sievePrimes(uint64_t n) {
   return primes;
 }
 
+// Odd numbers a segment of the long sieve covers: its bytes stay in the
+// first-level cache.
+constexpr std::size_t kSegmentOdds = std::size_t{1} << 15;
+
+// The primes up to a large n (n < 2^40) by segments of the odd numbers,
+// each struck by the odd primes up to sqrt(n): a byte a number, reused
+// segment by segment, in place of one bit a number over the whole range.
+std::vector<uint64_t> sievePrimesBySegments(uint64_t n) {
+  auto root = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+  while (root * root > n) --root;
+  while ((root + 1) * (root + 1) <= n) ++root;
+  std::vector<uint64_t> base = sievePrimes(root);
+  std::vector<uint64_t> primes;
+  primes.reserve(
+      static_cast<std::size_t>(1.26 * static_cast<double>(n) / std::log(static_cast<double>(n))) +
+      16);
+  primes.push_back(2);
+  // The next odd multiple of each odd base prime to strike, from p² on.
+  std::vector<uint64_t> next(base.size());
+  for (std::size_t i = 1; i < base.size(); ++i) next[i] = base[i] * base[i];
+  std::vector<unsigned char> struck(kSegmentOdds);
+  for (uint64_t low = 3; low <= n; low += 2 * kSegmentOdds) {
+    uint64_t high = std::min(n, low + 2 * (kSegmentOdds - 1));
+    auto count = static_cast<std::size_t>((high - low) / 2 + 1);
+    std::fill_n(struck.begin(), count, 0);
+    // A prime above twice the segment's length may skip a segment, so
+    // every prime up to sqrt(high) is looked at.
+    for (std::size_t i = 1; i < base.size() && base[i] * base[i] <= high; ++i) {
+      uint64_t j = next[i];
+      for (; j <= high; j += 2 * base[i]) struck[static_cast<std::size_t>((j - low) / 2)] = 1;
+      next[i] = j;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (struck[i] == 0) primes.push_back(low + 2 * i);
+    }
+  }
+  return primes;
+}
+
 // The primes below 2^17 (12,251 of them, 98 KB), sieved once: the arguments
 // up to there take a prefix.
 constexpr uint64_t kTableLimit = uint64_t{1} << 17;
@@ -91,7 +131,7 @@ class PrimesUpTo {
       const std::vector<uint64_t>& table = primeTable();
       list_ = std::span(table.begin(), std::upper_bound(table.begin(), table.end(), n));
     } else {
-      own_ = sievePrimes(n);
+      own_ = sievePrimesBySegments(n);
       list_ = own_;
     }
   }
