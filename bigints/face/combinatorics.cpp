@@ -473,27 +473,56 @@ constexpr uint64_t kRunningProductLimit = 64;
 // k! rather than the exponents of every prime up to n.
 constexpr uint64_t kShortRangeRatio = 128;
 
-// C(n, k) for k <= n/2 by C(a + i, i) for i = 1 .. k, a = n - k: each step
-// multiplies by as many numerators a + i as fit a word and divides exactly
-// by the product of their i, which fits beside them.
+// The inverse of an odd word modulo 2^64: Newton's steps, each doubling the
+// correct low bits from the five of 3d xor 2.
+Word inverseOfOdd(Word d) {
+  Word inverse = (3 * d) ^ 2;
+  for (int i = 0; i < 4; ++i) inverse *= 2 - d * inverse;
+  return inverse;
+}
+
+// x[0..n) /= d for an odd d that divides it, from the low word up: each
+// quotient word is the remainder's low word times d's inverse, with no
+// division.
+void divideExactlyByOdd(Words& x, std::size_t n, Word d) {
+  Word inverse = inverseOfOdd(d), borrow = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Word w = x.word(i);
+    Word q = (w - borrow) * inverse;
+    Word below = w < borrow ? 1 : 0;
+    x.setWord(i, q);
+    borrow = detail::highWord(detail::DoubleWord{q} * d) + below;
+  }
+}
+
+// C(n, k) for k <= min(n/2, kRunningProductLimit) by C(a + i, i)·2^t for
+// i = 1 .. k, a = n - k and t the twos of i!: each step multiplies by as
+// many numerators a + i as fit a word and divides exactly by the odd parts
+// of their i, smaller; the twos, fewer than 64, go in one shift at the end.
 BigInt binomialByRunningProduct(uint64_t n, uint64_t k) {
+  static_assert(kRunningProductLimit <= 64, "the twos of 64! are 63, one word's shift");
   uint64_t a = n - k;
-  Words r(static_cast<std::size_t>(k) + 2);
+  Words r(static_cast<std::size_t>(k) + 3);
   r.setWord(0, 1);
   std::size_t len = 1;
+  unsigned twos = 0;
   for (uint64_t i = 1; i <= k;) {
-    Word numerator = a + i, denominator = i;
-    for (++i; i <= k; ++i) {
+    Word numerator = a + i, denominator = 1;
+    for (;;) {
+      auto t = static_cast<unsigned>(std::countr_zero(i));
+      twos += t;
+      denominator *= i >> t;  // below the numerator, as i <= a + i
+      if (++i > k) break;
       detail::DoubleWord product = detail::DoubleWord{numerator} * (a + i);
       if (detail::highWord(product) != 0) break;
       numerator = detail::lowWord(product);
-      denominator *= i;  // below the numerator, as i <= a + i
     }
     Word top = kernels::mulAddVWW(r.data(), r.data(), len, numerator, 0);
     if (top != 0) r.setWord(len++, top);
-    kernels::divWVW(r.data(), 0, r.data(), len, denominator);
+    divideExactlyByOdd(r, len, denominator);
     len = trimWords(r, len);
   }
+  kernels::shrVU(r.data(), r.data(), len, twos);
   return valueOfWords(len, [&](Limb* z) { std::copy_n(r.data(), 2 * len, z); });
 }
 
