@@ -124,6 +124,8 @@ TEST(Combinatorics, ArgumentsNoMemoryHoldsRaiseBadAlloc) {
   EXPECT_THROW((void)bigints::fibonacci(~uint64_t{0}), std::bad_alloc);
   EXPECT_THROW((void)bigints::lucas(uint64_t{1} << 50), std::bad_alloc);
   EXPECT_THROW((void)bigints::binomial(~uint64_t{0}, uint64_t{1} << 62), std::bad_alloc);
+  // A short range of a long one, too long all the same.
+  EXPECT_THROW((void)bigints::binomial(~uint64_t{0}, uint64_t{1} << 39), std::bad_alloc);
 }
 
 }  // namespace

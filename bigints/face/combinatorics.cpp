@@ -54,6 +54,8 @@ namespace {
 // Past these the value has more than 2^44 bits.
 constexpr uint64_t kMaxFactorialArgument = uint64_t{1} << 40;
 constexpr uint64_t kMaxFibonacciArgument = uint64_t{1} << 45;
+// No memory holds a value of more bits.
+constexpr uint64_t kMaxValueBits = uint64_t{1} << 44;
 
 void checkArgument(uint64_t n, uint64_t limit) {
   if (n > limit) throw std::bad_alloc();
@@ -173,6 +175,12 @@ BigInt productOf(const std::vector<uint64_t>& words, std::size_t lo, std::size_t
 // Collects factors into words, each the product of as many as fit.
 class WordPacker {
  public:
+  // Room for the words of `factors` factors below 2^bits each, asked for at
+  // once.
+  void reserve(uint64_t factors, uint64_t bits) {
+    uint64_t perWord = 64 / std::max<uint64_t>(bits, 1);
+    words_.reserve(static_cast<std::size_t>(factors / perWord + 1));
+  }
   void add(uint64_t factor) {
     detail::DoubleWord product = detail::DoubleWord{current_} * factor;
     if (detail::highWord(product) != 0) {
@@ -538,7 +546,10 @@ BigInt binomial(Count top, Count bottom) {
   if (k < n / kShortRangeRatio) {
     // A short range of a long one, where the exponents of every prime up
     // to n would cost more than the division: (n - k + 1)···n / k!.
+    auto bits = static_cast<uint64_t>(std::bit_width(n));
+    checkArgument(k * bits, kMaxValueBits);  // the numerator's bits
     WordPacker numerator;
+    numerator.reserve(k, bits);
     for (uint64_t i = n - k + 1; i <= n && i != 0; ++i) numerator.add(i);
     return divExact(numerator.product(), factorial(k));
   }
