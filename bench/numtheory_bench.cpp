@@ -12,8 +12,8 @@
 //   value, isPerfectSquare of the square of an n/2-limb value;
 // - divExact of the product of two n/2-limb values by one of them;
 // - nextPrime after a random value of the given bits;
-// - factorial, doubleFactorial, primorial, binomial(n, n/2), fibonacci and
-//   lucas of n.
+// - factorial, doubleFactorial, primorial, binomial(n, n/2), binomial(n,
+//   50), binomial(n, n/1000), fibonacci and lucas of n.
 // bigints returns values; GMP writes into a variable made once.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
@@ -254,6 +254,12 @@ void registerCombinatorics() {
     countingPair(
         "binomial", n, [](uint64_t m) { return bigints::binomial(m, m / 2); },
         [](mpz_ptr r, unsigned long m) { mpz_bin_uiui(r, m, m / 2); });
+    countingPair(
+        "binomialSmallK", n, [](uint64_t m) { return bigints::binomial(m, 50); },
+        [](mpz_ptr r, unsigned long m) { mpz_bin_uiui(r, m, 50); });
+    countingPair(
+        "binomialShortRange", n, [](uint64_t m) { return bigints::binomial(m, m / 1000); },
+        [](mpz_ptr r, unsigned long m) { mpz_bin_uiui(r, m, m / 1000); });
     countingPair("lucas", n, bigints::lucas, mpz_lucnum_ui);
   }
   for (int64_t n : {10000, 100000, 1000000, 10000000}) {

@@ -34,6 +34,8 @@ FUNCTIONS = {
     "doubleFactorial": ("mpz_2fac_ui", "n", 1.2),
     "primorial": ("mpz_primorial_ui", "n", 1.2),
     "binomial": ("mpz_bin_uiui(n, n/2)", "n", 1.2),
+    "binomialSmallK": ("mpz_bin_uiui(n, 50)", "n", 1.2),
+    "binomialShortRange": ("mpz_bin_uiui(n, n/1000)", "n", 1.2),
     "fibonacci": ("mpz_fib_ui", "n", 1.2),
     "lucas": ("mpz_lucnum_ui", "n", 1.2),
 }

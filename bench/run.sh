@@ -537,7 +537,8 @@ of each operand (the gcd, the inverse and the symbols take two operands of
 that size, an odd second one; divExact divides the product of two halves
 of that size by one of them; isPerfectSquare gets a square, isPerfectPower
 a random value), the bits of nextPrime's start, and the argument n of the
-combinatorial numbers (binomial takes k = n/2). bigints returns a new value
+combinatorial numbers (binomial takes k = n/2, binomialSmallK k = 50 and
+binomialShortRange k = n/1000). bigints returns a new value
 each time; GMP writes into a variable made once.
 
 $numtheory_table

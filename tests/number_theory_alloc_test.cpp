@@ -107,8 +107,13 @@ TEST(NumberTheoryUnderFailedAllocations, OperandsKeepTheirValues) {
                           [&] { return bigints::modSqrt(a, (1_big << 1279) - 1); });
   expectSafeUnderFailures("factorial", {}, [] { return bigints::factorial(2000); });
   expectSafeUnderFailures("binomial", {}, [] { return bigints::binomial(3000, 1234); });
+  expectSafeUnderFailures("binomial", {}, [] { return bigints::binomial(3000, 40); });
+  expectSafeUnderFailures("binomial", {}, [] { return bigints::binomial(100000, 300); });
   expectSafeUnderFailures("fibonacci", {}, [] { return bigints::fibonacci(20000); });
+  expectSafeUnderFailures("fibonacci", {}, [] { return bigints::fibonacci(20001); });
   expectSafeUnderFailures("lucas", {}, [] { return bigints::lucas(20001); });
+  expectSafeUnderFailures("lucas", {}, [] { return bigints::lucas(20000); });
+  expectSafeUnderFailures("lucas", {}, [] { return bigints::lucas(92 << 8); });
 }
 
 TEST(NumberTheoryUnderFailedAllocations, TheHalfGcdPath) {

@@ -9,7 +9,10 @@
 // are cheaper than products, and one product per bit. Each P_j packs its
 // primes into words and multiplies the words in a balanced tree, so that
 // the long products meet operands of equal length, where the fast methods
-// work. The power of two of a factorial is a shift at the end.
+// work. The power of two of a factorial is a shift at the end. A binomial
+// coefficient with a small k is a running product with exact divisions by
+// a word, and one with k far below n the product of its range divided by
+// k!, which costs less than the exponents of every prime up to n.
 //
 // Fibonacci numbers by doubling from (F(k), F(k-1)), two squarings a bit:
 // F(2k+1) = 4F(k)² - F(k-1)² + 2(-1)^k, F(2k-1) = F(k)² + F(k-1)² and
@@ -17,12 +20,18 @@
 // F(2k) = F(k)·(F(k) + 2F(k-1)) or F(2k+1) = (2F(k) + F(k-1))·(2F(k) -
 // F(k-1)) + 2(-1)^k. Lucas numbers from the same pair: L(k) = F(k) +
 // 2F(k-1), L(k+1) = 3F(k) + F(k-1), L(2k) = L(k)² - 2(-1)^k and L(2k+1) =
-// L(k)·L(k+1) - (-1)^k; an even n squares L(n/2).
+// L(k)·L(k+1) - (-1)^k; an even n squares L(n/2). The doubling starts from
+// the table of the values that fit a word, at the argument's leading bits,
+// and runs on word vectors sized once for the whole run: the squares and
+// the sums write into them, the last product straight into the value.
 //
 // Arguments whose value no memory could hold (a factorial of 2^40 has 2^45
 // bits) raise std::bad_alloc before any work.
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cmath>
+#include <memory>
 #include <new>
 #include <span>
 #include <utility>
@@ -30,12 +39,14 @@
 
 #include "bigints/face/values.h"
 #include "bigints/kernels/kernels.h"
+#include "bigints/magnitude/magnitude.h"
 #include "bigints/numeric.h"
 #include "bigints/operators.h"
 
 namespace bigints {
 
 using detail::Limb;
+using detail::Word;
 using face::fromWord;
 
 namespace {
@@ -43,6 +54,8 @@ namespace {
 // Past these the value has more than 2^44 bits.
 constexpr uint64_t kMaxFactorialArgument = uint64_t{1} << 40;
 constexpr uint64_t kMaxFibonacciArgument = uint64_t{1} << 45;
+// No memory holds a value of more bits.
+constexpr uint64_t kMaxValueBits = uint64_t{1} << 44;
 
 void checkArgument(uint64_t n, uint64_t limit) {
   if (n > limit) throw std::bad_alloc();
@@ -64,6 +77,45 @@ std::vector<uint64_t> sievePrimes(uint64_t n) {
   return primes;
 }
 
+// Odd numbers a segment of the long sieve covers: its bytes stay in the
+// first-level cache.
+constexpr std::size_t kSegmentOdds = std::size_t{1} << 15;
+
+// The primes up to a large n (n < 2^40) by segments of the odd numbers,
+// each struck by the odd primes up to sqrt(n): a byte a number, reused
+// segment by segment, in place of one bit a number over the whole range.
+std::vector<uint64_t> sievePrimesBySegments(uint64_t n) {
+  auto root = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+  while (root * root > n) --root;
+  while ((root + 1) * (root + 1) <= n) ++root;
+  std::vector<uint64_t> base = sievePrimes(root);
+  std::vector<uint64_t> primes;
+  primes.reserve(
+      static_cast<std::size_t>(1.26 * static_cast<double>(n) / std::log(static_cast<double>(n))) +
+      16);
+  primes.push_back(2);
+  // The next odd multiple of each odd base prime to strike, from p² on.
+  std::vector<uint64_t> next(base.size());
+  for (std::size_t i = 1; i < base.size(); ++i) next[i] = base[i] * base[i];
+  std::vector<unsigned char> struck(kSegmentOdds);
+  for (uint64_t low = 3; low <= n; low += 2 * kSegmentOdds) {
+    uint64_t high = std::min(n, low + 2 * (kSegmentOdds - 1));
+    auto count = static_cast<std::size_t>((high - low) / 2 + 1);
+    std::fill_n(struck.begin(), count, 0);
+    // A prime above twice the segment's length may skip a segment, so
+    // every prime up to sqrt(high) is looked at.
+    for (std::size_t i = 1; i < base.size() && base[i] * base[i] <= high; ++i) {
+      uint64_t j = next[i];
+      for (; j <= high; j += 2 * base[i]) struck[static_cast<std::size_t>((j - low) / 2)] = 1;
+      next[i] = j;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (struck[i] == 0) primes.push_back(low + 2 * i);
+    }
+  }
+  return primes;
+}
+
 // The primes below 2^17 (12,251 of them, 98 KB), sieved once: the arguments
 // up to there take a prefix.
 constexpr uint64_t kTableLimit = uint64_t{1} << 17;
@@ -81,7 +133,7 @@ class PrimesUpTo {
       const std::vector<uint64_t>& table = primeTable();
       list_ = std::span(table.begin(), std::upper_bound(table.begin(), table.end(), n));
     } else {
-      own_ = sievePrimes(n);
+      own_ = sievePrimesBySegments(n);
       list_ = own_;
     }
   }
@@ -123,6 +175,12 @@ BigInt productOf(const std::vector<uint64_t>& words, std::size_t lo, std::size_t
 // Collects factors into words, each the product of as many as fit.
 class WordPacker {
  public:
+  // Room for the words of `factors` factors below 2^bits each, asked for at
+  // once.
+  void reserve(uint64_t factors, uint64_t bits) {
+    uint64_t perWord = 64 / std::max<uint64_t>(bits, 1);
+    words_.reserve(static_cast<std::size_t>(factors / perWord + 1));
+  }
   void add(uint64_t factor) {
     detail::DoubleWord product = detail::DoubleWord{current_} * factor;
     if (detail::highWord(product) != 0) {
@@ -180,49 +238,198 @@ uint64_t legendre(uint64_t n, uint64_t p) {
   return e;
 }
 
+// floor(a / p) for the increasing primes p above sqrt(a): the quotient only
+// falls, by at most sqrt(a) steps over the whole walk, so that no step
+// divides. Products stay below 2a, as consecutive primes are less than a
+// factor 2 apart.
+class FallingQuotient {
+ public:
+  FallingQuotient(uint64_t a, uint64_t firstPrime) : a_(a), q_(a / firstPrime) {}
+  uint64_t at(uint64_t p) {
+    while (q_ * p > a_) --q_;
+    return q_;
+  }
+
+ private:
+  uint64_t a_, q_;
+};
+
+// The index of the first prime above sqrt(a): the primes from there on
+// divide a! at most once per multiple.
+std::size_t firstAboveRoot(std::span<const uint64_t> primes, uint64_t a) {
+  return static_cast<std::size_t>(
+      std::partition_point(primes.begin(), primes.end(), [a](uint64_t p) { return p * p <= a; }) -
+      primes.begin());
+}
+
+// exponents[i] += sign·(the exponent of primes[i] in a!), for increasing
+// primes: Legendre's sum below sqrt(a), the single term floor(a/p) above.
+void addLegendre(std::vector<uint64_t>& exponents, std::span<const uint64_t> primes, uint64_t a,
+                 bool subtract) {
+  std::size_t root = firstAboveRoot(primes, a);
+  auto apply = [&](std::size_t i, uint64_t e) {
+    exponents[i] = subtract ? exponents[i] - e : exponents[i] + e;
+  };
+  for (std::size_t i = 0; i < root; ++i) apply(i, legendre(a, primes[i]));
+  if (root == primes.size()) return;
+  FallingQuotient quotient(a, primes[root]);
+  for (std::size_t i = root; i < primes.size() && primes[i] <= a; ++i) {
+    apply(i, quotient.at(primes[i]));
+  }
+}
+
 // The odd part of n!, and the exponent of 2 in it is n - popcount(n).
 BigInt oddFactorial(uint64_t n) {
   PrimesUpTo sieved(n);
   std::span<const uint64_t> primes = sieved.odd();
   std::vector<uint64_t> exponents(primes.size());
-  for (std::size_t i = 0; i < primes.size(); ++i) exponents[i] = legendre(n, primes[i]);
+  addLegendre(exponents, primes, n, false);
   return productOfPowers(primes, exponents);
 }
 
-// (F(k), F(k-1)) for k >= 1.
-std::pair<BigInt, BigInt> fibonacciPair(uint64_t k) {
-  int top = 63 - std::countl_zero(k);
-  // Start from the leading bits, up to 2^6, on words.
-  int start = std::max(0, top - 5);
-  uint64_t m = k >> start;
-  uint64_t f = 1, previous = 0;  // F(1), F(0)
-  for (uint64_t i = 1; i < m; ++i) {
-    uint64_t next = f + previous;
-    previous = f;
-    f = next;
+// ----- Fibonacci and Lucas numbers on word vectors ---------------------------
+
+// F(0..93) and L(0..92), the values that fit a word.
+constexpr std::size_t kWordFibonacci = 93;
+constexpr std::size_t kWordLucas = 92;
+
+constexpr auto kFibonacci = [] {
+  std::array<uint64_t, kWordFibonacci + 1> f{};
+  f[1] = 1;
+  for (std::size_t i = 2; i <= kWordFibonacci; ++i) f[i] = f[i - 1] + f[i - 2];
+  return f;
+}();
+
+constexpr uint64_t wordLucas(uint64_t m) {
+  return m == 0 ? 2
+                : kFibonacci[static_cast<std::size_t>(m) + 1] +
+                      kFibonacci[static_cast<std::size_t>(m) - 1];
+}
+
+// A bound on the words of F(m) and L(m) (both below 2^(0.6943·m + 1)), with
+// room for the carry word a step writes above its operands.
+std::size_t fibonacciWords(uint64_t m) { return static_cast<std::size_t>(m / 92) + 4; }
+
+// A vector of words for the doubling steps: its limbs, sized once and not
+// cleared (every word is written before it is read).
+class Words {
+ public:
+  explicit Words(std::size_t words) : limbs_(new Limb[2 * words]) {}
+  Limb* data() { return limbs_.get(); }
+  const Limb* data() const { return limbs_.get(); }
+  Word word(std::size_t i) const { return kernels::loadPair(limbs_.get() + 2 * i); }
+  void setWord(std::size_t i, Word w) { kernels::storePair(limbs_.get() + 2 * i, w); }
+  void swap(Words& other) noexcept { limbs_.swap(other.limbs_); }
+
+ private:
+  std::unique_ptr<Limb[]> limbs_;
+};
+
+// The scratch of the products and squares of operands up to `words` words.
+Words productScratch(std::size_t words) { return Words(magnitude::scratchWords(words)); }
+
+// The significant words of x[0..n), at least one.
+std::size_t trimWords(const Words& x, std::size_t n) {
+  while (n > 1 && x.word(n - 1) == 0) --n;
+  return n;
+}
+
+// (F(m), F(m-1)) in a and b, len words each (b padded with zeros; a's top
+// word is not zero), and the squares' storage.
+class FibonacciPair {
+ public:
+  // The pair at k >= 1, by doubling from the word table at k's leading
+  // bits, in vectors of `words` >= fibonacciWords(k) words.
+  FibonacciPair(uint64_t k, std::size_t words)
+      : a_(words), b_(words), p_(words), q_(words), scratch_(productScratch(words)) {
+    int shift = 0;
+    while ((k >> shift) > kWordFibonacci) ++shift;
+    m_ = k >> shift;
+    a_.setWord(0, kFibonacci[static_cast<std::size_t>(m_)]);
+    b_.setWord(0, kFibonacci[static_cast<std::size_t>(m_) - 1]);
+    for (int bit = shift - 1; bit >= 0; --bit) doubleTo(((k >> bit) & 1) != 0);
   }
-  BigInt fk = fromWord(f), fk1 = fromWord(previous);
-  for (int bit = start - 1; bit >= 0; --bit) {
-    BigInt a = fk * fk, b = fk1 * fk1;
-    BigInt odd = shl(a, 2) - b;  // F(2m+1) - 2(-1)^m
-    if ((m & 1) != 0) {
-      odd -= 2;
+
+  Words& f() { return a_; }
+  Words& previous() { return b_; }
+  std::size_t size() const { return len_; }
+  Words& spare() { return p_; }
+  Words& otherSpare() { return q_; }
+  Limb* scratch() { return scratch_.data(); }
+
+ private:
+  // (F(m), F(m-1)) to (F(2m + plusOne), F(2m + plusOne - 1)), by the two
+  // squares F(m)² and F(m-1)²:
+  //   F(2m+1) = 4F(m)² - F(m-1)² + 2(-1)^m,
+  //   F(2m-1) = F(m)² + F(m-1)²,
+  //   F(2m)   = F(2m+1) - F(2m-1).
+  void doubleTo(bool plusOne) {
+    std::size_t n = 2 * len_;
+    magnitude::squareWords(p_.data(), a_.data(), len_, scratch());
+    magnitude::squareWords(q_.data(), b_.data(), len_, scratch());
+    // b := F(2m-1), a := F(2m+1), each n + 1 words.
+    b_.setWord(n, kernels::addVV(b_.data(), p_.data(), q_.data(), n, 0));
+    Word top = kernels::shlVU(a_.data(), p_.data(), n, 2);
+    top -= kernels::subVV(a_.data(), a_.data(), q_.data(), n, 0);
+    a_.setWord(n, top);
+    if (m_ % 2 == 0) {
+      kernels::addVW(a_.data(), a_.data(), n + 1, 2);
     } else {
-      odd += 2;
+      kernels::subVW(a_.data(), a_.data(), n + 1, 2);
     }
-    BigInt below = a + b;       // F(2m-1)
-    BigInt even = odd - below;  // F(2m)
-    if (((k >> bit) & 1) != 0) {
-      fk = std::move(odd);
-      fk1 = std::move(even);
-      m = 2 * m + 1;
+    if (plusOne) {
+      kernels::subVV(b_.data(), a_.data(), b_.data(), n + 1, 0);  // F(2m)
     } else {
-      fk = std::move(even);
-      fk1 = std::move(below);
-      m = 2 * m;
+      kernels::subVV(a_.data(), a_.data(), b_.data(), n + 1, 0);  // F(2m)
     }
+    m_ = 2 * m_ + (plusOne ? 1 : 0);
+    len_ = trimWords(a_, n + 1);
   }
-  return {std::move(fk), std::move(fk1)};
+
+  Words a_, b_, p_, q_;
+  Words scratch_;
+  uint64_t m_ = 0;
+  std::size_t len_ = 1;
+};
+
+// A value of `words` words written by `write` straight into its storage,
+// normalised.
+template <class Write>
+BigInt valueOfWords(std::size_t words, Write write) {
+  BigInt r;
+  r.limbs.resizeForOverwrite(2 * words);
+  write(r.limbs.data());
+  normalize(r);
+  return r;
+}
+
+// z[0..n+1) := x[0..n)·c + y[0..n) for a small c.
+void mulAddSmall(Words& z, const Words& x, Word c, const Words& y, std::size_t n) {
+  Word top = kernels::mulAddVWW(z.data(), x.data(), n, c, 0);
+  top += kernels::addVV(z.data(), z.data(), y.data(), n, 0);
+  z.setWord(n, top);
+}
+
+// L(m)² - 2(-1)^m = L(2m), doubling the index `times` times from L(m) of
+// len words in x: the last square goes into the value.
+BigInt squareLucas(Words& x, std::size_t len, uint64_t m, int times, Limb* scratch, Words& y) {
+  auto adjust = [](Limb* z, std::size_t n, bool mOdd) {
+    if (mOdd) {
+      kernels::addVW(z, z, n, 2);
+    } else {
+      kernels::subVW(z, z, n, 2);
+    }
+  };
+  for (; times > 1; --times, m *= 2) {
+    magnitude::squareWords(y.data(), x.data(), len, scratch);
+    adjust(y.data(), 2 * len, m % 2 == 1);
+    len = trimWords(y, 2 * len);
+    x.swap(y);
+  }
+  return valueOfWords(2 * len, [&](Limb* z) {
+    magnitude::squareWords(z, x.data(), len, scratch);
+    adjust(z, 2 * len, m % 2 == 1);
+  });
 }
 
 }  // namespace
@@ -238,15 +445,21 @@ BigInt doubleFactorial(Count count) {
   uint64_t n = count;
   checkArgument(n, kMaxFactorialArgument);
   if (n < 2) return one;
-  if (n % 2 == 0) return shl(factorial(n / 2), static_cast<int64_t>(n / 2));
+  if (n % 2 == 0) {
+    // n!! = 2^h·h! with h = n/2: one shift for both powers of two.
+    uint64_t h = n / 2;
+    uint64_t twos = h + h - static_cast<uint64_t>(std::popcount(h));
+    return h < 2 ? shl(one, static_cast<int64_t>(twos))
+                 : shl(oddFactorial(h), static_cast<int64_t>(twos));
+  }
   // n!! = n! / (2^m·m!) with m = (n - 1) / 2: the odd primes' exponents
   // are those of n! less those of m!.
   uint64_t m = (n - 1) / 2;
   PrimesUpTo sieved(n);
   std::span<const uint64_t> primes = sieved.odd();
   std::vector<uint64_t> exponents(primes.size());
-  for (std::size_t i = 0; i < primes.size(); ++i)
-    exponents[i] = legendre(n, primes[i]) - legendre(m, primes[i]);
+  addLegendre(exponents, primes, n, false);
+  addLegendre(exponents, primes, m, true);
   return productOfPowers(primes, exponents);
 }
 
@@ -259,33 +472,109 @@ BigInt primorial(Count count) {
   return packer.product();
 }
 
+namespace {
+
+// Up to this k a binomial coefficient is a running product; the value has
+// at most k words, so the rows stay short.
+constexpr uint64_t kRunningProductLimit = 64;
+// A k below n / kShortRangeRatio takes the product of the range divided by
+// k! rather than the exponents of every prime up to n.
+constexpr uint64_t kShortRangeRatio = 128;
+
+// The inverse of an odd word modulo 2^64: Newton's steps, each doubling the
+// correct low bits from the five of 3d xor 2.
+Word inverseOfOdd(Word d) {
+  Word inverse = (3 * d) ^ 2;
+  for (int i = 0; i < 4; ++i) inverse *= 2 - d * inverse;
+  return inverse;
+}
+
+// x[0..n) /= d for an odd d that divides it, from the low word up: each
+// quotient word is the remainder's low word times d's inverse, with no
+// division.
+void divideExactlyByOdd(Words& x, std::size_t n, Word d) {
+  Word inverse = inverseOfOdd(d), borrow = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Word w = x.word(i);
+    Word q = (w - borrow) * inverse;
+    Word below = w < borrow ? 1 : 0;
+    x.setWord(i, q);
+    borrow = detail::highWord(detail::DoubleWord{q} * d) + below;
+  }
+}
+
+// C(n, k) for k <= min(n/2, kRunningProductLimit) by C(a + i, i)·2^t for
+// i = 1 .. k, a = n - k and t the twos of i!: each step multiplies by as
+// many numerators a + i as fit a word and divides exactly by the odd parts
+// of their i, smaller; the twos, fewer than 64, go in one shift at the end.
+BigInt binomialByRunningProduct(uint64_t n, uint64_t k) {
+  static_assert(kRunningProductLimit <= 64, "the twos of 64! are 63, one word's shift");
+  uint64_t a = n - k;
+  Words r(static_cast<std::size_t>(k) + 3);
+  r.setWord(0, 1);
+  std::size_t len = 1;
+  unsigned twos = 0;
+  for (uint64_t i = 1; i <= k;) {
+    Word numerator = a + i, denominator = 1;
+    for (;;) {
+      auto t = static_cast<unsigned>(std::countr_zero(i));
+      twos += t;
+      denominator *= i >> t;  // below the numerator, as i <= a + i
+      if (++i > k) break;
+      detail::DoubleWord product = detail::DoubleWord{numerator} * (a + i);
+      if (detail::highWord(product) != 0) break;
+      numerator = detail::lowWord(product);
+    }
+    Word top = kernels::mulAddVWW(r.data(), r.data(), len, numerator, 0);
+    if (top != 0) r.setWord(len++, top);
+    divideExactlyByOdd(r, len, denominator);
+    len = trimWords(r, len);
+  }
+  kernels::shrVU(r.data(), r.data(), len, twos);
+  return valueOfWords(len, [&](Limb* z) { std::copy_n(r.data(), 2 * len, z); });
+}
+
+}  // namespace
+
 BigInt binomial(Count top, Count bottom) {
   uint64_t n = top, k = bottom;
   if (k > n) return zero;
   k = std::min(k, n - k);
   if (k == 0) return one;
   checkArgument(k, kMaxFactorialArgument);
-  constexpr uint64_t kSieveLimit = uint64_t{1} << 28;
-  if (n > kSieveLimit) {
-    // A short product over a long range: (n - k + 1)···n / k!.
-    std::vector<uint64_t> factors;
-    factors.reserve(static_cast<std::size_t>(k));
-    for (uint64_t i = n - k + 1; i <= n && i != 0; ++i) factors.push_back(i);
-    return divExact(productOf(factors, 0, factors.size()), factorial(k));
+  if (k <= kRunningProductLimit) return binomialByRunningProduct(n, k);
+  if (k < n / kShortRangeRatio) {
+    // A short range of a long one, where the exponents of every prime up
+    // to n would cost more than the division: (n - k + 1)···n / k!.
+    auto bits = static_cast<uint64_t>(std::bit_width(n));
+    checkArgument(k * bits, kMaxValueBits);  // the numerator's bits
+    WordPacker numerator;
+    numerator.reserve(k, bits);
+    for (uint64_t i = n - k + 1; i <= n && i != 0; ++i) numerator.add(i);
+    return divExact(numerator.product(), factorial(k));
   }
   PrimesUpTo sieved(n);
   std::span<const uint64_t> primes = sieved.all();
   std::vector<uint64_t> exponents(primes.size());
-  for (std::size_t i = 0; i < primes.size(); ++i) {
-    // With k <= n/2: a p above n - k divides the numerator once and the
-    // denominator not at all; one in (n/2, n - k] divides both once.
+  // Kummer: the exponent of p is the number of carries when k and n - k
+  // are added in base p. Below sqrt(n) by Legendre's sums; above it the
+  // only carry is out of the lowest digit, made when k mod p > n mod p;
+  // with k <= n/2 a p above n/2 makes none, and one above n - k divides
+  // the numerator alone, once.
+  std::size_t root = firstAboveRoot(primes, n);
+  for (std::size_t i = 0; i < root; ++i) {
     uint64_t p = primes[i];
-    if (p > n - k) {
-      exponents[i] = 1;
-    } else if (p > n / 2) {
-      exponents[i] = 0;
-    } else {
-      exponents[i] = legendre(n, p) - legendre(k, p) - legendre(n - k, p);
+    exponents[i] = legendre(n, p) - legendre(k, p) - legendre(n - k, p);
+  }
+  if (root < primes.size()) {
+    FallingQuotient ofN(n, primes[root]), ofK(k, primes[root]);
+    for (std::size_t i = root; i < primes.size(); ++i) {
+      uint64_t p = primes[i];
+      if (p > n - k) {
+        exponents[i] = 1;
+      } else if (p <= n / 2) {
+        exponents[i] = k - ofK.at(p) * p > n - ofN.at(p) * p ? 1 : 0;
+      }
     }
   }
   return productOfPowers(primes, exponents);
@@ -294,31 +583,77 @@ BigInt binomial(Count top, Count bottom) {
 BigInt fibonacci(Count count) {
   uint64_t n = count;
   checkArgument(n, kMaxFibonacciArgument);
-  if (n < 2) return fromWord(n);
-  auto [f, previous] = fibonacciPair(n / 2);  // F(k), F(k-1), k = n / 2
-  if (n % 2 == 0) return f * (f + shl(previous, 1));
-  BigInt value = (shl(f, 1) + previous) * (shl(f, 1) - previous);
-  if ((n / 2) % 2 == 0) return value + 2;
-  return value - 2;
+  if (n <= kWordFibonacci) return fromWord(kFibonacci[static_cast<std::size_t>(n)]);
+  // The last step by one product from (F(k), F(k-1)), k = n / 2:
+  //   F(2k)   = F(k)·(F(k) + 2F(k-1)),
+  //   F(2k+1) = (2F(k) + F(k-1))·(2F(k) - F(k-1)) + 2(-1)^k.
+  uint64_t k = n / 2;
+  FibonacciPair pair(k, fibonacciWords(k));
+  std::size_t len = pair.size();
+  const Words& f = pair.f();
+  const Words& previous = pair.previous();
+  Words& u = pair.spare();
+  if (n % 2 == 0) {
+    mulAddSmall(u, previous, 2, f, len);  // L(k)
+    return valueOfWords(2 * len + 1, [&](Limb* z) {
+      magnitude::multiplyWords(z, u.data(), len + 1, f.data(), len, pair.scratch());
+    });
+  }
+  Words& v = pair.otherSpare();
+  mulAddSmall(u, f, 2, previous, len);
+  Word top = kernels::shlVU(v.data(), f.data(), len, 1);
+  top -= kernels::subVV(v.data(), v.data(), previous.data(), len, 0);
+  v.setWord(len, top);
+  return valueOfWords(2 * len + 2, [&](Limb* z) {
+    magnitude::multiplyWords(z, u.data(), len + 1, v.data(), len + 1, pair.scratch());
+    if (k % 2 == 0) {
+      kernels::addVW(z, z, 2 * len + 2, 2);
+    } else {
+      kernels::subVW(z, z, 2 * len + 2, 2);
+    }
+  });
 }
 
 BigInt lucas(Count count) {
   uint64_t n = count;
   checkArgument(n, kMaxFibonacciArgument);
-  if (n == 0) return fromWord(2);
-  if (n == 1) return one;
-  if (n % 2 == 0 && n > 2) {
-    // L(2k) = L(k)² - 2(-1)^k: one squaring for each trailing zero bit.
-    BigInt half = lucas(n / 2);
-    return (n / 2) % 2 == 1 ? half * half + 2 : half * half - 2;
+  if (n <= kWordLucas) return fromWord(wordLucas(n));
+  // n = 2^t·o for an odd o: L(o), then t squares L(2m) = L(m)² - 2(-1)^m.
+  int t = std::countr_zero(n);
+  uint64_t o = n >> t;
+  if (o <= kWordLucas) {
+    // Start from the largest L(o·2^s) that fits a word.
+    while (o * 2 <= kWordLucas) {
+      o *= 2;
+      --t;
+    }
+    Words x(fibonacciWords(n)), y(fibonacciWords(n));
+    Words scratch = productScratch(fibonacciWords(n));
+    x.setWord(0, wordLucas(o));
+    return squareLucas(x, 1, o, t, scratch.data(), y);
   }
-  uint64_t k = n / 2;
-  auto [f, previous] = fibonacciPair(k);
-  BigInt lk = f + shl(previous, 1);
-  bool kOdd = k % 2 == 1;
-  if (n % 2 == 0) return kOdd ? lk * lk + 2 : lk * lk - 2;
-  BigInt next = f * 3 + previous;
-  return kOdd ? lk * next + 1 : lk * next - 1;
+  // L(2k+1) = L(k)·L(k+1) - (-1)^k from (F(k), F(k-1)): L(k) = F(k) +
+  // 2F(k-1) and L(k+1) = 3F(k) + F(k-1).
+  uint64_t k = o / 2;
+  // The pair's vectors are sized for the squares that follow.
+  FibonacciPair pair(k, fibonacciWords(n));
+  std::size_t len = pair.size();
+  Words& u = pair.spare();
+  Words& v = pair.otherSpare();
+  mulAddSmall(u, pair.previous(), 2, pair.f(), len);
+  mulAddSmall(v, pair.f(), 3, pair.previous(), len);
+  auto odd = [&](Limb* z) {
+    magnitude::multiplyWords(z, u.data(), len + 1, v.data(), len + 1, pair.scratch());
+    if (k % 2 == 0) {
+      kernels::subVW(z, z, 2 * len + 2, 1);
+    } else {
+      kernels::addVW(z, z, 2 * len + 2, 1);
+    }
+  };
+  if (t == 0) return valueOfWords(2 * len + 2, odd);
+  Words& x = pair.f();  // F(k) is spent once L(k) and L(k+1) are made
+  odd(x.data());
+  return squareLucas(x, trimWords(x, 2 * len + 2), o, t, pair.scratch(), pair.previous());
 }
 
 }  // namespace bigints
