@@ -1,7 +1,10 @@
 // Workloads of real programs on bigints and on GMP, side by side in one
 // process: a factorial by compound products, divisions of a long value by
 // one limb, quotients of one limb (as the pidigits spigot forms them),
-// divisions of mid-size operands, and modular powers with long moduli.
+// divisions of mid-size operands, modular powers with long moduli,
+// primality tests, and the shapes of single operations that the
+// micro-benchmarks do not hold: an unbalanced product, square roots and
+// comparisons of a few limbs.
 //
 // Each row runs one task on both libraries in alternating rounds, each timed
 // on the thread's CPU clock, and prints the medians and their ratio
@@ -323,6 +326,93 @@ void primality(int rounds, int bits, bool primes) {
       });
 }
 
+// An unbalanced product, n by d limbs, in place against mpz_mul and in its
+// value form.
+void unbalancedProduct(int rounds, std::size_t n, std::size_t d) {
+  auto a = std::make_shared<Operand>(randomHex(n, false));
+  auto b = std::make_shared<Operand>(randomHex(d, false));
+  int reps = repsFor(static_cast<double>(n) * static_cast<double>(d) / 4);
+  std::string shape = std::to_string(32 * n) + " by " + std::to_string(32 * d) + " bits";
+  auto gmpProduct = [a, b, reps] {
+    mpz_t p;
+    mpz_init(p);
+    for (int i = 0; i < reps; ++i) mpz_mul(p, a->gmp, b->gmp);
+    std::string text = hexOf(p);
+    mpz_clear(p);
+    return text;
+  };
+  row(
+      "product, " + shape + ", in place (`mpz_mul`)", rounds,
+      [a, b, reps] {
+        BigInt p;
+        for (int i = 0; i < reps; ++i) bigints::multiplication(p, a->big, b->big);
+        return bigints::toString(p, 16);
+      },
+      gmpProduct);
+  row(
+      "`a * b`, " + shape + ", value form (`mpz_mul`)", rounds,
+      [a, b, reps] {
+        BigInt p;
+        for (int i = 0; i < reps; ++i) p = a->big * b->big;
+        return bigints::toString(p, 16);
+      },
+      gmpProduct);
+}
+
+// isqrt of an n-limb value against mpz_sqrt.
+void squareRoot(int rounds, std::size_t n) {
+  auto a = std::make_shared<Operand>(randomHex(n, false));
+  int reps = repsFor(static_cast<double>(n) * static_cast<double>(n) / 2 + 200);
+  row(
+      "`isqrt`, " + std::to_string(32 * n) + " bits (`mpz_sqrt`)", rounds,
+      [a, reps] {
+        BigInt s;
+        for (int i = 0; i < reps; ++i) s = bigints::isqrt(a->big);
+        return bigints::toString(s, 16);
+      },
+      [a, reps] {
+        mpz_t s;
+        mpz_init(s);
+        for (int i = 0; i < reps; ++i) mpz_sqrt(s, a->gmp);
+        std::string text = hexOf(s);
+        mpz_clear(s);
+        return text;
+      });
+}
+
+// Comparisons of n-limb values, as a sort or a search through a table
+// makes them: each of 64 values against the next, every other value the one
+// before it with another lowest limb, so that the top limbs decide half the
+// comparisons and the lowest the others.
+void comparison(int rounds, std::size_t n) {
+  constexpr int kValues = 64;
+  auto values = std::make_shared<std::vector<std::unique_ptr<Operand>>>();
+  std::string previous;
+  for (int i = 0; i < kValues; ++i) {
+    std::string hex = randomHex(n, false);
+    if (i % 2 == 1) hex = previous.substr(0, previous.size() - 8) + hex.substr(hex.size() - 8);
+    values->push_back(std::make_unique<Operand>(hex));
+    previous = hex;
+  }
+  int reps = repsFor(40.0 * kValues);
+  row(
+      "`cmp`, " + std::to_string(n) + (n == 1 ? " limb" : " limbs") + " (`mpz_cmp`)", rounds,
+      [values, reps] {
+        int64_t sum = 0;
+        for (int r = 0; r < reps; ++r)
+          for (int i = 0; i + 1 < kValues; ++i)
+            sum += bigints::cmp((*values)[i]->big, (*values)[i + 1]->big) < 0;
+        return std::to_string(sum);
+      },
+      [values, reps] {
+        int64_t sum = 0;
+        for (int r = 0; r < reps; ++r)
+          for (int i = 0; i + 1 < kValues; ++i)
+            sum += mpz_cmp((*values)[i]->gmp, (*values)[i + 1]->gmp) < 0;
+        return std::to_string(sum);
+      });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -371,6 +461,13 @@ int main(int argc, char** argv) {
   for (int bits : {1024, 2048}) {
     tasks.push_back({"primality", 1, [rounds, bits] { primality(rounds, bits, false); }});
     tasks.push_back({"primality", 1, [rounds, bits] { primality(rounds, bits, true); }});
+  }
+  tasks.push_back({"unbalanced", 469, [rounds] { unbalancedProduct(rounds, 469, 256); }});
+  for (std::size_t n : {std::size_t{4}, std::size_t{256}, std::size_t{4096}}) {
+    tasks.push_back({"isqrt", n, [rounds, n] { squareRoot(rounds, n); }});
+  }
+  for (std::size_t n = 1; n <= 4; ++n) {
+    tasks.push_back({"compare", n, [rounds, n] { comparison(rounds, n); }});
   }
   std::printf("| workload | bigints | GMP | ratio |\n|---|---:|---:|---:|\n");
   for (const Task& task : tasks) {
