@@ -133,6 +133,7 @@ std::vector<Implementation> implementations() {
   mulq.addMulVVW = x86_64::addMulVVWMulq;
   mulq.mulAddVWW = portable::mulAddVWW;
   mulq.doubleAddSquaresVV = portable::doubleAddSquaresVV;
+  mulq.mulFourWords = x86_64::mulFourWordsMulq;
   all.push_back(mulq);
   if (x86_64::hasMulxAdx()) {
     Implementation mulx = BIGINTS_IMPLEMENTATION(x86_64);
@@ -140,6 +141,7 @@ std::vector<Implementation> implementations() {
     mulx.addMulVVW = x86_64::addMulVVWMulx;
     mulx.mulAddVWW = x86_64::mulAddVWWMulx;
     mulx.doubleAddSquaresVV = x86_64::doubleAddSquaresVVMulx;
+    mulx.mulFourWords = x86_64::mulFourWordsMulx;
     all.push_back(mulx);
   }
 #endif

@@ -523,7 +523,7 @@ inline void multiplyAccumulate(Word a, Word b, Word& c0, Word& c1, Word& c2) {
       : "cc");
 }
 
-[[gnu::always_inline]] inline void mulFourWords(Word* z, const Word* x, const Word* y) {
+[[gnu::always_inline]] inline void mulFourWordsMulq(Word* z, const Word* x, const Word* y) {
 #ifdef __clang__
   portable::mulFourWords(z, x, y);
 #else
@@ -562,6 +562,74 @@ inline void multiplyAccumulate(Word a, Word b, Word& c0, Word& c1, Word& c2) {
   z[6] = c0;
   z[7] = c1;
 #endif
+}
+
+// One row of the four-word product with mulx: z[j..j+4] += x[0..4)·y[j],
+// the low product words on the overflow flag's chain (adox into z[j + k])
+// and the high ones on the carry flag's (adcx into z[j + k + 1]). The top
+// word is the last product's high word, fresh, and takes both chains'
+// carries, which leaves both flags clear for the next row: the partial
+// product fits, so neither add overflows. %[z0] is z[j], final after the
+// row, and is stored; the rows rotate five registers.
+// clang-format off
+#define BIGINTS_FOUR_WORD_ROW(j, z0, z1, z2, z3, z4)   \
+  "movq " #j "*8(%[y]), %%rdx\n\t"                      \
+  "mulx (%[x]), %[lo], %[hi]\n\t"                       \
+  "adox %[lo], %[" #z0 "]\n\t"                          \
+  "adcx %[hi], %[" #z1 "]\n\t"                          \
+  "movq %[" #z0 "], " #j "*8(%[z])\n\t"                 \
+  "mulx 8(%[x]), %[lo], %[hi]\n\t"                      \
+  "adox %[lo], %[" #z1 "]\n\t"                          \
+  "adcx %[hi], %[" #z2 "]\n\t"                          \
+  "mulx 16(%[x]), %[lo], %[hi]\n\t"                     \
+  "adox %[lo], %[" #z2 "]\n\t"                          \
+  "adcx %[hi], %[" #z3 "]\n\t"                          \
+  "mulx 24(%[x]), %[lo], %[" #z4 "]\n\t"                \
+  "adox %[lo], %[" #z3 "]\n\t"                          \
+  "adcx %[zero], %[" #z4 "]\n\t"                        \
+  "adox %[zero], %[" #z4 "]\n\t"
+// clang-format on
+
+// The four-word product by rows with mulx, adcx and adox: the five words
+// of the running row in registers, every word of z stored once. The first
+// row is a plain multiply with one carry chain.
+inline void mulFourWordsMulx(Word* z, const Word* x, const Word* y) {
+  Word a, b, c, d, e, lo, hi, zero;
+  // clang-format off
+  __asm__ volatile(
+      "movq (%[y]), %%rdx\n\t"
+      "mulx (%[x]), %[a], %[b]\n\t"
+      "mulx 8(%[x]), %[lo], %[c]\n\t"
+      "addq %[lo], %[b]\n\t"
+      "mulx 16(%[x]), %[lo], %[d]\n\t"
+      "adcq %[lo], %[c]\n\t"
+      "mulx 24(%[x]), %[lo], %[e]\n\t"
+      "adcq %[lo], %[d]\n\t"
+      "adcq $0, %[e]\n\t"
+      "movq %[a], (%[z])\n\t"
+      "xorl %k[zero], %k[zero]\n\t"  // clears both flags
+      BIGINTS_FOUR_WORD_ROW(1, b, c, d, e, a)
+      BIGINTS_FOUR_WORD_ROW(2, c, d, e, a, b)
+      BIGINTS_FOUR_WORD_ROW(3, d, e, a, b, c)
+      "movq %[e], 32(%[z])\n\t"
+      "movq %[a], 40(%[z])\n\t"
+      "movq %[b], 48(%[z])\n\t"
+      "movq %[c], 56(%[z])"
+      : [a] "=&r"(a), [b] "=&r"(b), [c] "=&r"(c), [d] "=&r"(d), [e] "=&r"(e), [lo] "=&r"(lo),
+        [hi] "=&r"(hi), [zero] "=&r"(zero)
+      : [x] "r"(x), [y] "r"(y), [z] "r"(z)
+      : "rdx", "cc", "memory");
+  // clang-format on
+}
+
+#undef BIGINTS_FOUR_WORD_ROW
+
+[[gnu::always_inline]] inline void mulFourWords(Word* z, const Word* x, const Word* y) {
+  if (kHasMulxAdx) {
+    mulFourWordsMulx(z, x, y);
+  } else {
+    mulFourWordsMulq(z, x, y);
+  }
 }
 
 }  // namespace bigints::kernels::x86_64
