@@ -3,7 +3,9 @@
 // the mid sizes, 8 to 3000 limbs, where the schoolbook rows, Karatsuba and
 // Toom-3 take over from each other, in the value form (mul_mid, square_mid)
 // and in place into a result that already has the capacity
-// (mul_mid_inplace, square_mid_inplace), as GMP's are.
+// (mul_mid_inplace, square_mid_inplace), as GMP's are; and uneven products
+// of n by 0.55n limbs (mul_uneven_mid), the shape of a 15000-bit by
+// 8192-bit product (469 by 256 limbs).
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -64,7 +66,7 @@ void bigintsProductInPlace(benchmark::State& state, int64_t xLimbs, int64_t yLim
 
 // The mid sizes: each bigints row beside a GMP row, back to back.
 bool registerMidSizes(const std::string& operation, scale::Side bigintsSide, scale::Side gmpSide) {
-  for (int64_t limbs : {8, 16, 32, 64, 128, 256, 512, 1000, 3000}) {
+  for (int64_t limbs : {8, 16, 32, 64, 128, 256, 469, 512, 1000, 3000}) {
     for (const auto& [side, run] : {std::pair{"bigints", bigintsSide}, std::pair{"gmp", gmpSide}}) {
       std::string name = "scale/" + operation + "/" + side + "/" + std::to_string(limbs);
       benchmark::RegisterBenchmark(name.c_str(), [run, limbs](benchmark::State& state) {
@@ -96,6 +98,10 @@ const bool kRegistered =
     registerMidSizes(
         "square_mid", [](benchmark::State& s, int64_t n) { bigintsProduct(s, n, 0); },
         [](benchmark::State& s, int64_t n) { gmpProduct(s, n, 0); }) &&
+    registerMidSizes(
+        "mul_uneven_mid",
+        [](benchmark::State& s, int64_t n) { bigintsProduct(s, n, n * 256 / 469); },
+        [](benchmark::State& s, int64_t n) { gmpProduct(s, n, n * 256 / 469); }) &&
     registerMidSizes(
         "square_mid_inplace",
         [](benchmark::State& s, int64_t n) { bigintsProductInPlace(s, n, 0); },

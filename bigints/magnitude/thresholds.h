@@ -43,11 +43,12 @@ inline constexpr bool kSmall = false;
 // the least the scratch bound of multiply.cpp allows.
 inline constexpr std::size_t kKaratsubaWords = kSmall ? 9 : 24;
 // The same for squares; calibrate.
-inline constexpr std::size_t kKaratsubaSquareWords = kSmall ? 9 : 48;
-// Toom-3 instead of Karatsuba; forced.
-inline constexpr std::size_t kToom3Words = kSmall ? 36 : 96;
-// The same for squares; forced.
-inline constexpr std::size_t kToom3SquareWords = kSmall ? 36 : 128;
+inline constexpr std::size_t kKaratsubaSquareWords = kSmall ? 9 : 40;
+// Toom-3 instead of Karatsuba; calibrate (whole products at 128 to 500
+// words: Karatsuba's split ahead below about 160 words).
+inline constexpr std::size_t kToom3Words = kSmall ? 36 : 160;
+// The same for squares; calibrate (Karatsuba's ahead below about 224).
+inline constexpr std::size_t kToom3SquareWords = kSmall ? 36 : 224;
 // The transform instead of Toom-3, balanced operands; forced.
 inline constexpr std::size_t kTransformWords = kSmall ? 100 : 900;
 // The same for squares; forced.
