@@ -67,8 +67,9 @@ void bigintsProductInPlace(benchmark::State& state, int64_t xLimbs, int64_t yLim
 // The mid sizes: each bigints row beside a GMP row, back to back.
 bool registerMidSizes(const std::string& operation, scale::Side bigintsSide, scale::Side gmpSide) {
   for (int64_t limbs : {8, 16, 32, 64, 128, 256, 469, 512, 1000, 3000}) {
-    for (const auto& [side, run] : {std::pair{"bigints", bigintsSide}, std::pair{"gmp", gmpSide}}) {
-      std::string name = "scale/" + operation + "/" + side + "/" + std::to_string(limbs);
+    for (const auto& side : {std::pair{"bigints", bigintsSide}, std::pair{"gmp", gmpSide}}) {
+      std::string name = "scale/" + operation + "/" + side.first + "/" + std::to_string(limbs);
+      scale::Side run = side.second;
       benchmark::RegisterBenchmark(name.c_str(), [run, limbs](benchmark::State& state) {
         run(state, limbs);
       })->Unit(benchmark::kMicrosecond);
