@@ -72,6 +72,7 @@ inline const Limb* words(const Limb* p, std::size_t n) { return p + 2 * n; }
 // uneven product 2·yn with yn <= h; so 5n + 64 covers every level as long as
 // splits start at 9 words or more.
 static_assert(kKaratsubaWords >= 9 && kKaratsubaSquareWords >= 9);
+static_assert(magnitude::kToom32Words >= 12);
 
 }  // namespace
 
@@ -252,6 +253,8 @@ void magnitude::multiplyWords(Limb* r, const Limb* x, std::size_t xn, const Limb
   if (yn >= magnitude::kToom3Words && multiplyAboveKaratsuba(r, x, xn, y, yn, scratch)) return;
   if (yn <= (xn + 1) / 2) {
     multiplyUneven(r, x, xn, y, yn, scratch);
+  } else if (yn >= magnitude::kToom32Words && yn <= 2 * ((xn + 2) / 3)) {
+    multiplyToom32(r, x, xn, y, yn, scratch);
   } else {
     karatsuba(r, x, xn, y, yn, scratch);
   }

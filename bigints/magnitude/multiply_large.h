@@ -36,6 +36,10 @@ bool squareAboveKaratsuba(Limb* r, const Limb* x, std::size_t n, Limb* scratch);
 void multiplyToom3(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                    Limb* scratch);
 void squareToom3(Limb* r, const Limb* x, std::size_t n, Limb* scratch);
+// Toom-3 by 2: x in three parts of k = ceil(xn/3) words and y in two,
+// requires k < yn <= 2k and k >= 6.
+void multiplyToom32(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                    Limb* scratch);
 // The same with the level's five products as tasks, at any size: the
 // calibration's entry; the two above take it from kParallelToom3Words on.
 void multiplyToom3InTasks(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,

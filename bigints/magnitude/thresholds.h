@@ -44,18 +44,29 @@ inline constexpr bool kSmall = false;
 inline constexpr std::size_t kKaratsubaWords = kSmall ? 9 : 24;
 // The same for squares; calibrate.
 inline constexpr std::size_t kKaratsubaSquareWords = kSmall ? 9 : 40;
+// Toom-3 by 2 instead of Karatsuba for a shorter operand of more than
+// half and at most two thirds the longer's words, from this many words of
+// the shorter; calibrate. At least 12, where its scratch stays within
+// scratchWords.
+inline constexpr std::size_t kToom32Words = kSmall ? 12 : 96;
 // Toom-3 instead of Karatsuba; calibrate (whole products at 128 to 500
 // words: Karatsuba's split ahead below about 160 words).
 inline constexpr std::size_t kToom3Words = kSmall ? 36 : 160;
 // The same for squares; calibrate (Karatsuba's ahead below about 224).
 inline constexpr std::size_t kToom3SquareWords = kSmall ? 36 : 224;
-// The transform instead of Toom-3, balanced operands; forced.
-inline constexpr std::size_t kTransformWords = kSmall ? 100 : 900;
-// The same for squares; forced.
-inline constexpr std::size_t kTransformSquareWords = kSmall ? 100 : 1200;
+// The transform instead of Toom-3, balanced operands; calibrate (whole
+// products: ahead of Toom-3 from about 400 words, behind at 300). An
+// uneven product takes it from a product of twice this many words on, while
+// its shorter operand has kTransformUnbalancedWords words or more.
+inline constexpr std::size_t kTransformWords = kSmall ? 100 : 400;
+// The same for squares; calibrate (ahead from about 540 words; the
+// transform's lengths step, and at 500 words it is behind).
+inline constexpr std::size_t kTransformSquareWords = kSmall ? 100 : 540;
 // The transform instead of slices of Toom-3 for a longer operand of at least
-// kUnbalancedRatio times the shorter's words; forced.
-inline constexpr std::size_t kTransformUnbalancedWords = kSmall ? 40 : 400;
+// kUnbalancedRatio times the shorter's words, and for uneven products above;
+// calibrate (at 1000 by 300 words the transform takes 0.61 of the slices'
+// time, at 500 by 300 0.92).
+inline constexpr std::size_t kTransformUnbalancedWords = kSmall ? 40 : 300;
 // The ratio of the operands' words from which kTransformUnbalancedWords
 // applies; forced.
 inline constexpr std::size_t kUnbalancedRatio = 3;
