@@ -290,6 +290,10 @@ const Limb* asWords(const Limb* x, std::size_t n, ProductScratch& scratch) {
 
 namespace {
 
+// The longest operand, in limbs, whose product by the rows pads its
+// operands in locals instead of scratch.
+constexpr std::size_t kShortProductLimbs = 64;
+
 // multiplyLong's work; multiplyLong below makes out a valid value again
 // when it throws.
 [[gnu::always_inline]] inline void multiplyLongUnguarded(LimbVector& out, const Limb* x,
@@ -301,6 +305,25 @@ namespace {
   }
   bool square = x == y && lx == ly;
   std::size_t xn = (lx + 1) / 2, yn = (ly + 1) / 2;
+  if (lx <= kShortProductLimbs && (square ? xn < kKaratsubaSquareWords : yn < kKaratsubaWords)) {
+    // The rows alone: odd operands padded in locals, no scratch.
+    Limb xPadded[kShortProductLimbs], yPadded[kShortProductLimbs];
+    const Limb* xw = x;
+    const Limb* yw = y;
+    if (lx % 2 != 0) xw = (kernels::copyToWords(xPadded, x, lx), xPadded);
+    if (square) {
+      yw = xw;
+    } else if (ly % 2 != 0) {
+      yw = (kernels::copyToWords(yPadded, y, ly), yPadded);
+    }
+    out.resizeForOverwrite(2 * (xn + yn));
+    if (square) {
+      magnitude::squareRows(out.data(), xw, xn);
+    } else {
+      magnitude::multiplyRows(out.data(), xw, xn, yw, yn);
+    }
+    return;
+  }
   std::size_t need = (lx % 2) * (lx + 1) + (square ? 0 : (ly % 2) * (ly + 1));
   if (yn >= std::min(kKaratsubaWords, kKaratsubaSquareWords)) {
     need += 2 * magnitude::scratchWords(xn);
