@@ -95,7 +95,7 @@ void lowProduct(Limb* r, const Limb* x, const Limb* y, std::size_t n, Limb* work
     for (std::size_t j = 0; j < n; ++j) kernels::addMulVVW(at(r, j), x, n - j, loadPair(at(y, j)));
     return;
   }
-  if (n >= magnitude::kTransformWords) {
+  if (n >= magnitude::transformThresholds().words) {
     // The transform's cost hardly falls with the length: the whole product.
     magnitude::multiplyWords(work, x, n, y, n, scratch);
     std::copy_n(work, 2 * n, r);

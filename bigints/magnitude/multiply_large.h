@@ -46,6 +46,14 @@ void multiplyToom3InTasks(Limb* r, const Limb* x, std::size_t xn, const Limb* y,
                           Limb* scratch);
 void squareToom3InTasks(Limb* r, const Limb* x, std::size_t n, Limb* scratch);
 
+// The sizes, in words, from which the products take the transform on this
+// processor: kTransformWords and its neighbours where the transform has its
+// vector passes, the kScalar ones elsewhere (magnitude/thresholds.h).
+struct TransformThresholds {
+  std::size_t words, squareWords, unbalancedWords;
+};
+const TransformThresholds& transformThresholds();
+
 // The transform: any xn >= yn >= 1; allocates its working arrays.
 void multiplyTransform(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn);
 void squareTransform(Limb* r, const Limb* x, std::size_t n);

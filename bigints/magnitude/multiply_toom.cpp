@@ -41,6 +41,7 @@
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/magnitude.h"
 #include "bigints/magnitude/multiply_large.h"
+#include "bigints/magnitude/multiply_ntt_avx512.h"
 #include "bigints/magnitude/tasks.h"
 
 namespace bigints::magnitude {
@@ -360,10 +361,24 @@ void squareToom3(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
   interpolate(r, k, 2 * n, v1, vm1, v2);
 }
 
+const TransformThresholds& transformThresholds() {
+  static const TransformThresholds chosen = [] {
+#if BIGINTS_X86_64
+    if (avx512::hasAvx512()) {
+      return TransformThresholds{kTransformWords, kTransformSquareWords, kTransformUnbalancedWords};
+    }
+#endif
+    return TransformThresholds{kScalarTransformWords, kScalarTransformSquareWords,
+                               kScalarTransformUnbalancedWords};
+  }();
+  return chosen;
+}
+
 bool multiplyAboveKaratsuba(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                             Limb* scratch) {
-  if (yn >= kTransformWords || (yn >= kTransformUnbalancedWords && xn >= kUnbalancedRatio * yn) ||
-      (yn >= kTransformUnbalancedWords && xn + yn >= 2 * kTransformWords)) {
+  const TransformThresholds& t = transformThresholds();
+  if (yn >= t.words || (yn >= t.unbalancedWords && xn >= kUnbalancedRatio * yn) ||
+      (yn >= t.unbalancedWords && xn + yn >= 2 * t.words)) {
     multiplyTransform(r, x, xn, y, yn);
     return true;
   }
@@ -375,7 +390,7 @@ bool multiplyAboveKaratsuba(Limb* r, const Limb* x, std::size_t xn, const Limb* 
 }
 
 bool squareAboveKaratsuba(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
-  if (n >= kTransformSquareWords) {
+  if (n >= transformThresholds().squareWords) {
     squareTransform(r, x, n);
     return true;
   }

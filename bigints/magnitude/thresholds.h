@@ -70,13 +70,21 @@ inline constexpr std::size_t kTransformUnbalancedWords = kSmall ? 40 : 300;
 // The ratio of the operands' words from which kTransformUnbalancedWords
 // applies; forced.
 inline constexpr std::size_t kUnbalancedRatio = 3;
+// The three above for a processor without the transform's vector passes
+// (magnitude/multiply_ntt_avx512.h), whose scalar transform takes over
+// later (from about 2800 words); kept at the values measured before the
+// vector thresholds were lowered.
+inline constexpr std::size_t kScalarTransformWords = kSmall ? 100 : 900;
+inline constexpr std::size_t kScalarTransformSquareWords = kSmall ? 100 : 1200;
+inline constexpr std::size_t kScalarTransformUnbalancedWords = kSmall ? 40 : 400;
 
 // Not tuned: Toom-3's scratch at one level stays within scratchWords only
 // from this many words on (multiply_toom.cpp).
 inline constexpr std::size_t kToom3MinWords = 36;
 static_assert(kToom3Words >= kToom3MinWords && kToom3SquareWords >= kToom3MinWords);
 // The dispatch looks above Karatsuba only from kToom3Words on.
-static_assert(kTransformUnbalancedWords >= kToom3Words);
+static_assert(kTransformUnbalancedWords >= kToom3Words &&
+              kScalarTransformUnbalancedWords >= kToom3Words);
 
 // ----- Tasks for the cores (multiply_ntt.cpp, magnitude/tasks.h) -------------
 
