@@ -243,6 +243,12 @@ inline constexpr std::size_t kRedcWrapWords = kSmall ? 12 : 150;
 // and 72 measure alike (within 0.03) at 256 to 1000 limbs with the command
 // of kRedcByProductsWords.
 inline constexpr std::size_t kLowProductWords = kSmall ? 9 : 2 * kKaratsubaWords;
+// The low half of a product whole from this many words on, instead of its
+// split (face/montgomery.cpp); words; the transform's balanced threshold
+// before it fell to kTransformWords, kept there: with the whole product from
+// 400 words an 800-limb modular power took 1.03 of the time before, with it
+// from 900 0.97.
+inline constexpr std::size_t kWholeLowProductWords = kSmall ? 100 : 900;
 
 // ----- Scratch blocks on the stack (scratch.h) -----------------------------------
 // In limbs; stack.
