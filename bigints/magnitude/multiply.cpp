@@ -13,8 +13,10 @@
 // wherever both operands have two limbs or more, a quarter of the hardware
 // products; operands of up to four limbs take a straight-line form of it,
 // inline in the public header (detail::smallProduct), and of up to eight
-// the four-word product kernel on words held in locals.
-// Longer operands are read and written as words in their own storage, and
+// the four-word product and square kernels on words held in locals.
+// Longer operands are read and written as words in their own storage (an
+// operand of odd length up to 64 limbs, whose product is rows alone, padded
+// in locals; a longer one in the scratch block), and
 // from kKaratsubaWords words in the shorter operand on (magnitude/
 // thresholds.h) the product is split after Karatsuba (three half-size
 // products instead of four), recursively; longer operands go to Toom-3 and
@@ -27,8 +29,9 @@
 //
 // The dispatchers: multiply (by limbs: small, medium, long) and, for the
 // long products, multiplyWords and squareWords (by words: rows, an uneven
-// product in slices, Karatsuba), from which Toom-3 and the transform are
-// reached.
+// product in slices, Toom-3 by 2 for a shorter operand of half to two
+// thirds the longer's words, Karatsuba), from which Toom-3 and the
+// transform are reached.
 #include <algorithm>
 #include <bit>
 #include <cstring>

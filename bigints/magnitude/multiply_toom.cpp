@@ -1,5 +1,5 @@
-// Toom-3 multiplication and squaring, and the choice of method above
-// Karatsuba's split.
+// Toom-3 multiplication and squaring, Toom-3 by 2 for uneven operands, and
+// the choice of method above Karatsuba's split.
 //
 // x and y are cut into three parts of k words, x = x2·B^2 + x1·B + x0 with
 // B = 2^(64k), and read as polynomials in B. Their product, a polynomial
