@@ -102,6 +102,31 @@ void calibrateKaratsuba(std::mt19937_64& rng, int rounds) {
          squares, bigints::magnitude::kKaratsubaSquareWords);
 }
 
+// Toom-3 against Karatsuba, one split of each whose parts go back to the
+// dispatcher, products of n words by n words and squares of n words; in one
+// thread, as the tasks have a threshold of their own.
+void calibrateToom3(std::mt19937_64& rng, int rounds) {
+  std::vector<Row> products, squares;
+  bigints::setMaxThreads(1);
+  for (std::size_t n = 48; n <= 256; n += n < 128 ? 8 : 32) {
+    std::vector<Limb> x = randomLimbs(rng, 2 * n), y = randomLimbs(rng, 2 * n);
+    std::vector<Limb> r(4 * n), scratch(2 * magnitude::scratchWords(n));
+    auto split = [&] { magnitude::karatsuba(r.data(), x.data(), n, y.data(), n, scratch.data()); };
+    auto toom = [&] {
+      magnitude::multiplyToom3(r.data(), x.data(), n, y.data(), n, scratch.data());
+    };
+    products.push_back({n, fastest(split, rounds), fastest(toom, rounds)});
+    auto squareSplit = [&] { magnitude::karatsubaSquare(r.data(), x.data(), n, scratch.data()); };
+    auto squareToom = [&] { magnitude::squareToom3(r.data(), x.data(), n, scratch.data()); };
+    squares.push_back({n, fastest(squareSplit, rounds), fastest(squareToom, rounds)});
+  }
+  bigints::setMaxThreads(0);
+  report("Toom-3, products of n words by n words (kToom3Words)", "Karatsuba", "Toom-3", products,
+         bigints::magnitude::kToom3Words);
+  report("Toom-3, squares of n words (kToom3SquareWords)", "Karatsuba", "Toom-3", squares,
+         bigints::magnitude::kToom3SquareWords);
+}
+
 // The Lehmer rounds switch to word pairs at a size, and the values shrink
 // through every smaller size on the way, so the threshold is measured as a
 // whole: the gcd of two values of n words with the word-pair rounds from t
@@ -172,6 +197,7 @@ int main(int argc, char** argv) {
   }
   std::mt19937_64 rng(0x63616c6962726174ULL);
   calibrateKaratsuba(rng, rounds);
+  calibrateToom3(rng, rounds);
   calibrateLehmer(rng, rounds);
   calibrateParallelToom3(rng, rounds);
 }

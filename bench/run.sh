@@ -283,10 +283,16 @@ by n words, 8 to 64 words, pinned to one core, with the mulx rows of
 kernels/x86_64.h): the split takes 1.03 of the rows' time at 20 words,
 0.95 at 24, 0.90 at 32 and less from there on.
 
-`kKaratsubaSquareWords` = 48: the same for squares, whose rows form each
-cross product once and so split later: the split takes 1.02 of the rows'
-time at 32 and 36 words, 0.98 at 40, 0.96 at 44, 0.95 at 48 and 0.90 at
-64; 48 is where it has won clearly.
+`kKaratsubaSquareWords` = 40: the same for squares, whose rows form each
+cross product once and so split later: the split takes 1.04 of the rows'
+time at 32 words, 1.00 at 36, 0.98 at 40, 0.95 at 44 and 0.90 at 64.
+
+`kToom3Words` = 160, `kToom3SquareWords` = 224, `kToom32Words` = 96,
+`kTransformWords` = 400, `kTransformSquareWords` = 540,
+`kTransformUnbalancedWords` = 300: see "Products and squares, 8 to 3000
+limbs" below; `bench/calibrate` prints Toom-3 against Karatsuba's split
+(Toom-3 1.07 of Karatsuba's time at 160 words, 0.91 at 192; squares 1.07
+at 160, 0.94 at 256).
 
 ### Products of long operands (multiply_toom.cpp, multiply_ntt.cpp)
 
@@ -296,6 +302,9 @@ thresholds, in 64-bit words of the shorter operand, from which the
 larger method takes over. Measured on the release preset's build, each
 method called directly on random balanced operands at sizes from 48 to
 8000 words, the fastest of many runs (AMD EPYC, family 26):
+- (measured again since, with the four-word kernels and the whole
+  products timed: see "Products and squares, 8 to 3000 limbs" for the
+  thresholds in use now, which differ from the figures of this list)
 - Toom-3 against Karatsuba: equal within the noise from 48 to 96 words
   (products) and 128 (squares), and ahead above;
 - the transform against Toom-3, with the transform's AVX-512 passes:

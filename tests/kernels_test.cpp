@@ -116,12 +116,14 @@ struct Implementation {
   Limb (*shrLU)(Limb*, const Limb*, std::size_t, unsigned);
   DoubleWord (*binaryGcdDD)(DoubleWord, DoubleWord);
   void (*mulFourWords)(Word*, const Word*, const Word*);
+  void (*squareFourWords)(Word*, const Word*);
 };
 
 #define BIGINTS_IMPLEMENTATION(ns)                                                                \
   Implementation {                                                                                \
 #ns, ns::addWW, ns::subWW, ns::addVV, ns::subVV, ns::mulAddVWW, ns::addMulVVW, ns::subMulVVW, \
-        ns::doubleAddSquaresVV, ns::shlLU, ns::shrLU, ns::binaryGcdDD, ns::mulFourWords           \
+        ns::doubleAddSquaresVV, ns::shlLU, ns::shrLU, ns::binaryGcdDD, ns::mulFourWords,          \
+        ns::squareFourWords                                                                       \
   }
 
 std::vector<Implementation> implementations() {
@@ -134,6 +136,8 @@ std::vector<Implementation> implementations() {
   mulq.mulAddVWW = portable::mulAddVWW;
   mulq.doubleAddSquaresVV = portable::doubleAddSquaresVV;
   mulq.subMulVVW = x86_64::subMulVVWMulq;
+  mulq.mulFourWords = x86_64::mulFourWordsMulq;
+  mulq.squareFourWords = portable::squareFourWords;
   all.push_back(mulq);
   if (x86_64::hasMulxAdx()) {
     Implementation mulx = BIGINTS_IMPLEMENTATION(x86_64);
@@ -142,6 +146,8 @@ std::vector<Implementation> implementations() {
     mulx.mulAddVWW = x86_64::mulAddVWWMulx;
     mulx.doubleAddSquaresVV = x86_64::doubleAddSquaresVVMulx;
     mulx.subMulVVW = x86_64::subMulVVWMulx;
+    mulx.mulFourWords = x86_64::mulFourWordsMulx;
+    mulx.squareFourWords = x86_64::squareFourWordsMulx;
     all.push_back(mulx);
   }
 #endif
@@ -256,6 +262,21 @@ TEST_P(Kernels, FourWordProductMatchesTheLimbReference) {
                 for (std::size_t i = 0; i < 8; ++i) detail::storePair(got.data() + 2 * i, z[i]);
                 EXPECT_EQ(got, want) << what;
               });
+}
+
+// The square of a four-word number against the four-word product of the
+// portable twin, which the test above holds to the limb reference.
+TEST_P(Kernels, FourWordSquareMatchesTheProduct) {
+  const Implementation& k = GetParam();
+  const std::size_t fourWords[] = {4};
+  forEachPair(
+      fourWords, 1, 2, [&](const Limbs& x, const Limbs&, std::size_t, const std::string& what) {
+        Word a[4], want[8], got[8];
+        for (std::size_t i = 0; i < 4; ++i) a[i] = detail::loadPair(x.data() + 2 * i);
+        portable::mulFourWords(want, a, a);
+        k.squareFourWords(got, a);
+        EXPECT_EQ(std::vector<Word>(got, got + 8), std::vector<Word>(want, want + 8)) << what;
+      });
 }
 
 // 2·z + the squares of x's words on the diagonal, against the reference

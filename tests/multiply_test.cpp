@@ -126,19 +126,25 @@ TEST(Multiply, SquaresAValuePassedAsBothOperands) {
   }
 }
 
-// Long products switch from the rows to Karatsuba's split at 48 limbs
-// (squares at 64), split odd word counts unevenly and treat operands of less
-// than half the other's length in slices. Sizes on both sides of each
-// switch, odd limb counts (a padded top word), and all-ones operands, whose
-// middle terms carry the furthest.
+// Products of up to eight limbs take the four-word kernels (a square its
+// own); long products switch from the rows to Karatsuba's split at 48 limbs
+// (squares at 80) and to Toom-3 at 320 (squares at 448), split odd word
+// counts unevenly, treat operands of less than half the other's length in
+// slices and of half to two thirds by Toom-3 by 2 (from 192 limbs of the
+// shorter), and uneven products of 600 limbs or more in the shorter and
+// 1600 in all by the transform. Sizes on both sides of each switch, odd limb counts (a padded
+// top word), and all-ones operands, whose middle terms carry the furthest.
 TEST(Multiply, LongProductsAtTheSplitPointsMatchTheReference) {
   struct Shape {
     std::size_t x, y;
   };
-  const Shape shapes[] = {{5, 5},    {8, 3},     {31, 31},   {32, 32},   {33, 33},    {34, 31},
-                          {35, 33},  {47, 47},   {48, 48},   {49, 49},   {63, 32},    {64, 32},
-                          {65, 32},  {97, 33},   {100, 64},  {129, 65},  {128, 128},  {255, 254},
-                          {257, 33}, {512, 512}, {513, 511}, {700, 300}, {1100, 1100}};
+  const Shape shapes[] = {{5, 5},     {6, 6},      {7, 7},      {8, 8},     {8, 3},     {31, 31},
+                          {32, 32},   {33, 33},    {34, 31},    {35, 33},   {47, 47},   {48, 48},
+                          {49, 49},   {63, 32},    {64, 32},    {65, 32},   {79, 79},   {80, 80},
+                          {81, 81},   {97, 33},    {100, 64},   {129, 65},  {128, 128}, {255, 254},
+                          {257, 33},  {319, 319},  {320, 320},  {321, 320}, {447, 447}, {448, 448},
+                          {384, 256}, {400, 202},  {401, 203},  {469, 256}, {512, 512}, {513, 511},
+                          {700, 300}, {1000, 620}, {1100, 1100}};
   oracle::ValueGenerator gen(0x6b61726174737562ULL);
   for (const Shape& shape : shapes) {
     for (int round = 0; round < 4; ++round) {

@@ -87,7 +87,7 @@ void inverseOfWords(Limb* v, const Limb* m, std::size_t n, Limb* scratch) {
 // and the low n - k words of x1·y0 and x0·y1, themselves low products
 // (the split measured 0.96 of an even one's time in a 1000-limb modular
 // power). The rows of the low half below kLowProductWords words, the whole
-// product from the transform's threshold on. work: 2n + 2 words; scratch:
+// product from kWholeLowProductWords on. work: 2n + 2 words; scratch:
 // the long products' for n words.
 void lowProduct(Limb* r, const Limb* x, const Limb* y, std::size_t n, Limb* work, Limb* scratch) {
   if (n < magnitude::kLowProductWords) {
@@ -95,7 +95,7 @@ void lowProduct(Limb* r, const Limb* x, const Limb* y, std::size_t n, Limb* work
     for (std::size_t j = 0; j < n; ++j) kernels::addMulVVW(at(r, j), x, n - j, loadPair(at(y, j)));
     return;
   }
-  if (n >= magnitude::kTransformWords) {
+  if (n >= magnitude::kWholeLowProductWords) {
     // The transform's cost hardly falls with the length: the whole product.
     magnitude::multiplyWords(work, x, n, y, n, scratch);
     std::copy_n(work, 2 * n, r);

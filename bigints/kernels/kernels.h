@@ -78,6 +78,8 @@ using chosen::binaryGcdDD;
 // local storage: the product of two four-word numbers. z must not overlap
 // x or y.
 using chosen::mulFourWords;
+// z[0..8) = x[0..4)^2, as mulFourWords(z, x, x). z must not overlap x.
+using chosen::squareFourWords;
 // z[0..n) = x[0..n) << s in limbs, 0 <= s < 32, n >= 1; returns the bits
 // shifted out of the top limb. z and x must not overlap.
 using chosen::shlLU;

@@ -239,6 +239,33 @@ inline DoubleWord binaryGcdDD(DoubleWord u, DoubleWord v) {
   return binaryGcdW(detail::lowWord(u), detail::lowWord(v));
 }
 
+// ----- Squares (kept apart from the kernels above) ----------------------------
+
+// z[0..8) = x[0..4)^2: the six cross products x[i]·x[j], i < j, once, the
+// sum doubled, and the four squares on the diagonal.
+inline void squareFourWords(Word* z, const Word* x) {
+  Word t[8] = {};
+  for (std::size_t i = 0; i < 3; ++i) {
+    Word carry = 0;
+    for (std::size_t j = i + 1; j < 4; ++j) {
+      DoubleWord p = DoubleWord{x[i]} * x[j] + t[i + j] + carry;
+      t[i + j] = detail::lowWord(p);
+      carry = detail::highWord(p);
+    }
+    t[i + 4] = carry;
+  }
+  Word carry = 0;  // the doubling's bit and the diagonal's word, below 2^65 together
+  for (std::size_t i = 0; i < 4; ++i) {
+    DoubleWord square = DoubleWord{x[i]} * x[i];
+    DoubleWord low = (DoubleWord{t[2 * i]} << 1) + detail::lowWord(square) + carry;
+    DoubleWord high =
+        (DoubleWord{t[2 * i + 1]} << 1) + detail::highWord(square) + detail::highWord(low);
+    z[2 * i] = detail::lowWord(low);
+    z[2 * i + 1] = detail::lowWord(high);
+    carry = detail::highWord(high);
+  }
+}
+
 }  // namespace bigints::kernels::portable
 
 #endif  // BIGINTS_KERNELS_PORTABLE_H

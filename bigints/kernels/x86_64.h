@@ -609,7 +609,7 @@ inline void multiplyAccumulate(Word a, Word b, Word& c0, Word& c1, Word& c2) {
       : "cc");
 }
 
-[[gnu::always_inline]] inline void mulFourWords(Word* z, const Word* x, const Word* y) {
+[[gnu::always_inline]] inline void mulFourWordsMulq(Word* z, const Word* x, const Word* y) {
 #ifdef __clang__
   portable::mulFourWords(z, x, y);
 #else
@@ -648,6 +648,150 @@ inline void multiplyAccumulate(Word a, Word b, Word& c0, Word& c1, Word& c2) {
   z[6] = c0;
   z[7] = c1;
 #endif
+}
+
+// One row of the four-word product with mulx: z[j..j+4] += x[0..4)·y[j],
+// the low product words on the overflow flag's chain (adox into z[j + k])
+// and the high ones on the carry flag's (adcx into z[j + k + 1]). The top
+// word is the last product's high word, fresh, and takes both chains'
+// carries, which leaves both flags clear for the next row: the partial
+// product fits, so neither add overflows. %[z0] is z[j], final after the
+// row, and is stored; the rows rotate five registers.
+// clang-format off
+#define BIGINTS_FOUR_WORD_ROW(j, z0, z1, z2, z3, z4)   \
+  "movq " #j "*8(%[y]), %%rdx\n\t"                      \
+  "mulx (%[x]), %[lo], %[hi]\n\t"                       \
+  "adox %[lo], %[" #z0 "]\n\t"                          \
+  "adcx %[hi], %[" #z1 "]\n\t"                          \
+  "movq %[" #z0 "], " #j "*8(%[z])\n\t"                 \
+  "mulx 8(%[x]), %[lo], %[hi]\n\t"                      \
+  "adox %[lo], %[" #z1 "]\n\t"                          \
+  "adcx %[hi], %[" #z2 "]\n\t"                          \
+  "mulx 16(%[x]), %[lo], %[hi]\n\t"                     \
+  "adox %[lo], %[" #z2 "]\n\t"                          \
+  "adcx %[hi], %[" #z3 "]\n\t"                          \
+  "mulx 24(%[x]), %[lo], %[" #z4 "]\n\t"                \
+  "adox %[lo], %[" #z3 "]\n\t"                          \
+  "adcx %[zero], %[" #z4 "]\n\t"                        \
+  "adox %[zero], %[" #z4 "]\n\t"
+// clang-format on
+
+// The four-word product by rows with mulx, adcx and adox: the five words
+// of the running row in registers, every word of z stored once. The first
+// row is a plain multiply with one carry chain.
+inline void mulFourWordsMulx(Word* z, const Word* x, const Word* y) {
+  Word a, b, c, d, e, lo, hi, zero;
+  // clang-format off
+  __asm__ volatile(
+      "movq (%[y]), %%rdx\n\t"
+      "mulx (%[x]), %[a], %[b]\n\t"
+      "mulx 8(%[x]), %[lo], %[c]\n\t"
+      "addq %[lo], %[b]\n\t"
+      "mulx 16(%[x]), %[lo], %[d]\n\t"
+      "adcq %[lo], %[c]\n\t"
+      "mulx 24(%[x]), %[lo], %[e]\n\t"
+      "adcq %[lo], %[d]\n\t"
+      "adcq $0, %[e]\n\t"
+      "movq %[a], (%[z])\n\t"
+      "xorl %k[zero], %k[zero]\n\t"  // clears both flags
+      BIGINTS_FOUR_WORD_ROW(1, b, c, d, e, a)
+      BIGINTS_FOUR_WORD_ROW(2, c, d, e, a, b)
+      BIGINTS_FOUR_WORD_ROW(3, d, e, a, b, c)
+      "movq %[e], 32(%[z])\n\t"
+      "movq %[a], 40(%[z])\n\t"
+      "movq %[b], 48(%[z])\n\t"
+      "movq %[c], 56(%[z])"
+      : [a] "=&r"(a), [b] "=&r"(b), [c] "=&r"(c), [d] "=&r"(d), [e] "=&r"(e), [lo] "=&r"(lo),
+        [hi] "=&r"(hi), [zero] "=&r"(zero)
+      : [x] "r"(x), [y] "r"(y), [z] "r"(z)
+      : "rdx", "cc", "memory");
+  // clang-format on
+}
+
+#undef BIGINTS_FOUR_WORD_ROW
+
+// The square of four words with mulx, adcx and adox: the six cross
+// products in three rows into six registers, then the doubling on the carry
+// flag's chain (adcx of each word to itself) and the squares on the
+// overflow flag's (adox), as doubleAddSquaresVVMulx does; the square fits in
+// eight words, so the top word takes both chains' carries without
+// overflow.
+inline void squareFourWordsMulx(Word* z, const Word* x) {
+  Word t1, t2, t3, t4, t5, t6, lo, hi, zero;
+  // clang-format off
+  __asm__ volatile(
+      "movq (%[x]), %%rdx\n\t"         // x0 times x1, x2, x3: words 1 to 4
+      "mulx 8(%[x]), %[t1], %[t2]\n\t"
+      "mulx 16(%[x]), %[lo], %[t3]\n\t"
+      "addq %[lo], %[t2]\n\t"
+      "mulx 24(%[x]), %[lo], %[t4]\n\t"
+      "adcq %[lo], %[t3]\n\t"
+      "adcq $0, %[t4]\n\t"
+      "movq 8(%[x]), %%rdx\n\t"        // x1 times x2, x3: words 3 to 5
+      "xorl %k[zero], %k[zero]\n\t"
+      "mulx 16(%[x]), %[lo], %[hi]\n\t"
+      "adox %[lo], %[t3]\n\t"
+      "adcx %[hi], %[t4]\n\t"
+      "mulx 24(%[x]), %[lo], %[t5]\n\t"
+      "adox %[lo], %[t4]\n\t"
+      "adcx %[zero], %[t5]\n\t"
+      "adox %[zero], %[t5]\n\t"
+      "movq 16(%[x]), %%rdx\n\t"       // x2 times x3: words 5 and 6
+      "mulx 24(%[x]), %[lo], %[t6]\n\t"
+      "addq %[lo], %[t5]\n\t"
+      "adcq $0, %[t6]\n\t"
+      "movq (%[x]), %%rdx\n\t"         // doubled, with the squares
+      "mulx %%rdx, %[lo], %[hi]\n\t"
+      "movq %[lo], (%[z])\n\t"
+      "xorl %k[zero], %k[zero]\n\t"
+      "adcx %[t1], %[t1]\n\t"
+      "adox %[hi], %[t1]\n\t"
+      "movq %[t1], 8(%[z])\n\t"
+      "movq 8(%[x]), %%rdx\n\t"
+      "mulx %%rdx, %[lo], %[hi]\n\t"
+      "adcx %[t2], %[t2]\n\t"
+      "adox %[lo], %[t2]\n\t"
+      "movq %[t2], 16(%[z])\n\t"
+      "adcx %[t3], %[t3]\n\t"
+      "adox %[hi], %[t3]\n\t"
+      "movq %[t3], 24(%[z])\n\t"
+      "movq 16(%[x]), %%rdx\n\t"
+      "mulx %%rdx, %[lo], %[hi]\n\t"
+      "adcx %[t4], %[t4]\n\t"
+      "adox %[lo], %[t4]\n\t"
+      "movq %[t4], 32(%[z])\n\t"
+      "adcx %[t5], %[t5]\n\t"
+      "adox %[hi], %[t5]\n\t"
+      "movq %[t5], 40(%[z])\n\t"
+      "movq 24(%[x]), %%rdx\n\t"
+      "mulx %%rdx, %[lo], %[hi]\n\t"
+      "adcx %[t6], %[t6]\n\t"
+      "adox %[lo], %[t6]\n\t"
+      "movq %[t6], 48(%[z])\n\t"
+      "adcx %[zero], %[hi]\n\t"
+      "adox %[zero], %[hi]\n\t"
+      "movq %[hi], 56(%[z])"
+      : [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4), [t5] "=&r"(t5),
+        [t6] "=&r"(t6), [lo] "=&r"(lo), [hi] "=&r"(hi), [zero] "=&r"(zero)
+      : [x] "r"(x), [z] "r"(z)
+      : "rdx", "cc", "memory");
+  // clang-format on
+}
+
+[[gnu::always_inline]] inline void squareFourWords(Word* z, const Word* x) {
+  if (kHasMulxAdx) {
+    squareFourWordsMulx(z, x);
+  } else {
+    portable::squareFourWords(z, x);
+  }
+}
+
+[[gnu::always_inline]] inline void mulFourWords(Word* z, const Word* x, const Word* y) {
+  if (kHasMulxAdx) {
+    mulFourWordsMulx(z, x, y);
+  } else {
+    mulFourWordsMulq(z, x, y);
+  }
 }
 
 }  // namespace bigints::kernels::x86_64

@@ -13,8 +13,10 @@
 // wherever both operands have two limbs or more, a quarter of the hardware
 // products; operands of up to four limbs take a straight-line form of it,
 // inline in the public header (detail::smallProduct), and of up to eight
-// the four-word product kernel on words held in locals.
-// Longer operands are read and written as words in their own storage, and
+// the four-word product and square kernels on words held in locals.
+// Longer operands are read and written as words in their own storage (an
+// operand of odd length up to 64 limbs, whose product is rows alone, padded
+// in locals; a longer one in the scratch block), and
 // from kKaratsubaWords words in the shorter operand on (magnitude/
 // thresholds.h) the product is split after Karatsuba (three half-size
 // products instead of four), recursively; longer operands go to Toom-3 and
@@ -27,8 +29,9 @@
 //
 // The dispatchers: multiply (by limbs: small, medium, long) and, for the
 // long products, multiplyWords and squareWords (by words: rows, an uneven
-// product in slices, Karatsuba), from which Toom-3 and the transform are
-// reached.
+// product in slices, Toom-3 by 2 for a shorter operand of half to two
+// thirds the longer's words, Karatsuba), from which Toom-3 and the
+// transform are reached.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -72,6 +75,7 @@ inline const Limb* words(const Limb* p, std::size_t n) { return p + 2 * n; }
 // uneven product 2·yn with yn <= h; so 5n + 64 covers every level as long as
 // splits start at 9 words or more.
 static_assert(kKaratsubaWords >= 9 && kKaratsubaSquareWords >= 9);
+static_assert(magnitude::kToom32Words >= 12);
 
 }  // namespace
 
@@ -252,6 +256,8 @@ void magnitude::multiplyWords(Limb* r, const Limb* x, std::size_t xn, const Limb
   if (yn >= magnitude::kToom3Words && multiplyAboveKaratsuba(r, x, xn, y, yn, scratch)) return;
   if (yn <= (xn + 1) / 2) {
     multiplyUneven(r, x, xn, y, yn, scratch);
+  } else if (yn >= magnitude::kToom32Words && yn <= 2 * ((xn + 2) / 3)) {
+    multiplyToom32(r, x, xn, y, yn, scratch);
   } else {
     karatsuba(r, x, xn, y, yn, scratch);
   }
@@ -287,6 +293,10 @@ const Limb* asWords(const Limb* x, std::size_t n, ProductScratch& scratch) {
 
 namespace {
 
+// The longest operand, in limbs, whose product by the rows pads its
+// operands in locals instead of scratch.
+constexpr std::size_t kShortProductLimbs = 64;
+
 // multiplyLong's work; multiplyLong below makes out a valid value again
 // when it throws.
 [[gnu::always_inline]] inline void multiplyLongUnguarded(LimbVector& out, const Limb* x,
@@ -298,6 +308,25 @@ namespace {
   }
   bool square = x == y && lx == ly;
   std::size_t xn = (lx + 1) / 2, yn = (ly + 1) / 2;
+  if (lx <= kShortProductLimbs && (square ? xn < kKaratsubaSquareWords : yn < kKaratsubaWords)) {
+    // The rows alone: odd operands padded in locals, no scratch.
+    Limb xPadded[kShortProductLimbs], yPadded[kShortProductLimbs];
+    const Limb* xw = x;
+    const Limb* yw = y;
+    if (lx % 2 != 0) xw = (kernels::copyToWords(xPadded, x, lx), xPadded);
+    if (square) {
+      yw = xw;
+    } else if (ly % 2 != 0) {
+      yw = (kernels::copyToWords(yPadded, y, ly), yPadded);
+    }
+    out.resizeForOverwrite(2 * (xn + yn));
+    if (square) {
+      magnitude::squareRows(out.data(), xw, xn);
+    } else {
+      magnitude::multiplyRows(out.data(), xw, xn, yw, yn);
+    }
+    return;
+  }
   std::size_t need = (lx % 2) * (lx + 1) + (square ? 0 : (ly % 2) * (ly + 1));
   if (yn >= std::min(kKaratsubaWords, kKaratsubaSquareWords)) {
     need += 2 * magnitude::scratchWords(xn);

@@ -46,12 +46,26 @@ void productByLimb(LimbVector& out, const Limb* x, std::size_t n, Limb k);
   out.resize(kernels::significantLimbsOfWords(r, 8));
 }
 
+// out := x·x for x of up to eight limbs, as mediumProduct.
+[[gnu::always_inline]] inline void mediumSquare(LimbVector& out, const Limb* x, std::size_t lx) {
+  Word a[4], r[8];
+  for (std::size_t i = 0; i < 4; ++i) a[i] = detail::wordAt(x, lx, i);
+  kernels::squareFourWords(r, a);
+  out.resizeForOverwrite(16);
+  for (std::size_t i = 0; i < 8; ++i) kernels::storePair(out.data() + 2 * i, r[i]);
+  out.resize(kernels::significantLimbsOfWords(r, 8));
+}
+
 // multiply's dispatcher by limbs. x and y have at least one limb each.
 [[gnu::always_inline]] inline void multiplyBySize(LimbVector& out, Magnitude x, Magnitude y) {
   if (x.size <= 4 && y.size <= 4) {
     detail::smallProduct(out, x.limbs, x.size, y.limbs, y.size);
   } else if (x.size <= 8 && y.size <= 8) {
-    mediumProduct(out, x.limbs, x.size, y.limbs, y.size);
+    if (x.limbs == y.limbs && x.size == y.size) {
+      mediumSquare(out, x.limbs, x.size);
+    } else {
+      mediumProduct(out, x.limbs, x.size, y.limbs, y.size);
+    }
   } else if (y.size == 1 || x.size == 1) {
     // A product by one limb, in the result's storage even when that is the
     // other operand's.

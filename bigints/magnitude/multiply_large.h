@@ -36,11 +36,23 @@ bool squareAboveKaratsuba(Limb* r, const Limb* x, std::size_t n, Limb* scratch);
 void multiplyToom3(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                    Limb* scratch);
 void squareToom3(Limb* r, const Limb* x, std::size_t n, Limb* scratch);
+// Toom-3 by 2: x in three parts of k = ceil(xn/3) words and y in two,
+// requires k < yn <= 2k and k >= 6.
+void multiplyToom32(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                    Limb* scratch);
 // The same with the level's five products as tasks, at any size: the
 // calibration's entry; the two above take it from kParallelToom3Words on.
 void multiplyToom3InTasks(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                           Limb* scratch);
 void squareToom3InTasks(Limb* r, const Limb* x, std::size_t n, Limb* scratch);
+
+// The sizes, in words, from which the products take the transform on this
+// processor: kTransformWords and its neighbours where the transform has its
+// vector passes, the kScalar ones elsewhere (magnitude/thresholds.h).
+struct TransformThresholds {
+  std::size_t words, squareWords, unbalancedWords;
+};
+const TransformThresholds& transformThresholds();
 
 // The transform: any xn >= yn >= 1; allocates its working arrays.
 void multiplyTransform(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn);

@@ -1,5 +1,5 @@
-// Toom-3 multiplication and squaring, and the choice of method above
-// Karatsuba's split.
+// Toom-3 multiplication and squaring, Toom-3 by 2 for uneven operands, and
+// the choice of method above Karatsuba's split.
 //
 // x and y are cut into three parts of k words, x = x2·B^2 + x1·B + x0 with
 // B = 2^(64k), and read as polynomials in B. Their product, a polynomial
@@ -41,6 +41,7 @@
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/magnitude.h"
 #include "bigints/magnitude/multiply_large.h"
+#include "bigints/magnitude/multiply_ntt_avx512.h"
 #include "bigints/magnitude/tasks.h"
 
 namespace bigints::magnitude {
@@ -277,6 +278,66 @@ void multiplyToom3(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::s
   interpolate(r, k, xn + yn, v1, vm1, v2);
 }
 
+// Toom-3 by 2, for a shorter operand of about half to two thirds the
+// longer's words: x in three parts of k words as above and y in two,
+// y = y1·B + y0, whose product, a polynomial of degree three, is fixed by
+// its values at 0, 1, -1 and infinity: four products of k or k + 1 words
+// where Karatsuba's split takes three of about 3k/2.
+//
+//   v0 = x0·y0, v1 = x(1)·y(1), vm1 = x(-1)·y(-1), vinf = x2·y1,
+//   c0 = v0, c3 = vinf, c1 = (v1 - vm1)/2 - vinf, c2 = (v1 + vm1)/2 - v0,
+//
+// the intermediate values in two's complement over 2k + 2 words as in
+// Toom-3. v0 and vinf are formed in place in r, v1 and vm1 in scratch; the
+// scratch, 6(k + 1) words and that of the products of k + 1 words, stays
+// within scratchWords(xn).
+void multiplyToom32(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
+                    Limb* scratch) {
+  std::size_t k = (xn + 2) / 3, w = 2 * k + 2, yTop = yn - k;
+  Parts px(x, xn, k);
+  const Limb* y1 = words(y, k);
+  Limb* v1 = scratch;
+  Limb* vm1 = words(v1, w);
+  Limb* ex = words(vm1, w);
+  Limb* ey = words(ex, k + 1);
+  Limb* rest = words(ey, k + 1);
+  valueAtOne(ex, px);
+  copyWords(ey, y, k);  // y(1) = y0 + y1
+  kernels::storePair(words(ey, k), 0);
+  addInto(ey, k + 1, y1, yTop);
+  magnitude::multiplyWords(v1, ex, k + 1, ey, k + 1, rest);
+  bool xNegative = valueAtMinusOne(ex, px);
+  // |y(-1)| = |y0 - y1| over k words.
+  copyWords(ey, y1, yTop);
+  zeroWords(words(ey, yTop), k - yTop);
+  bool yNegative = isBelow(y, ey, k);
+  if (yNegative) {
+    kernels::subVV(ey, ey, y, k, 0);
+  } else {
+    kernels::subVV(ey, y, ey, k, 0);
+  }
+  magnitude::multiplyWords(vm1, ex, k + 1, ey, k, rest);
+  kernels::storePair(words(vm1, w - 1), 0);
+  if (xNegative != yNegative) negate(vm1, w);
+  magnitude::multiplyWords(r, x, k, y, k, rest);
+  std::size_t total = xn + yn, infWords = px.topWords + yTop;
+  if (px.topWords >= yTop) {
+    magnitude::multiplyWords(words(r, 3 * k), px.x2, px.topWords, y1, yTop, rest);
+  } else {
+    magnitude::multiplyWords(words(r, 3 * k), y1, yTop, px.x2, px.topWords, rest);
+  }
+  zeroWords(words(r, 2 * k), k);
+  subtractFrom(v1, w, vm1, w);          // v1 - vm1
+  kernels::addVV(vm1, vm1, vm1, w, 0);  // 2·vm1 + (v1 - vm1) = v1 + vm1
+  addInto(vm1, w, v1, w);
+  halve(v1, w);  // c1 = (v1 - vm1)/2 - vinf
+  subtractFrom(v1, w, words(r, 3 * k), infWords);
+  halve(vm1, w);  // c2 = (v1 + vm1)/2 - v0
+  subtractFrom(vm1, w, r, 2 * k);
+  addAt(r, total, k, v1, w);
+  addAt(r, total, 2 * k, vm1, w);
+}
+
 void squareToom3(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
   if (tasks::worthCutting(n, kParallelToom3Words)) {
     toom3InTasks(r, x, n, x, n, scratch, true);
@@ -300,9 +361,24 @@ void squareToom3(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
   interpolate(r, k, 2 * n, v1, vm1, v2);
 }
 
+const TransformThresholds& transformThresholds() {
+  static const TransformThresholds chosen = [] {
+#if BIGINTS_X86_64
+    if (avx512::hasAvx512()) {
+      return TransformThresholds{kTransformWords, kTransformSquareWords, kTransformUnbalancedWords};
+    }
+#endif
+    return TransformThresholds{kScalarTransformWords, kScalarTransformSquareWords,
+                               kScalarTransformUnbalancedWords};
+  }();
+  return chosen;
+}
+
 bool multiplyAboveKaratsuba(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                             Limb* scratch) {
-  if (yn >= kTransformWords || (yn >= kTransformUnbalancedWords && xn >= kUnbalancedRatio * yn)) {
+  const TransformThresholds& t = transformThresholds();
+  if (yn >= t.words || (yn >= t.unbalancedWords && xn >= kUnbalancedRatio * yn) ||
+      (yn >= t.unbalancedWords && xn + yn >= 2 * t.words)) {
     multiplyTransform(r, x, xn, y, yn);
     return true;
   }
@@ -314,7 +390,7 @@ bool multiplyAboveKaratsuba(Limb* r, const Limb* x, std::size_t xn, const Limb* 
 }
 
 bool squareAboveKaratsuba(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
-  if (n >= kTransformSquareWords) {
+  if (n >= transformThresholds().squareWords) {
     squareTransform(r, x, n);
     return true;
   }

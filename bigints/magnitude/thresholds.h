@@ -43,28 +43,48 @@ inline constexpr bool kSmall = false;
 // the least the scratch bound of multiply.cpp allows.
 inline constexpr std::size_t kKaratsubaWords = kSmall ? 9 : 24;
 // The same for squares; calibrate.
-inline constexpr std::size_t kKaratsubaSquareWords = kSmall ? 9 : 48;
-// Toom-3 instead of Karatsuba; forced.
-inline constexpr std::size_t kToom3Words = kSmall ? 36 : 96;
-// The same for squares; forced.
-inline constexpr std::size_t kToom3SquareWords = kSmall ? 36 : 128;
-// The transform instead of Toom-3, balanced operands; forced.
-inline constexpr std::size_t kTransformWords = kSmall ? 100 : 900;
-// The same for squares; forced.
-inline constexpr std::size_t kTransformSquareWords = kSmall ? 100 : 1200;
+inline constexpr std::size_t kKaratsubaSquareWords = kSmall ? 9 : 40;
+// Toom-3 by 2 instead of Karatsuba for a shorter operand of more than
+// half and at most two thirds the longer's words, from this many words of
+// the shorter; calibrate. At least 12, where its scratch stays within
+// scratchWords.
+inline constexpr std::size_t kToom32Words = kSmall ? 12 : 96;
+// Toom-3 instead of Karatsuba; calibrate (whole products at 128 to 500
+// words: Karatsuba's split ahead below about 160 words).
+inline constexpr std::size_t kToom3Words = kSmall ? 36 : 160;
+// The same for squares; calibrate (Karatsuba's ahead below about 224).
+inline constexpr std::size_t kToom3SquareWords = kSmall ? 36 : 224;
+// The transform instead of Toom-3, balanced operands; calibrate (whole
+// products: ahead of Toom-3 from about 400 words, behind at 300). An
+// uneven product takes it from a product of twice this many words on, while
+// its shorter operand has kTransformUnbalancedWords words or more.
+inline constexpr std::size_t kTransformWords = kSmall ? 100 : 400;
+// The same for squares; calibrate (ahead from about 540 words; the
+// transform's lengths step, and at 500 words it is behind).
+inline constexpr std::size_t kTransformSquareWords = kSmall ? 100 : 540;
 // The transform instead of slices of Toom-3 for a longer operand of at least
-// kUnbalancedRatio times the shorter's words; forced.
-inline constexpr std::size_t kTransformUnbalancedWords = kSmall ? 40 : 400;
+// kUnbalancedRatio times the shorter's words, and for uneven products above;
+// calibrate (at 1000 by 300 words the transform takes 0.61 of the slices'
+// time, at 500 by 300 0.92).
+inline constexpr std::size_t kTransformUnbalancedWords = kSmall ? 40 : 300;
 // The ratio of the operands' words from which kTransformUnbalancedWords
 // applies; forced.
 inline constexpr std::size_t kUnbalancedRatio = 3;
+// The three above for a processor without the transform's vector passes
+// (magnitude/multiply_ntt_avx512.h), whose scalar transform takes over
+// later (from about 2800 words); kept at the values measured before the
+// vector thresholds were lowered.
+inline constexpr std::size_t kScalarTransformWords = kSmall ? 100 : 900;
+inline constexpr std::size_t kScalarTransformSquareWords = kSmall ? 100 : 1200;
+inline constexpr std::size_t kScalarTransformUnbalancedWords = kSmall ? 40 : 400;
 
 // Not tuned: Toom-3's scratch at one level stays within scratchWords only
 // from this many words on (multiply_toom.cpp).
 inline constexpr std::size_t kToom3MinWords = 36;
 static_assert(kToom3Words >= kToom3MinWords && kToom3SquareWords >= kToom3MinWords);
 // The dispatch looks above Karatsuba only from kToom3Words on.
-static_assert(kTransformUnbalancedWords >= kToom3Words);
+static_assert(kTransformUnbalancedWords >= kToom3Words &&
+              kScalarTransformUnbalancedWords >= kToom3Words);
 
 // ----- Tasks for the cores (multiply_ntt.cpp, magnitude/tasks.h) -------------
 
@@ -223,6 +243,12 @@ inline constexpr std::size_t kRedcWrapWords = kSmall ? 12 : 150;
 // and 72 measure alike (within 0.03) at 256 to 1000 limbs with the command
 // of kRedcByProductsWords.
 inline constexpr std::size_t kLowProductWords = kSmall ? 9 : 2 * kKaratsubaWords;
+// The low half of a product whole from this many words on, instead of its
+// split (face/montgomery.cpp); words; the transform's balanced threshold
+// before it fell to kTransformWords, kept there: with the whole product from
+// 400 words an 800-limb modular power took 1.03 of the time before, with it
+// from 900 0.97.
+inline constexpr std::size_t kWholeLowProductWords = kSmall ? 100 : 900;
 
 // ----- Scratch blocks on the stack (scratch.h) -----------------------------------
 // In limbs; stack.
