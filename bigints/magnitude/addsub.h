@@ -56,11 +56,16 @@ namespace bigints::magnitude {
   return n > out.capacity() && (out.data() == x.limbs || out.data() == y.limbs);
 }
 
-// out := x + y and x - y made in storage of their own and then moved into
-// out, for a result that grows out of the storage of an operand: out of
-// line, so that the dispatchers keep no storage of their own on the stack.
-[[gnu::cold, gnu::noinline]] void addAside(LimbVector& out, Magnitude x, Magnitude y);
-[[gnu::cold, gnu::noinline]] Limb subtractAside(LimbVector& out, Magnitude x, Magnitude y);
+// out := x + y and x - y for a result longer than out's storage: out grows
+// first, or, when its storage is that of an operand, the result is made in
+// storage of its own and moved into out. Out of line, so that the
+// dispatchers keep no storage of their own on the stack and make no call on
+// the path of a result that fits, the usual one of an in-place form.
+[[gnu::noinline]] void addGrowing(LimbVector& out, Magnitude x, Magnitude y);
+[[gnu::noinline]] Limb subtractGrowing(LimbVector& out, Magnitude x, Magnitude y);
+// out := its n limbs and the carry limb 1 above them, for a sum that
+// carries out of a full inline block.
+[[gnu::cold, gnu::noinline]] void appendCarry(LimbVector& out, std::size_t n);
 
 // add's dispatcher.
 [[gnu::always_inline]] inline void addBySize(LimbVector& out, Magnitude x, Magnitude y) {
@@ -80,12 +85,19 @@ namespace bigints::magnitude {
     return;
   }
   std::size_t room = roomForCarry(out, ll);
-  if (growsAnOperand(out, room, x, y)) [[unlikely]] {
-    return addAside(out, x, y);
-  }
+  if (room > out.capacity()) return addGrowing(out, x, y);
   out.resizeForOverwrite(room);
-  Limb carry = kernels::addLL(out.data(), longer.limbs, ll, shorter.limbs, shorter.size);
-  setLengthWithCarry(out, ll, carry);
+  Limb* r = out.data();
+  Limb carry = kernels::addLL(r, longer.limbs, ll, shorter.limbs, shorter.size);
+  // The length follows from the carry without a branch, as the carry out
+  // of random operands is as likely as not; only a full block's carry,
+  // which has no room, leaves the path.
+  if (room > ll) {
+    r[ll] = carry;
+    out.resizeForOverwrite(ll + (carry != 0 ? 1 : 0));
+  } else if (carry != 0) [[unlikely]] {
+    appendCarry(out, ll);
+  }
 }
 
 // subtract's dispatcher.
@@ -96,12 +108,13 @@ namespace bigints::magnitude {
     out.resize(detail::storeDoubleWord(out.data(), a - b));
     return a < b ? 1 : 0;
   }
-  if (growsAnOperand(out, x.size, x, y)) [[unlikely]] {
-    return subtractAside(out, x, y);
-  }
+  if (x.size > out.capacity()) return subtractGrowing(out, x, y);
   out.resizeForOverwrite(x.size);
   Limb borrow = kernels::subLL(out.data(), x.limbs, x.size, y.limbs, y.size);
-  normalize(out);
+  // Shrinking: the storage holds every length up to x.size, and a zero
+  // difference keeps its lowest limb, which is zero.
+  std::size_t n = kernels::significantLimbs(out.data(), x.size);
+  out.resizeForOverwrite(n == 0 ? 1 : n);
   return borrow;
 }
 

@@ -22,7 +22,7 @@ using magnitude::addBySize;
 using magnitude::Magnitude;
 using magnitude::subtractBySize;
 
-void unsignedAddition(BigInt& result, const BigInt& x, const BigInt& y) {
+[[gnu::flatten]] void unsignedAddition(BigInt& result, const BigInt& x, const BigInt& y) {
   result.negative = false;
   addBySize(result.limbs, magnitude::of(x), magnitude::of(y));
 }
@@ -32,7 +32,7 @@ void unsignedAdditionInt(BigInt& result, const BigInt& x, uint32_t k) {
   result.negative = false;
 }
 
-void unsignedSubtraction(BigInt& result, const BigInt& x, const BigInt& y) {
+[[gnu::flatten]] void unsignedSubtraction(BigInt& result, const BigInt& x, const BigInt& y) {
   Magnitude a = magnitude::of(x), b = magnitude::of(y);
   int64_t r = magnitude::compare(a, b);
   uint32_t borrow = 0;
@@ -70,7 +70,12 @@ void unsignedSubtractionInt(BigInt& result, const BigInt& x, uint32_t k) {
 // from one place only, so that the debug information gives every call its
 // line (a compiler may merge two calls of one function into a single call
 // without one).
+//
+// Operands of up to four limbs are summed in registers as the value forms
+// do, except sums of one-word magnitudes, whose own path is shorter.
 void signedSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNegative) {
+  bool oneWordSum = x.negative == yNegative && x.limbs.size() <= 2 && y.limbs.size() <= 2;
+  if (!oneWordSum && detail::smallSum(result, x, y, yNegative)) return;
   if (x.negative == yNegative) {
     bool negative = x.negative;  // read before result, which may be x, is written
     unsignedAddition(result, x, y);
@@ -82,11 +87,11 @@ void signedSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNegative)
   }
 }
 
-void addition(BigInt& result, const BigInt& x, const BigInt& y) {
+[[gnu::flatten]] void addition(BigInt& result, const BigInt& x, const BigInt& y) {
   signedSum(result, x, y, y.negative);
 }
 
-void subtraction(BigInt& result, const BigInt& x, const BigInt& y) {
+[[gnu::flatten]] void subtraction(BigInt& result, const BigInt& x, const BigInt& y) {
   signedSum(result, x, y, !y.negative);
 }
 
