@@ -11,19 +11,20 @@ namespace bigints::magnitude {
 
 void add(LimbVector& out, Magnitude x, Magnitude y) { addBySize(out, x, y); }
 
-// The storage is reserved first, so that the result fits it and the
-// dispatcher does not come back here.
+// Growing out frees the block it held, so a result whose storage is that
+// of an operand is made in storage of its own and moved into out.
 void addGrowing(LimbVector& out, Magnitude x, Magnitude y) {
-  std::size_t room = (x.size >= y.size ? x.size : y.size) + 1;
+  Magnitude longer = x.size >= y.size ? x : y;
+  Magnitude shorter = x.size >= y.size ? y : x;
+  std::size_t room = longer.size + 1;
   if (growsAnOperand(out, room, x, y)) {
     LimbVector sum;
     sum.reserve(room);
-    add(sum, x, y);
+    addIntoRoom(sum, longer, shorter, room);
     out = std::move(sum);
     return;
   }
-  out.reserve(room);
-  add(out, x, y);
+  addIntoRoom(out, longer, shorter, room);
 }
 
 void appendCarry(LimbVector& out, std::size_t n) {
@@ -35,15 +36,12 @@ Limb subtractGrowing(LimbVector& out, Magnitude x, Magnitude y) {
   if (growsAnOperand(out, x.size, x, y)) {
     LimbVector difference;
     difference.reserve(x.size);
-    Limb borrow = subtract(difference, x, y);
+    Limb borrow = subtractIntoRoom(difference, x, y);
     out = std::move(difference);
     return borrow;
   }
-  out.reserve(x.size);
-  return subtract(out, x, y);
+  return subtractIntoRoom(out, x, y);
 }
-
-Limb subtract(LimbVector& out, Magnitude x, Magnitude y) { return subtractBySize(out, x, y); }
 
 void addLimb(LimbVector& out, Magnitude x, Limb k) {
   std::size_t room = roomForCarry(out, x.size);
@@ -57,6 +55,8 @@ void addLimb(LimbVector& out, Magnitude x, Limb k) {
   Limb carry = kernels::addLW(out.data(), x.limbs, x.size, k);
   setLengthWithCarry(out, x.size, carry);
 }
+
+Limb subtract(LimbVector& out, Magnitude x, Magnitude y) { return subtractBySize(out, x, y); }
 
 Limb subtractLimb(LimbVector& out, Magnitude x, Limb k) {
   if (growsAnOperand(out, x.size, x, x)) [[unlikely]] {

@@ -67,37 +67,58 @@ namespace bigints::magnitude {
 // carries out of a full inline block.
 [[gnu::cold, gnu::noinline]] void appendCarry(LimbVector& out, std::size_t n);
 
-// add's dispatcher.
-[[gnu::always_inline]] inline void addBySize(LimbVector& out, Magnitude x, Magnitude y) {
-  Magnitude longer = x.size >= y.size ? x : y;
-  Magnitude shorter = x.size >= y.size ? y : x;
+// The sum of two one-word magnitudes, ll = longer.size <= 2: the sum and
+// its carry in one double word, stored as three limbs, of which the length
+// keeps ll or ll + 1.
+[[gnu::always_inline]] inline void addOneWords(LimbVector& out, Magnitude longer,
+                                               Magnitude shorter) {
   std::size_t ll = longer.size;
-  if (ll <= 2) {
-    // One word each: the sum and its carry in one double word, stored as
-    // three limbs, of which the loop's length keeps ll or ll + 1.
-    DoubleWord sum = DoubleWord{detail::wordAt(longer.limbs, ll, 0)} +
-                     detail::wordAt(shorter.limbs, shorter.size, 0);
-    out.resizeForOverwrite(4);
-    Limb* r = out.data();
-    detail::storePair(r, detail::lowWord(sum));
-    r[2] = static_cast<Limb>(sum >> 64);
-    out.resizeForOverwrite(ll + (r[ll] != 0 ? 1 : 0));
-    return;
-  }
-  std::size_t room = roomForCarry(out, ll);
-  if (room > out.capacity()) return addGrowing(out, x, y);
+  DoubleWord sum = DoubleWord{detail::wordAt(longer.limbs, ll, 0)} +
+                   detail::wordAt(shorter.limbs, shorter.size, 0);
+  out.resizeForOverwrite(4);
+  Limb* r = out.data();
+  detail::storePair(r, detail::lowWord(sum));
+  r[2] = static_cast<Limb>(sum >> 64);
+  out.resizeForOverwrite(ll + (r[ll] != 0 ? 1 : 0));
+}
+
+// out := longer + shorter in out's storage, which holds room limbs: the
+// longer operand's length or one more. The length follows from the carry
+// without a branch, as the carry out of random operands is as likely as
+// not; only a full block's carry, which has no room, leaves the path.
+[[gnu::always_inline]] inline void addIntoRoom(LimbVector& out, Magnitude longer, Magnitude shorter,
+                                               std::size_t room) {
+  std::size_t ll = longer.size;
   out.resizeForOverwrite(room);
   Limb* r = out.data();
   Limb carry = kernels::addLL(r, longer.limbs, ll, shorter.limbs, shorter.size);
-  // The length follows from the carry without a branch, as the carry out
-  // of random operands is as likely as not; only a full block's carry,
-  // which has no room, leaves the path.
   if (room > ll) {
     r[ll] = carry;
     out.resizeForOverwrite(ll + (carry != 0 ? 1 : 0));
   } else if (carry != 0) [[unlikely]] {
     appendCarry(out, ll);
   }
+}
+
+// add's dispatcher.
+[[gnu::always_inline]] inline void addBySize(LimbVector& out, Magnitude x, Magnitude y) {
+  Magnitude longer = x.size >= y.size ? x : y;
+  Magnitude shorter = x.size >= y.size ? y : x;
+  if (longer.size <= 2) return addOneWords(out, longer, shorter);
+  std::size_t room = roomForCarry(out, longer.size);
+  if (room > out.capacity()) return addGrowing(out, x, y);
+  addIntoRoom(out, longer, shorter, room);
+}
+
+// out := x - y in out's storage, which holds x.size limbs, normalised.
+[[gnu::always_inline]] inline Limb subtractIntoRoom(LimbVector& out, Magnitude x, Magnitude y) {
+  out.resizeForOverwrite(x.size);
+  Limb borrow = kernels::subLL(out.data(), x.limbs, x.size, y.limbs, y.size);
+  // Shrinking: the storage holds every length up to x.size, and a zero
+  // difference keeps its lowest limb, which is zero.
+  std::size_t n = kernels::significantLimbs(out.data(), x.size);
+  out.resizeForOverwrite(n == 0 ? 1 : n);
+  return borrow;
 }
 
 // subtract's dispatcher.
@@ -109,13 +130,7 @@ namespace bigints::magnitude {
     return a < b ? 1 : 0;
   }
   if (x.size > out.capacity()) return subtractGrowing(out, x, y);
-  out.resizeForOverwrite(x.size);
-  Limb borrow = kernels::subLL(out.data(), x.limbs, x.size, y.limbs, y.size);
-  // Shrinking: the storage holds every length up to x.size, and a zero
-  // difference keeps its lowest limb, which is zero.
-  std::size_t n = kernels::significantLimbs(out.data(), x.size);
-  out.resizeForOverwrite(n == 0 ? 1 : n);
-  return borrow;
+  return subtractIntoRoom(out, x, y);
 }
 
 }  // namespace bigints::magnitude

@@ -13,6 +13,7 @@
 // the assertions below are what catch a non-normalised operand.
 #include "bigints/magnitude/addsub.h"
 #include "bigints/bigints.h"
+#include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/assert.h"
 #include "bigints/magnitude/magnitude.h"
 
@@ -87,8 +88,31 @@ void signedSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNegative)
   }
 }
 
+// An in-place sum of equal flags takes its usual cases without a call, on
+// paths that then need no registers saved: magnitudes of five limbs or more
+// into a result with room for the sum and its carry, one pass of the
+// kernel; one-word magnitudes; and operands of up to four limbs in
+// registers, as the value forms take them. False for everything else,
+// which is signedSum's.
+[[gnu::always_inline]] inline bool sumInPlace(BigInt& result, const BigInt& x, const BigInt& y,
+                                              bool yNegative) {
+  bool negative = x.negative;  // read before result, which may be x, is written
+  if (negative != yNegative) return false;
+  bool xLonger = x.limbs.size() >= y.limbs.size();
+  Magnitude longer = magnitude::of(xLonger ? x : y), shorter = magnitude::of(xLonger ? y : x);
+  if (shorter.size > detail::kSmallLimbs && longer.size < result.limbs.capacity()) {
+    magnitude::addIntoRoom(result.limbs, longer, shorter, longer.size + 1);
+  } else if (longer.size <= 2) {
+    magnitude::addOneWords(result.limbs, longer, shorter);
+  } else {
+    return detail::smallSum(result, x, y, yNegative);
+  }
+  result.negative = negative;
+  return true;
+}
+
 [[gnu::flatten]] void addition(BigInt& result, const BigInt& x, const BigInt& y) {
-  signedSum(result, x, y, y.negative);
+  if (!sumInPlace(result, x, y, y.negative)) signedSum(result, x, y, y.negative);
 }
 
 [[gnu::flatten]] void subtraction(BigInt& result, const BigInt& x, const BigInt& y) {
