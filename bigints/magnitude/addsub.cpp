@@ -11,20 +11,13 @@ namespace bigints::magnitude {
 
 void add(LimbVector& out, Magnitude x, Magnitude y) { addBySize(out, x, y); }
 
-// Growing out frees the block it held, so a result whose storage is that
-// of an operand is made in storage of its own and moved into out.
-void addGrowing(LimbVector& out, Magnitude x, Magnitude y) {
-  Magnitude longer = x.size >= y.size ? x : y;
-  Magnitude shorter = x.size >= y.size ? y : x;
-  std::size_t room = longer.size + 1;
-  if (growsAnOperand(out, room, x, y)) {
-    LimbVector sum;
-    sum.reserve(room);
-    addIntoRoom(sum, longer, shorter, room);
-    out = std::move(sum);
-    return;
-  }
-  addIntoRoom(out, longer, shorter, room);
+// The storage is reserved first, so that the dispatcher's own path fills
+// it without growing.
+void addAside(LimbVector& out, Magnitude x, Magnitude y) {
+  LimbVector sum;
+  sum.reserve((x.size >= y.size ? x.size : y.size) + 1);
+  add(sum, x, y);
+  out = std::move(sum);
 }
 
 void appendCarry(LimbVector& out, std::size_t n) {
@@ -32,15 +25,12 @@ void appendCarry(LimbVector& out, std::size_t n) {
   out.push_back(1);
 }
 
-Limb subtractGrowing(LimbVector& out, Magnitude x, Magnitude y) {
-  if (growsAnOperand(out, x.size, x, y)) {
-    LimbVector difference;
-    difference.reserve(x.size);
-    Limb borrow = subtractIntoRoom(difference, x, y);
-    out = std::move(difference);
-    return borrow;
-  }
-  return subtractIntoRoom(out, x, y);
+Limb subtractAside(LimbVector& out, Magnitude x, Magnitude y) {
+  LimbVector difference;
+  difference.reserve(x.size);
+  Limb borrow = subtract(difference, x, y);
+  out = std::move(difference);
+  return borrow;
 }
 
 void addLimb(LimbVector& out, Magnitude x, Limb k) {

@@ -56,13 +56,11 @@ namespace bigints::magnitude {
   return n > out.capacity() && (out.data() == x.limbs || out.data() == y.limbs);
 }
 
-// out := x + y and x - y for a result longer than out's storage: out grows
-// first, or, when its storage is that of an operand, the result is made in
-// storage of its own and moved into out. Out of line, so that the
-// dispatchers keep no storage of their own on the stack and make no call on
-// the path of a result that fits, the usual one of an in-place form.
-[[gnu::noinline]] void addGrowing(LimbVector& out, Magnitude x, Magnitude y);
-[[gnu::noinline]] Limb subtractGrowing(LimbVector& out, Magnitude x, Magnitude y);
+// out := x + y and x - y made in storage of their own and then moved into
+// out, for a result that grows out of the storage of an operand: out of
+// line, so that the dispatchers keep no storage of their own on the stack.
+[[gnu::cold, gnu::noinline]] void addAside(LimbVector& out, Magnitude x, Magnitude y);
+[[gnu::cold, gnu::noinline]] Limb subtractAside(LimbVector& out, Magnitude x, Magnitude y);
 // out := its n limbs and the carry limb 1 above them, for a sum that
 // carries out of a full inline block.
 [[gnu::cold, gnu::noinline]] void appendCarry(LimbVector& out, std::size_t n);
@@ -82,8 +80,8 @@ namespace bigints::magnitude {
   out.resizeForOverwrite(ll + (r[ll] != 0 ? 1 : 0));
 }
 
-// out := longer + shorter in out's storage, which holds room limbs: the
-// longer operand's length or one more. The length follows from the carry
+// out := longer + shorter in out's storage, grown to room limbs if it is
+// smaller: the longer operand's length or one more. The length follows from the carry
 // without a branch, as the carry out of random operands is as likely as
 // not; only a full block's carry, which has no room, leaves the path.
 [[gnu::always_inline]] inline void addIntoRoom(LimbVector& out, Magnitude longer, Magnitude shorter,
@@ -106,11 +104,14 @@ namespace bigints::magnitude {
   Magnitude shorter = x.size >= y.size ? y : x;
   if (longer.size <= 2) return addOneWords(out, longer, shorter);
   std::size_t room = roomForCarry(out, longer.size);
-  if (room > out.capacity()) return addGrowing(out, x, y);
+  if (growsAnOperand(out, room, x, y)) [[unlikely]] {
+    return addAside(out, x, y);
+  }
   addIntoRoom(out, longer, shorter, room);
 }
 
-// out := x - y in out's storage, which holds x.size limbs, normalised.
+// out := x - y in out's storage, grown to x.size limbs if it is smaller,
+// normalised.
 [[gnu::always_inline]] inline Limb subtractIntoRoom(LimbVector& out, Magnitude x, Magnitude y) {
   out.resizeForOverwrite(x.size);
   Limb borrow = kernels::subLL(out.data(), x.limbs, x.size, y.limbs, y.size);
@@ -129,7 +130,9 @@ namespace bigints::magnitude {
     out.resize(detail::storeDoubleWord(out.data(), a - b));
     return a < b ? 1 : 0;
   }
-  if (x.size > out.capacity()) return subtractGrowing(out, x, y);
+  if (growsAnOperand(out, x.size, x, y)) [[unlikely]] {
+    return subtractAside(out, x, y);
+  }
   return subtractIntoRoom(out, x, y);
 }
 

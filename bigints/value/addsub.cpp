@@ -92,15 +92,19 @@ void signedSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNegative)
 // paths that then need no registers saved: magnitudes of five limbs or more
 // into a result with room for the sum and its carry, one pass of the
 // kernel; one-word magnitudes; and operands of up to four limbs in
-// registers, as the value forms take them. False for everything else,
-// which is signedSum's.
+// registers, as the value forms take them. A result that must grow, as
+// every long value form's does, grows on the same path unless its storage
+// is an operand's. False for everything else, which is signedSum's.
 [[gnu::always_inline]] inline bool sumInPlace(BigInt& result, const BigInt& x, const BigInt& y,
                                               bool yNegative) {
   bool negative = x.negative;  // read before result, which may be x, is written
   if (negative != yNegative) return false;
   bool xLonger = x.limbs.size() >= y.limbs.size();
   Magnitude longer = magnitude::of(xLonger ? x : y), shorter = magnitude::of(xLonger ? y : x);
-  if (shorter.size > detail::kSmallLimbs && longer.size < result.limbs.capacity()) {
+  const uint32_t* storage = result.limbs.data();
+  bool fits = longer.size < result.limbs.capacity();
+  if (shorter.size > detail::kSmallLimbs &&
+      (fits || (storage != longer.limbs && storage != shorter.limbs))) {
     magnitude::addIntoRoom(result.limbs, longer, shorter, longer.size + 1);
   } else if (longer.size <= 2) {
     magnitude::addOneWords(result.limbs, longer, shorter);
