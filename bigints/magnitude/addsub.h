@@ -80,6 +80,21 @@ namespace bigints::magnitude {
   out.resizeForOverwrite(ll + (r[ll] != 0 ? 1 : 0));
 }
 
+// r[0..n) = x[0..n) + y[0..n) for n >= 1, the carry out of the top limb
+// returned: addLL for operands of one length, the usual shape, which
+// needs none of its steps for a shorter y: one pass over the pairs, and an
+// odd top limb on its own.
+[[gnu::always_inline]] inline Limb addEqualLengths(Limb* r, const Limb* x, const Limb* y,
+                                                   std::size_t n) {
+  Word carry = kernels::addVV(r, x, y, n / 2, 0);
+  if (n % 2 != 0) {
+    Word t = Word{x[n - 1]} + y[n - 1] + carry;
+    r[n - 1] = detail::lowLimb(t);
+    carry = t >> detail::kLimbBits;
+  }
+  return static_cast<Limb>(carry);
+}
+
 // out := longer + shorter in out's storage, grown to room limbs if it is
 // smaller: the longer operand's length or one more. The length follows from the carry
 // without a branch, as the carry out of random operands is as likely as
@@ -89,7 +104,9 @@ namespace bigints::magnitude {
   std::size_t ll = longer.size;
   out.resizeForOverwrite(room);
   Limb* r = out.data();
-  Limb carry = kernels::addLL(r, longer.limbs, ll, shorter.limbs, shorter.size);
+  Limb carry = shorter.size == ll
+                   ? addEqualLengths(r, longer.limbs, shorter.limbs, ll)
+                   : kernels::addLL(r, longer.limbs, ll, shorter.limbs, shorter.size);
   if (room > ll) {
     r[ll] = carry;
     out.resizeForOverwrite(ll + (carry != 0 ? 1 : 0));
@@ -110,11 +127,25 @@ namespace bigints::magnitude {
   addIntoRoom(out, longer, shorter, room);
 }
 
+// r[0..n) = x[0..n) - y[0..n) for n >= 1, the borrow out of the top limb
+// returned, as addEqualLengths.
+[[gnu::always_inline]] inline Limb subtractEqualLengths(Limb* r, const Limb* x, const Limb* y,
+                                                        std::size_t n) {
+  Word borrow = kernels::subVV(r, x, y, n / 2, 0);
+  if (n % 2 != 0) {
+    Word t = Word{x[n - 1]} - y[n - 1] - borrow;
+    r[n - 1] = detail::lowLimb(t);
+    borrow = detail::highLimb(t) & 1;
+  }
+  return static_cast<Limb>(borrow);
+}
+
 // out := x - y in out's storage, grown to x.size limbs if it is smaller,
 // normalised.
 [[gnu::always_inline]] inline Limb subtractIntoRoom(LimbVector& out, Magnitude x, Magnitude y) {
   out.resizeForOverwrite(x.size);
-  Limb borrow = kernels::subLL(out.data(), x.limbs, x.size, y.limbs, y.size);
+  Limb borrow = y.size == x.size ? subtractEqualLengths(out.data(), x.limbs, y.limbs, x.size)
+                                 : kernels::subLL(out.data(), x.limbs, x.size, y.limbs, y.size);
   // Shrinking: the storage holds every length up to x.size, and a zero
   // difference keeps its lowest limb, which is zero.
   std::size_t n = kernels::significantLimbs(out.data(), x.size);
