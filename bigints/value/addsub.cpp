@@ -102,10 +102,11 @@ void signedSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNegative)
   bool xLonger = x.limbs.size() >= y.limbs.size();
   Magnitude longer = magnitude::of(xLonger ? x : y), shorter = magnitude::of(xLonger ? y : x);
   const uint32_t* storage = result.limbs.data();
-  bool fits = longer.size < result.limbs.capacity();
+  std::size_t room = magnitude::roomForCarry(result.limbs, longer.size);
+  bool fits = room <= result.limbs.capacity();
   if (shorter.size > detail::kSmallLimbs &&
       (fits || (storage != longer.limbs && storage != shorter.limbs))) {
-    magnitude::addIntoRoom(result.limbs, longer, shorter, longer.size + 1);
+    magnitude::addIntoRoom(result.limbs, longer, shorter, room);
   } else if (longer.size <= 2) {
     magnitude::addOneWords(result.limbs, longer, shorter);
   } else {
