@@ -13,7 +13,6 @@
 // the assertions below are what catch a non-normalised operand.
 #include "bigints/magnitude/addsub.h"
 #include "bigints/bigints.h"
-#include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/assert.h"
 #include "bigints/magnitude/magnitude.h"
 
