@@ -32,9 +32,19 @@ void unsignedAdditionInt(BigInt& result, const BigInt& x, uint32_t k) {
   result.negative = false;
 }
 
+// magnitude::compare, inline: a difference of random operands of one length
+// is ordered by their top limbs, one look each, and the call would cost
+// more than that.
+namespace {
+[[gnu::always_inline]] inline int64_t order(Magnitude a, Magnitude b) {
+  if (a.size != b.size) return static_cast<int64_t>(a.size) - static_cast<int64_t>(b.size);
+  return kernels::cmpLL(a.limbs, b.limbs, a.size);
+}
+}  // namespace
+
 [[gnu::flatten]] void unsignedSubtraction(BigInt& result, const BigInt& x, const BigInt& y) {
   Magnitude a = magnitude::of(x), b = magnitude::of(y);
-  int64_t r = magnitude::compare(a, b);
+  int64_t r = order(a, b);
   uint32_t borrow = 0;
   if (r > 0) borrow = subtractBySize(result.limbs, a, b);
   if (r < 0) borrow = subtractBySize(result.limbs, b, a);
