@@ -3,12 +3,11 @@
 // magnitude/addsub.cpp gives them their out-of-line names.
 //
 // A sum runs one pass of a word kernel over the limbs, two limbs per step,
-// with a carry; a difference the same with a borrow. Sums of one-word
-// operands and differences of up to four limbs are taken in one machine
-// operation on words and double words instead, which yields the same limbs
-// and the same final borrow. A sum's storage is sized once with room for
-// the carry limb. A sum of normalised operands is normalised already; a
-// difference is normalised after the pass.
+// with a carry; a difference the same with a borrow. Sums and differences
+// of up to four limbs are taken on two words in registers instead, which
+// yields the same limbs and the same final carry or borrow. A sum's storage is sized once with room
+// for the carry limb. A sum of normalised operands is normalised already; a difference is
+// normalised after the pass.
 #ifndef BIGINTS_MAGNITUDE_ADDSUB_H
 #define BIGINTS_MAGNITUDE_ADDSUB_H
 
@@ -80,6 +79,26 @@ namespace bigints::magnitude {
   out.resizeForOverwrite(ll + (r[ll] != 0 ? 1 : 0));
 }
 
+// The sum of two magnitudes of up to two words, ll = longer.size <= 4: two
+// adds with carry on words, stored as five limbs, of which the length keeps
+// ll or ll + 1 by the carry into limb ll, as the limb loop would. Every
+// value's storage holds five limbs.
+[[gnu::always_inline]] inline void addFewWords(LimbVector& out, Magnitude longer,
+                                               Magnitude shorter) {
+  std::size_t ll = longer.size;
+  Word carry = 0;
+  Word low = kernels::addWW(detail::wordAt(longer.limbs, ll, 0),
+                            detail::wordAt(shorter.limbs, shorter.size, 0), carry);
+  Word high = kernels::addWW(detail::wordAt(longer.limbs, ll, 1),
+                             detail::wordAt(shorter.limbs, shorter.size, 1), carry);
+  out.resizeForOverwrite(5);
+  Limb* r = out.data();
+  detail::storePair(r, low);
+  detail::storePair(r + 2, high);
+  r[4] = static_cast<Limb>(carry);
+  out.resizeForOverwrite(ll + (r[ll] != 0 ? 1 : 0));
+}
+
 // r[0..n) = x[0..n) + y[0..n) for n >= 1, the carry out of the top limb
 // returned: addLL for operands of one length, the usual shape, which
 // needs none of its steps for a shorter y: one pass over the pairs, and an
@@ -120,6 +139,7 @@ namespace bigints::magnitude {
   Magnitude longer = x.size >= y.size ? x : y;
   Magnitude shorter = x.size >= y.size ? y : x;
   if (longer.size <= 2) return addOneWords(out, longer, shorter);
+  if (longer.size <= 4) return addFewWords(out, longer, shorter);
   std::size_t room = roomForCarry(out, longer.size);
   if (growsAnOperand(out, room, x, y)) [[unlikely]] {
     return addAside(out, x, y);

@@ -81,11 +81,10 @@ void unsignedSubtractionInt(BigInt& result, const BigInt& x, uint32_t k) {
 // line (a compiler may merge two calls of one function into a single call
 // without one).
 //
-// Operands of up to four limbs are summed in registers as the value forms
-// do, except sums of one-word magnitudes, whose own path is shorter.
+// Differences of operands of up to four limbs are taken in registers as
+// the value forms take them.
 void signedSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNegative) {
-  bool oneWordSum = x.negative == yNegative && x.limbs.size() <= 2 && y.limbs.size() <= 2;
-  if (!oneWordSum && detail::smallSum(result, x, y, yNegative)) return;
+  if (x.negative != yNegative && detail::smallSum(result, x, y, yNegative)) return;
   if (x.negative == yNegative) {
     bool negative = x.negative;  // read before result, which may be x, is written
     unsignedAddition(result, x, y);
@@ -100,8 +99,8 @@ void signedSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNegative)
 // An in-place sum of equal flags takes its usual cases without a call, on
 // paths that then need no registers saved: magnitudes of five limbs or more
 // into a result with room for the sum and its carry, one pass of the
-// kernel; one-word magnitudes; and operands of up to four limbs in
-// registers, as the value forms take them. A result that must grow, as
+// kernel; and magnitudes of up to four limbs, one or two words in
+// registers. A result that must grow, as
 // every long value form's does, grows on the same path unless its storage
 // is an operand's. False for everything else, which is signedSum's.
 [[gnu::always_inline]] inline bool sumInPlace(BigInt& result, const BigInt& x, const BigInt& y,
@@ -118,8 +117,10 @@ void signedSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNegative)
     magnitude::addIntoRoom(result.limbs, longer, shorter, room);
   } else if (longer.size <= 2) {
     magnitude::addOneWords(result.limbs, longer, shorter);
+  } else if (longer.size <= detail::kSmallLimbs) {
+    magnitude::addFewWords(result.limbs, longer, shorter);
   } else {
-    return detail::smallSum(result, x, y, yNegative);
+    return false;
   }
   result.negative = negative;
   return true;
