@@ -2,9 +2,14 @@
 """Turns ops_bench's --benchmark_format=json output into a markdown table.
 
 Benchmarks named BM_<op>/bigints/<limbs> and BM_<op>/gmp/<limbs> are paired
-into one row: operation, limbs, bigints ns, GMP ns, the ratio
+into one row: operation, form, limbs, bigints ns, GMP ns, the ratio
 bigints / GMP (below 1 means bigints is faster) and the heap allocations
-bigints made per operation. CPU time is used. When the
+bigints made per operation. The form says what both sides were timed in:
+BM_<op>_in_place rows are "in place" (each library writes into a result
+variable kept across iterations); the plain BM_<op> row of an operation that
+also has an in-place row is "value" (each library makes a fresh result);
+that of any other operation is "value / GMP in place" (the library's value
+form against GMP writing in place). CPU time is used. When the
 run had repetitions, the median aggregate is taken; otherwise the single
 run. A ratio is starred when either side's coefficient of variation over
 the repetitions passed 5%: a sign that something else ran on the machine.
@@ -19,9 +24,11 @@ import re
 import sys
 
 NAME = re.compile(r"^BM_(?P<op>[^/]+)/(?P<side>bigints|gmp)/(?P<limbs>\d+)")
+IN_PLACE = "_in_place"
 NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 NOISY_CV = 0.05
-OPERATIONS = ["add", "sub", "mul", "mod", "gcd", "shl", "shr", "toString"]
+OPERATIONS = ["add", "sub", "mul", "mod", "gcd", "shl", "shr", "cmp", "toString"]
+FORMS = ["in place", "value", "value / GMP in place"]
 
 
 def cpu_ns(entry):
@@ -70,19 +77,28 @@ def format_allocs(count):
     return "–" if count is None else f"{count:.2g}"
 
 
-def row_order(key):
-    op, limbs = key
-    rank = OPERATIONS.index(op) if op in OPERATIONS else len(OPERATIONS)
-    return (rank, op, limbs)
+def split_form(op, ops):
+    """The operation's own name and the form its row times."""
+    if op.endswith(IN_PLACE):
+        return op[: -len(IN_PLACE)], "in place"
+    return op, "value" if op + IN_PLACE in ops else "value / GMP in place"
+
+
+def row_order(row):
+    name, form, limbs = row
+    rank = OPERATIONS.index(name) if name in OPERATIONS else len(OPERATIONS)
+    return (rank, name, FORMS.index(form), limbs)
 
 
 def table(times):
     lines = [
-        "| operation | limbs | bigints ns | GMP ns | bigints / GMP | bigints allocs/op |",
-        "|---|---:|---:|---:|---:|---:|",
+        "| operation | form | limbs | bigints ns | GMP ns | bigints / GMP | bigints allocs/op |",
+        "|---|---|---:|---:|---:|---:|---:|",
     ]
+    ops = {op for op, _ in times}
+    rows = {(*split_form(op, ops), limbs): sides for (op, limbs), sides in times.items()}
     noisy = False
-    for (op, limbs), sides in sorted(times.items(), key=lambda item: row_order(item[0])):
+    for (name, form, limbs), sides in sorted(rows.items(), key=lambda item: row_order(item[0])):
         ours, theirs = sides.get("bigints"), sides.get("gmp")
         ratio = f"{ours / theirs:.2f}" if ours and theirs else "–"
         if sides.get("noisy"):
@@ -90,7 +106,7 @@ def table(times):
         noisy = noisy or sides.get("noisy", False)
         cells = [format_ns(t) if t is not None else "–" for t in (ours, theirs)]
         allocs = format_allocs(sides.get("bigints_allocs"))
-        lines.append(f"| {op} | {limbs} | {cells[0]} | {cells[1]} | {ratio} | {allocs} |")
+        lines.append(f"| {name} | {form} | {limbs} | {cells[0]} | {cells[1]} | {ratio} | {allocs} |")
     if noisy:
         lines.append("")
         lines.append(f"\\* a side varied by more than {NOISY_CV:.0%} over the repetitions.")

@@ -11,11 +11,22 @@
 // one limb, so that a one-limb value never shifts out to zero. All operands
 // are positive, made from a fixed seed, and have a non-zero top limb.
 //
-// bigints is timed through its value forms, which return a freshly made
-// result: that is the library's interface, so the cost of making (and
-// releasing) the result is part of every bigints figure. Values up to sixteen
-// limbs live inline and need no heap. GMP is timed at its fastest: in place,
-// into a result variable allocated once, outside the loop.
+// Each side is timed in the same form as the other:
+// - BM_<op>_in_place (add, sub, shl, shr): each library writes into a result
+//   variable made once, outside the loop, and kept across iterations:
+//   addition(r, a, b), subtraction(r, a, b), shiftLeft(r, a, 13) and
+//   shiftRight(r, a, 13) against mpz_add, mpz_sub, mpz_mul_2exp and
+//   mpz_fdiv_q_2exp on a preallocated result.
+// - BM_<op> for those four: the value forms, which make a fresh result and
+//   release it: a + b, a - b, shl and shr, against GMP's own value form,
+//   a fresh mpz_t each iteration (mpz_init, the operation, mpz_clear).
+// - BM_<op> for every other operation: the library's value form (mod(a, b),
+//   a % b, toString(a), ...) against GMP at its fastest, in place into a
+//   result variable allocated once, outside the loop, or for mpz_get_str
+//   into a buffer sized once. These operations have no result-first form
+//   here, so the cost of making (and releasing) the result is part of every
+//   bigints figure and of none of GMP's.
+// Values up to sixteen limbs live inline and need no heap.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
@@ -98,18 +109,23 @@ std::string gmpText(const mpz_t z) {
 
 // Each operation as the two libraries spell it, with the operand shape it is
 // measured on.
+// An operation with both forms names its result-first form too
+// (bigintsInPlace, gmpInto); its GMP row is then GMP's value form, a fresh
+// mpz_t, and an _in_place pair times both libraries writing in place.
 struct Add {
   static constexpr const char* kName = "add";
   static int64_t secondLimbs(int64_t limbs) { return limbs; }
   static BigInt bigintsOp(const Operands& o) { return o.a + o.b; }
-  static void gmpOp(Operands& o) { mpz_add(o.result, o.za, o.zb); }
+  static void bigintsInPlace(BigInt& r, const Operands& o) { bigints::addition(r, o.a, o.b); }
+  static void gmpInto(mpz_t r, const Operands& o) { mpz_add(r, o.za, o.zb); }
 };
 
 struct Sub {
   static constexpr const char* kName = "sub";
   static int64_t secondLimbs(int64_t limbs) { return limbs; }
   static BigInt bigintsOp(const Operands& o) { return o.a - o.b; }
-  static void gmpOp(Operands& o) { mpz_sub(o.result, o.za, o.zb); }
+  static void bigintsInPlace(BigInt& r, const Operands& o) { bigints::subtraction(r, o.a, o.b); }
+  static void gmpInto(mpz_t r, const Operands& o) { mpz_sub(r, o.za, o.zb); }
 };
 
 struct Mul {
@@ -157,15 +173,38 @@ struct Shl {
   static constexpr const char* kName = "shl";
   static int64_t secondLimbs(int64_t) { return 1; }
   static BigInt bigintsOp(const Operands& o) { return bigints::shl(o.a, kShiftBits); }
-  static void gmpOp(Operands& o) { mpz_mul_2exp(o.result, o.za, kShiftBits); }
+  static void bigintsInPlace(BigInt& r, const Operands& o) {
+    bigints::shiftLeft(r, o.a, kShiftBits);
+  }
+  static void gmpInto(mpz_t r, const Operands& o) { mpz_mul_2exp(r, o.za, kShiftBits); }
 };
 
 struct Shr {
   static constexpr const char* kName = "shr";
   static int64_t secondLimbs(int64_t) { return 1; }
   static BigInt bigintsOp(const Operands& o) { return bigints::shr(o.a, kShiftBits); }
-  static void gmpOp(Operands& o) { mpz_fdiv_q_2exp(o.result, o.za, kShiftBits); }
+  static void bigintsInPlace(BigInt& r, const Operands& o) {
+    bigints::shiftRight(r, o.a, kShiftBits);
+  }
+  static void gmpInto(mpz_t r, const Operands& o) { mpz_fdiv_q_2exp(r, o.za, kShiftBits); }
 };
+
+template <typename Op>
+constexpr bool kHasInPlace = requires(BigInt& r, mpz_t z, const Operands& o) {
+  Op::bigintsInPlace(r, o);
+  Op::gmpInto(z, o);
+};
+
+// GMP's operation into its kept result variable, whichever way the
+// operation spells it.
+template <typename Op>
+void gmpInPlace(Operands& o) {
+  if constexpr (kHasInPlace<Op>) {
+    Op::gmpInto(o.result, o);
+  } else {
+    Op::gmpOp(o);
+  }
+}
 
 template <typename Op>
 int64_t firstLimbs(int64_t limbs) {
@@ -208,8 +247,15 @@ class AllocationsPerOperation {
 // different work.
 template <typename Op>
 bool resultsAgree(Operands& o) {
-  Op::gmpOp(o);
-  return bigints::toString(Op::bigintsOp(o)) == gmpText(o.result);
+  gmpInPlace<Op>(o);
+  std::string expected = gmpText(o.result);
+  if (bigints::toString(Op::bigintsOp(o)) != expected) return false;
+  if constexpr (kHasInPlace<Op>) {
+    BigInt r;
+    Op::bigintsInPlace(r, o);
+    if (bigints::toString(r) != expected) return false;
+  }
+  return true;
 }
 
 template <typename Op>
@@ -224,15 +270,61 @@ void bigintsBenchmark(benchmark::State& state) {
   }
 }
 
+// The in-place form: the result variable is made and sized by one call
+// before the loop, as GMP's is, and written again by every iteration.
 template <typename Op>
-void gmpBenchmark(benchmark::State& state) {
+void bigintsInPlaceBenchmark(benchmark::State& state) {
+  int64_t limbs = state.range(0);
+  Operands o(firstLimbs<Op>(limbs), Op::secondLimbs(limbs), seedFor<Op>(limbs));
+  if (!resultsAgree<Op>(o)) return state.SkipWithError("bigints and GMP disagree");
+  BigInt r;
+  Op::bigintsInPlace(r, o);
+  AllocationsPerOperation allocations(state);
+  for (auto _ : state) {
+    Op::bigintsInPlace(r, o);
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+// GMP in place into the result variable of the operands, allocated once.
+template <typename Op>
+void gmpInPlaceBenchmark(benchmark::State& state) {
   int64_t limbs = state.range(0);
   Operands o(firstLimbs<Op>(limbs), Op::secondLimbs(limbs), seedFor<Op>(limbs));
   if (!resultsAgree<Op>(o)) return state.SkipWithError("bigints and GMP disagree");
   AllocationsPerOperation allocations(state);
   for (auto _ : state) {
-    Op::gmpOp(o);
+    gmpInPlace<Op>(o);
     benchmark::DoNotOptimize(o.result);
+  }
+}
+
+// GMP's value form: a fresh variable each iteration, as a value-returning
+// wrapper's a + b makes one: mpz_init, which allocates nothing, the
+// operation, which allocates the result's limbs, and mpz_clear.
+template <typename Op>
+void gmpValueBenchmark(benchmark::State& state) {
+  int64_t limbs = state.range(0);
+  Operands o(firstLimbs<Op>(limbs), Op::secondLimbs(limbs), seedFor<Op>(limbs));
+  if (!resultsAgree<Op>(o)) return state.SkipWithError("bigints and GMP disagree");
+  AllocationsPerOperation allocations(state);
+  for (auto _ : state) {
+    mpz_t r;
+    mpz_init(r);
+    Op::gmpInto(r, o);
+    benchmark::DoNotOptimize(r);
+    mpz_clear(r);
+  }
+}
+
+// The row beside the library's value form: GMP's value form where the
+// operation has both, else GMP in place.
+template <typename Op>
+void gmpBenchmark(benchmark::State& state) {
+  if constexpr (kHasInPlace<Op>) {
+    gmpValueBenchmark<Op>(state);
+  } else {
+    gmpInPlaceBenchmark<Op>(state);
   }
 }
 
@@ -358,6 +450,10 @@ void registerPair(const std::string& operation, void (*bigintsSide)(benchmark::S
 template <typename Op>
 void registerPair() {
   registerPair(Op::kName, bigintsBenchmark<Op>, gmpBenchmark<Op>);
+  if constexpr (kHasInPlace<Op>) {
+    registerPair(std::string(Op::kName) + "_in_place", bigintsInPlaceBenchmark<Op>,
+                 gmpInPlaceBenchmark<Op>);
+  }
 }
 
 }  // namespace

@@ -221,14 +221,20 @@ bits. GMP's equivalents: \`mpz_add\`, \`mpz_sub\`, \`mpz_mul\`,
 \`mpz_fdiv_r\`, \`mpz_gcd\`, \`mpz_mul_2exp\`, \`mpz_fdiv_q_2exp\`,
 \`mpz_get_str\` in base 10.
 
-bigints is timed through its value forms (\`a + b\`, \`mod(a, b)\`,
-\`toString(a)\`, ...), which return a new value: that is the library's
-interface, so making and releasing the result is part of each bigints
-figure. Values of up to 16 limbs are held inline; a larger result takes a
-heap block, from the thread's cache of freed blocks once the loop runs
-(so the count below is 0 for most). GMP writes in place into a result variable allocated
-once, outside the timed loop, and \`mpz_get_str\` into a buffer sized once.
-The last column counts the heap allocations of one bigints operation, its
+The form column says how both sides were timed. "in place": each library
+writes into a result variable made once, outside the loop (\`addition(r, a,
+b)\`, \`subtraction\`, \`shiftLeft\`, \`shiftRight\` against \`mpz_add\`,
+\`mpz_sub\`, \`mpz_mul_2exp\`, \`mpz_fdiv_q_2exp\`). "value": each makes a
+fresh result every time, bigints through \`a + b\`, \`a - b\`, \`shl\`,
+\`shr\`, GMP through a fresh \`mpz_t\` (\`mpz_init\`, the operation,
+\`mpz_clear\`). "value / GMP in place": the operations with no result-first
+form here, bigints' value form (\`mod(a, b)\`, \`toString(a)\`, ...) against
+GMP writing in place into a result variable allocated once, and
+\`mpz_get_str\` into a buffer sized once, so that making and releasing the
+result is part of the bigints figure only. Values of up to 16 limbs are
+held inline; a larger result takes a heap block, from the thread's cache of
+freed blocks once the loop runs (so the count below is 0 for most). The
+last column counts the heap allocations of one bigints operation, its
 result and any scratch space (for toString, the growth of the string too).
 
 $ops_table

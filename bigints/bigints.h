@@ -388,6 +388,10 @@ BigInt shl(const BigInt& x, int64_t y);
 // below the truncated quotient. When the count passes every limb the result
 // is the normalised zero for a non-negative x and -1 for a negative one.
 BigInt shr(const BigInt& x, int64_t y);
+// result := shl(x, y) and result := shr(x, y), written into result's
+// storage, which grows only when it is too small; result may be x.
+void shiftLeft(BigInt& result, const BigInt& x, int64_t y);
+void shiftRight(BigInt& result, const BigInt& x, int64_t y);
 
 // ---------------------------------------------------------------------------
 // Greatest common divisor

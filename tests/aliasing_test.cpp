@@ -130,6 +130,28 @@ TEST(Aliasing, FormsWithAWordOperand) {
   }
 }
 
+// The result-first shifts with the result the operand, by counts inside a
+// limb, of whole limbs, and past the word paths, both ways.
+TEST(Aliasing, ShiftsWithTheResultTheOperand) {
+  std::mt19937_64 rng(0xA11A9);
+  for (std::size_t lx : kLengths) {
+    for (int64_t count : {0, 1, 13, 31, 32, 64, 127, 128, 1000}) {
+      BigInt x = randomValue(rng, lx);
+      Mpz mx(x), left, right;
+      mpz_mul_2exp(left.get(), mx.get(), static_cast<mp_bitcnt_t>(count));
+      mpz_fdiv_q_2exp(right.get(), mx.get(), static_cast<mp_bitcnt_t>(count));
+      BigInt r = x;
+      shiftLeft(r, r, count);
+      EXPECT_TRUE(oracle::sameValue(r, left) && oracle::isNormalised(r))
+          << "shiftLeft(r, r, " << count << ") with " << lx << " limbs";
+      r = x;
+      shiftRight(r, r, count);
+      EXPECT_TRUE(oracle::sameValue(r, right) && oracle::isNormalised(r))
+          << "shiftRight(r, r, " << count << ") with " << lx << " limbs";
+    }
+  }
+}
+
 // The divisions with any output one of the inputs; q and r are distinct.
 TEST(Aliasing, DivisionsWithAnOutputAnInput) {
   std::mt19937_64 rng(0xA11A7);

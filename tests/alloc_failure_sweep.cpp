@@ -227,7 +227,9 @@ TEST(AllocationFailure, InPlaceForms) {
           unsignedDivRem(v[2], r, v[0], 1000000007u);
           v[3] = initBigInt(r);
         }},
-       {"division", [](Values& v) { division(v[2], v[3], v[0], v[1]); }}}));
+       {"division", [](Values& v) { division(v[2], v[3], v[0], v[1]); }},
+       {"shiftLeft, shiftRight",
+        [](Values& v) { shiftLeft(v[2], v[0], 1000), shiftRight(v[3], v[0], 77); }}}));
 }
 
 // The in-place forms with their result one of their operands: slot 2 starts
@@ -251,7 +253,9 @@ TEST(AllocationFailure, InPlaceFormsAliased) {
        {"multiplication(r, y, r)", aliased([](Values& v) { multiplication(v[2], v[1], v[2]); })},
        {"unsignedDivRem(q, r, q, y)",
         aliased([](Values& v) { unsignedDivRem(v[2], v[3], v[2], v[1]); })},
-       {"division(q, r, q, y)", aliased([](Values& v) { division(v[2], v[3], v[2], v[1]); })}}));
+       {"division(q, r, q, y)", aliased([](Values& v) { division(v[2], v[3], v[2], v[1]); })},
+       {"shiftLeft(r, r, 1000)", aliased([](Values& v) { shiftLeft(v[2], v[2], 1000); })},
+       {"shiftRight(r, r, 77)", aliased([](Values& v) { shiftRight(v[2], v[2], 77); })}}));
 }
 
 // The compound operators: the left operand is slot 2, a copy of slot 0

@@ -88,6 +88,10 @@ TEST(Defects, NegativeShiftCount) {
     for (const BigInt& value : {zero, i64(5), i64(-5), big("0x1 00000000 00000000")}) {
       expectDefect([&] { shl(value, c.first); }, "RangeDefect", c.second);
       expectDefect([&] { shr(value, c.first); }, "RangeDefect", c.second);
+      BigInt result = i64(7);
+      expectDefect([&] { shiftLeft(result, value, c.first); }, "RangeDefect", c.second);
+      expectDefect([&] { shiftRight(result, value, c.first); }, "RangeDefect", c.second);
+      EXPECT_EQ(result, i64(7));
     }
   }
 }

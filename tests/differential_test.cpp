@@ -115,8 +115,8 @@ class Differential : public ::testing::Test {
 
   // A shift of a random value by a count near multiples of 32, against the
   // reference's shift of the same meaning; defined after shiftCount.
-  template <typename Shift, typename Reference>
-  void checkShift(const char* name, Shift shift, Reference reference);
+  template <typename Shift, typename ShiftInto, typename Reference>
+  void checkShift(const char* name, Shift shift, ShiftInto shiftInto, Reference reference);
 
   // One library result against the reference: the same value, normalised,
   // and the operands untouched.
@@ -517,25 +517,33 @@ int64_t shiftCount(oracle::ValueGenerator& gen, const BigInt& a) {
   }
 }
 
-template <typename Shift, typename Reference>
-void Differential::checkShift(const char* name, Shift shift, Reference reference) {
+// The value form and the result-first form, the latter into a stale result
+// whose storage may be too small or larger than the result.
+template <typename Shift, typename ShiftInto, typename Reference>
+void Differential::checkShift(const char* name, Shift shift, ShiftInto shiftInto,
+                              Reference reference) {
   BigInt a = gen_.value();
   int64_t count = shiftCount(gen_, a);
   Mpz want;
   reference(want.get(), Mpz(a).get(), static_cast<mp_bitcnt_t>(count));
   Inputs in{&a};
   BigInt r = shift(a, count);
-  char what[48];
+  char what[64];
   std::snprintf(what, sizeof what, "%s(a, %lld)", name, static_cast<long long>(count));
+  if (!same(what, r, want, in)) return;
+  r = stale();
+  shiftInto(r, a, count);
+  std::snprintf(what, sizeof what, "%s(r, a, %lld) into a stale r", name,
+                static_cast<long long>(count));
   same(what, r, want, in);
 }
 
 TEST_F(Differential, ShiftLeft) {
-  run([&] { checkShift("shl", shl, mpz_mul_2exp); });
+  run([&] { checkShift("shl", shl, shiftLeft, mpz_mul_2exp); });
 }
 
 TEST_F(Differential, ShiftRight) {
-  run([&] { checkShift("shr", shr, mpz_fdiv_q_2exp); });
+  run([&] { checkShift("shr", shr, shiftRight, mpz_fdiv_q_2exp); });
 }
 
 // ---------------------------------------------------------------------------

@@ -11,14 +11,23 @@ namespace bigints::magnitude {
 
 void add(LimbVector& out, Magnitude x, Magnitude y) { addBySize(out, x, y); }
 
+// The storage is reserved first, so that the dispatcher's own path fills
+// it without growing.
 void addAside(LimbVector& out, Magnitude x, Magnitude y) {
   LimbVector sum;
+  sum.reserve((x.size >= y.size ? x.size : y.size) + 1);
   add(sum, x, y);
   out = std::move(sum);
 }
 
+void appendCarry(LimbVector& out, std::size_t n) {
+  out.resizeForOverwrite(n);  // the length it has already
+  out.push_back(1);
+}
+
 Limb subtractAside(LimbVector& out, Magnitude x, Magnitude y) {
   LimbVector difference;
+  difference.reserve(x.size);
   Limb borrow = subtract(difference, x, y);
   out = std::move(difference);
   return borrow;

@@ -22,7 +22,7 @@ using magnitude::addBySize;
 using magnitude::Magnitude;
 using magnitude::subtractBySize;
 
-void unsignedAddition(BigInt& result, const BigInt& x, const BigInt& y) {
+[[gnu::flatten]] void unsignedAddition(BigInt& result, const BigInt& x, const BigInt& y) {
   result.negative = false;
   addBySize(result.limbs, magnitude::of(x), magnitude::of(y));
 }
@@ -32,9 +32,19 @@ void unsignedAdditionInt(BigInt& result, const BigInt& x, uint32_t k) {
   result.negative = false;
 }
 
-void unsignedSubtraction(BigInt& result, const BigInt& x, const BigInt& y) {
+// magnitude::compare, inline: a difference of random operands of one length
+// is ordered by their top limbs, one look each, and the call would cost
+// more than that.
+namespace {
+[[gnu::always_inline]] inline int64_t order(Magnitude a, Magnitude b) {
+  if (a.size != b.size) return static_cast<int64_t>(a.size) - static_cast<int64_t>(b.size);
+  return kernels::cmpLL(a.limbs, b.limbs, a.size);
+}
+}  // namespace
+
+[[gnu::flatten]] void unsignedSubtraction(BigInt& result, const BigInt& x, const BigInt& y) {
   Magnitude a = magnitude::of(x), b = magnitude::of(y);
-  int64_t r = magnitude::compare(a, b);
+  int64_t r = order(a, b);
   uint32_t borrow = 0;
   if (r > 0) borrow = subtractBySize(result.limbs, a, b);
   if (r < 0) borrow = subtractBySize(result.limbs, b, a);
@@ -70,7 +80,11 @@ void unsignedSubtractionInt(BigInt& result, const BigInt& x, uint32_t k) {
 // from one place only, so that the debug information gives every call its
 // line (a compiler may merge two calls of one function into a single call
 // without one).
+//
+// Differences of operands of up to four limbs are taken in registers as
+// the value forms take them.
 void signedSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNegative) {
+  if (x.negative != yNegative && detail::smallSum(result, x, y, yNegative)) return;
   if (x.negative == yNegative) {
     bool negative = x.negative;  // read before result, which may be x, is written
     unsignedAddition(result, x, y);
@@ -82,11 +96,41 @@ void signedSum(BigInt& result, const BigInt& x, const BigInt& y, bool yNegative)
   }
 }
 
-void addition(BigInt& result, const BigInt& x, const BigInt& y) {
-  signedSum(result, x, y, y.negative);
+// An in-place sum of equal flags takes its usual cases without a call, on
+// paths that then need no registers saved: magnitudes of five limbs or more
+// into a result with room for the sum and its carry, one pass of the
+// kernel; and magnitudes of up to four limbs, one or two words in
+// registers. A result that must grow, as
+// every long value form's does, grows on the same path unless its storage
+// is an operand's. False for everything else, which is signedSum's.
+[[gnu::always_inline]] inline bool sumInPlace(BigInt& result, const BigInt& x, const BigInt& y,
+                                              bool yNegative) {
+  bool negative = x.negative;  // read before result, which may be x, is written
+  if (negative != yNegative) return false;
+  bool xLonger = x.limbs.size() >= y.limbs.size();
+  Magnitude longer = magnitude::of(xLonger ? x : y), shorter = magnitude::of(xLonger ? y : x);
+  const uint32_t* storage = result.limbs.data();
+  std::size_t room = magnitude::roomForCarry(result.limbs, longer.size);
+  bool fits = room <= result.limbs.capacity();
+  if (shorter.size > detail::kSmallLimbs &&
+      (fits || (storage != longer.limbs && storage != shorter.limbs))) {
+    magnitude::addIntoRoom(result.limbs, longer, shorter, room);
+  } else if (longer.size <= 2) {
+    magnitude::addOneWords(result.limbs, longer, shorter);
+  } else if (longer.size <= detail::kSmallLimbs) {
+    magnitude::addFewWords(result.limbs, longer, shorter);
+  } else {
+    return false;
+  }
+  result.negative = negative;
+  return true;
 }
 
-void subtraction(BigInt& result, const BigInt& x, const BigInt& y) {
+[[gnu::flatten]] void addition(BigInt& result, const BigInt& x, const BigInt& y) {
+  if (!sumInPlace(result, x, y, y.negative)) signedSum(result, x, y, y.negative);
+}
+
+[[gnu::flatten]] void subtraction(BigInt& result, const BigInt& x, const BigInt& y) {
   signedSum(result, x, y, !y.negative);
 }
 

@@ -48,4 +48,26 @@ BigInt shr(const BigInt& x, int64_t y) {
   return result;
 }
 
+// The result-first forms write into result's storage. The limb loops may
+// not run in place, so a result that is x is made aside by the value form,
+// which also raises for a negative count before result is touched. The
+// flag is set last: a failed allocation leaves result as it was.
+void shiftLeft(BigInt& result, const BigInt& x, int64_t y) {
+  if (y < 0 || &result == &x) {
+    result = shl(x, y);
+    return;
+  }
+  shiftLeftBySize(result.limbs, magnitude::of(x), static_cast<uint64_t>(y));
+  result.negative = x.negative;
+}
+
+void shiftRight(BigInt& result, const BigInt& x, int64_t y) {
+  if (y < 0 || &result == &x) {
+    result = shr(x, y);
+    return;
+  }
+  shiftRightBySize(result.limbs, magnitude::of(x), static_cast<uint64_t>(y), x.negative);
+  result.negative = x.negative;
+}
+
 }  // namespace bigints
