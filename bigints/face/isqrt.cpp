@@ -175,7 +175,45 @@ int remainderSign(const Limb* u, Word top, std::size_t h, const Limb* q, std::si
   return 0;
 }
 
+// sqrtRemWords for n = 2 on double words, without the kernels' calls:
+// false, with s and a untouched, when q would be B (then r' is near 2s').
+// q = floor(u / 2s') is floor(floor(u/2) / s'), one division of two words
+// by one (u/2 < 2^128, as r' <= 2s' < 2^65), whose remainder gives u's.
+bool sqrtRemTwoWords(Limb* s, Limb* a, Word& remainderTop) {
+  DoubleWord highRemainder;
+  Word highRoot = isqrtDoubleWord(detail::joinWords(wordAt(a, 3), wordAt(a, 2)), highRemainder);
+  Word a1 = wordAt(a, 1), a0 = wordAt(a, 0);
+  DoubleWord half = (highRemainder << 63) | (a1 >> 1);  // floor(u/2)
+  if (high(half) >= highRoot) return false;
+  Word rest;
+  Word q = detail::divWW(high(half), low(half), highRoot, rest);
+  DoubleWord rem = (DoubleWord{rest} << 1) | (a1 & 1);  // u mod 2s', below 2^65
+  // r = rem·B + a0 - q², its bit 128 (or sign) in top.
+  DoubleWord square = DoubleWord{q} * q;
+  DoubleWord r = detail::joinWords(low(rem), a0);
+  Word top = high(rem) - (r < square ? 1 : 0);
+  r -= square;
+  DoubleWord root = detail::joinWords(highRoot, q);
+  if ((top >> 63) != 0) {  // one too large: root -= 1, r += 2·root + 1
+    --root;
+    DoubleWord twice = root << 1;
+    top += high(root) >> 63;
+    DoubleWord sum = r + twice;
+    top += sum < r ? 1 : 0;
+    r = sum + 1;
+    top += r == 0 ? 1 : 0;
+  }
+  setWord(s, 0, low(root));
+  setWord(s, 1, high(root));
+  setWord(a, 0, low(r));
+  setWord(a, 1, high(r));
+  remainderTop = top;
+  return true;
+}
+
 Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch, bool needRemainder = true) {
+  Word twoWordsTop;
+  if (n == 2 && sqrtRemTwoWords(s, a, twoWordsTop)) return twoWordsTop;
   if (n == 1) {
     DoubleWord remainder;
     setWord(s, 0, isqrtDoubleWord((DoubleWord{wordAt(a, 1)} << 64) | wordAt(a, 0), remainder));
