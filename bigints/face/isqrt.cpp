@@ -500,9 +500,8 @@ BigInt newtonRoot(const BigInt& a, int64_t m) {
 // The value of a's limbs, for a of up to four limbs.
 DoubleWord twoWords(const BigInt& a) {
   const uint32_t* w = a.limbs.data();
-  DoubleWord v = 0;
-  for (std::size_t i = a.limbs.size(); i-- > 0;) v = (v << 32) | DoubleWord{w[i]};
-  return v;
+  std::size_t n = a.limbs.size();
+  return detail::joinWords(detail::wordAt(w, n, 1), detail::wordAt(w, n, 0));
 }
 
 }  // namespace
