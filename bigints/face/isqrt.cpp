@@ -274,11 +274,13 @@ Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch, bool needRemai
 constexpr std::size_t kWordRootWords = kWordRootLimbs / 4 + 1;
 constexpr std::size_t kWordRootBuffer = 6 * kWordRootWords + 4;
 
+// Out of line, so that its buffer, some kilobytes, is no part of the
+// frame of the callers that return without it.
 // floor(sqrt(a)) for 0 < a of fewer than kWordRootLimbs limbs: a in words,
 // shifted by an even number of bits (and a whole word when it has an odd
 // number of words) so that its top word is at least 2^62; the root of the
 // shifted value is then shifted back by half as many bits.
-BigInt wordRoot(const BigInt& a, std::size_t limbs) {
+[[gnu::noinline]] BigInt wordRoot(const BigInt& a, std::size_t limbs) {
   std::size_t words = (limbs + 1) / 2, pad = words % 2, n = (words + pad) / 2;
   BIGINTS_ASSERT(6 * n + 4 <= kWordRootBuffer);
   std::array<Limb, 2 * kWordRootBuffer> buffer;  // written before it is read
