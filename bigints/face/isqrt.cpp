@@ -506,6 +506,20 @@ DoubleWord twoWords(const BigInt& a) {
   return detail::joinWords(detail::wordAt(w, n, 1), detail::wordAt(w, n, 0));
 }
 
+// isqrt of a value of more than four limbs, out of line, so that the
+// working values of the longer methods are no part of the short path's
+// frame.
+[[gnu::noinline]] BigInt isqrtOfLong(const BigInt& a) {
+  int64_t bits = bitLength(a);
+  int64_t m = (bits + 1) / 2;
+  auto limbs = static_cast<std::size_t>((bits + 31) / 32);
+  if (limbs < kWordRootLimbs) return wordRoot(a, limbs);
+  if (limbs >= kSqrtNewtonLimbs) return newtonRoot(a, m);
+  BigInt s, r;
+  sqrtRem(s, r, a, m, false);
+  return s;
+}
+
 }  // namespace
 
 BigInt isqrt(const BigInt& a) {
@@ -515,14 +529,7 @@ BigInt isqrt(const BigInt& a) {
     DoubleWord remainder;
     return detail::fromMagnitude(isqrtDoubleWord(twoWords(a), remainder), false);
   }
-  int64_t bits = bitLength(a);
-  int64_t m = (bits + 1) / 2;
-  auto limbs = static_cast<std::size_t>((bits + 31) / 32);
-  if (limbs < kWordRootLimbs) return wordRoot(a, limbs);
-  if (limbs >= kSqrtNewtonLimbs) return newtonRoot(a, m);
-  BigInt s, r;
-  sqrtRem(s, r, a, m, false);
-  return s;
+  return isqrtOfLong(a);
 }
 
 RootRemainder sqrtRem(const BigInt& a) {
