@@ -62,10 +62,11 @@ double toDouble(DoubleWord v) {
          static_cast<double>(static_cast<uint64_t>(v));
 }
 
-// floor(sqrt(v)) and v minus its square, for v < 2^128, without a division:
-// the double's root s0 is within 2^12 of the root, and one Newton step in
-// doubles, s0 + (v - s0²) / (2·s0), with v - s0² exact, within a unit or two;
-// exact squares settle the rest.
+// floor(sqrt(v)) and v minus its square, for v < 2^128: the double's root
+// s0 is within 2^12 of the root, and one Newton step, on integers where the
+// processor divides two words by one, else in doubles, s0 + (v - s0²) /
+// (2·s0) with v - s0² exact, within a unit or two; exact squares settle the
+// rest.
 uint64_t isqrtDoubleWord(DoubleWord v, DoubleWord& remainder) {
   auto high = static_cast<uint64_t>(v >> 64);
   if (high == 0) {
@@ -75,8 +76,23 @@ uint64_t isqrtDoubleWord(DoubleWord v, DoubleWord& remainder) {
     return root;
   }
   double approximate = std::sqrt(toDouble(v));  // at least 2^32
-  double halfInverse = 0.5 / approximate;       // while the square is formed
   uint64_t s = approximate >= 0x1p64 ? ~uint64_t{0} : static_cast<uint64_t>(approximate);
+  if (BIGINTS_X86_64 && s > high) {
+    // Newton's step on integers, (s + v div s) / 2, by the processor's
+    // division of two words by one: at least the root, and above it by
+    // e²/2s + 1/2 for s off by e <= 2^12, so by at most one.
+    uint64_t rest;
+    uint64_t quotient = detail::divWW(high, static_cast<uint64_t>(v), s, rest);
+    auto root = static_cast<uint64_t>((DoubleWord{s} + quotient) >> 1);
+    DoubleWord square = DoubleWord{root} * root;
+    if (square > v) {
+      square -= DoubleWord{root} + root - 1;
+      --root;
+    }
+    remainder = v - square;
+    return root;
+  }
+  double halfInverse = 0.5 / approximate;
   DoubleWord square = DoubleWord{s} * s;
   if (square <= v) {
     auto step = static_cast<uint64_t>(toDouble(v - square) * halfInverse);
