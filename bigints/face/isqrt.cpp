@@ -211,13 +211,13 @@ bool sqrtRemTwoWords(Limb* s, Limb* a, Word& remainderTop) {
   r -= square;
   DoubleWord root = detail::joinWords(highRoot, q);
   if ((top >> 63) != 0) {  // one too large: root -= 1, r += 2·root + 1
-    --root;
+    root -= DoubleWord{1};
     DoubleWord twice = root << 1;
     top += high(root) >> 63;
     DoubleWord sum = r + twice;
     top += sum < r ? 1 : 0;
-    r = sum + 1;
-    top += r == 0 ? 1 : 0;
+    r = sum + DoubleWord{1};
+    top += r == DoubleWord{0} ? 1 : 0;
   }
   setWord(s, 0, low(root));
   setWord(s, 1, high(root));
