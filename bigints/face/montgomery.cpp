@@ -2,7 +2,9 @@
 //
 // A product of residues a·b (each below m < R) is formed in full, 2n words,
 // by the long products' dispatcher, which squares with about half the work
-// of a product. Montgomery's reduction then divides it by R modulo m:
+// of a product; a square of 4 to 8 words is formed on words in locals and
+// reduced there by the same rows, unrolled. Montgomery's reduction then
+// divides it by R modulo m:
 // - by rows (the word kernel montgomeryRedcVVW): the word t[i]·(-1/m) mod
 //   2^64 times m, added at word i, makes word i zero, n rows of n word
 //   products;
