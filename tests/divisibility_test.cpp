@@ -87,6 +87,33 @@ TEST(DivExact, QuotientsFromBothEndsAcrossRunsOfZerosAndOnes) {
   }
 }
 
+// Quotients of D or D + 1 bits, D a multiple of 64, whose top word (0 or
+// 1) the operands' top bits decide: q at and around 2^D, where those bits
+// are equal or differ by one, by divisors of every shape of top word.
+TEST(DivExact, QuotientsWhoseTopWordIsOneBit) {
+  bigints::oracle::ValueGenerator gen(0x70b1);
+  for (int64_t D : {64, 128, 192, 256, 448, 512, 576}) {
+    BigInt power = 1_big << D;
+    std::vector<BigInt> quotients{
+        power - 1,           power, power + 1, power + (power >> 1), power + (1_big << (D - 1)) - 1,
+        (power >> 1) + 12345};
+    quotients.push_back(power + gen.magnitude(static_cast<std::size_t>(D / 32) - 1));
+    quotients.push_back(power - gen.magnitude(static_cast<std::size_t>(D / 32) - 1));
+    for (int64_t dBits : {33, 63, 64, 65, 100, 128, 256, 300}) {
+      BigInt d = (gen.magnitude(static_cast<std::size_t>(dBits / 32) + 1) % (1_big << dBits)) |
+                 (1_big << (dBits - 1)) | 1;
+      for (const BigInt& divisor : {d, d << 37, (1_big << (dBits - 1)) + 1}) {
+        for (const BigInt& q : quotients) {
+          Mpz expected, ma(q * divisor), md(divisor);
+          mpz_divexact(expected.get(), ma.get(), md.get());
+          EXPECT_EQ(text(bigints::divExact(q * divisor, divisor)), expected.str())
+              << text(q) << " by " << text(divisor);
+        }
+      }
+    }
+  }
+}
+
 TEST(DivExact, EdgeValues) {
   std::vector<BigInt> values = edgeValues();
   for (const BigInt& q : values) {

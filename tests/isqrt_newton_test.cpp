@@ -25,10 +25,10 @@ using oracle::plus;
 using oracle::twoTo;
 
 // Limb counts on either side of every hand-over size, odd and even.
-constexpr std::size_t kSizes[] = {1,   2,   3,    4,    5,    18,    19,    20,    21,    22,
-                                  38,  39,  40,   41,   42,   77,    80,    129,   198,   199,
-                                  200, 201, 202,  256,  257,  2198,  2199,  2200,  2201,  2202,
-                                  998, 999, 1000, 1001, 1002, 35998, 35999, 36000, 36001, 36002};
+constexpr std::size_t kSizes[] = {
+    1,    2,    3,    4,    5,    6,   7,   8,    15,   16,   18,    19,    20,    21,    22,
+    38,   39,   40,   41,   42,   77,  80,  129,  198,  199,  200,   201,   202,   256,   257,
+    2198, 2199, 2200, 2201, 2202, 998, 999, 1000, 1001, 1002, 35998, 35999, 36000, 36001, 36002};
 
 void expectRoot(const Mpz& a, const std::string& what) {
   Mpz expected;
@@ -99,6 +99,26 @@ TEST(Isqrt, RootsNearAnInteger) {
       expectRoot(below, what + " below");
       expectRoot(plus(above, 1), what + " above + 1");
       expectRoot(plus(below, -1), what + " below - 1");
+    }
+  }
+}
+
+// Values whose top 128 bits are one below a square, (t + 1)² - 1 for t of
+// 64 bits: the root of the top half leaves the largest remainder, 2t, and
+// the next step's quotient would be 2^64, one more than a word holds.
+TEST(Isqrt, TopHalfOneBelowASquare) {
+  oracle::ValueGenerator gen(0x515a);
+  for (std::size_t limbs : {8u, 9u, 12u, 16u, 32u}) {
+    for (int i = 0; i < 20; ++i) {
+      Mpz t = randomOf(gen, 2), top, rest = randomOf(gen, limbs - 4), a;
+      mpz_setbit(t.get(), 63);
+      mpz_add_ui(top.get(), t.get(), 1);
+      mpz_mul(top.get(), top.get(), top.get());
+      mpz_sub_ui(top.get(), top.get(), 1);
+      mpz_mul_2exp(a.get(), top.get(), 32 * (limbs - 4));
+      if (i % 2 == 1) mpz_add(a.get(), a.get(), rest.get());
+      expectRoot(a, std::to_string(limbs) + " limbs");
+      expectRoot(plus(a, -1), std::to_string(limbs) + " limbs, less one");
     }
   }
 }

@@ -62,10 +62,11 @@ double toDouble(DoubleWord v) {
          static_cast<double>(static_cast<uint64_t>(v));
 }
 
-// floor(sqrt(v)) and v minus its square, for v < 2^128, without a division:
-// the double's root s0 is within 2^12 of the root, and one Newton step in
-// doubles, s0 + (v - s0²) / (2·s0), with v - s0² exact, within a unit or two;
-// exact squares settle the rest.
+// floor(sqrt(v)) and v minus its square, for v < 2^128: the double's root
+// s0 is within 2^12 of the root, and one Newton step, on integers where the
+// processor divides two words by one, else in doubles, s0 + (v - s0²) /
+// (2·s0) with v - s0² exact, within a unit or two; exact squares settle the
+// rest.
 uint64_t isqrtDoubleWord(DoubleWord v, DoubleWord& remainder) {
   auto high = static_cast<uint64_t>(v >> 64);
   if (high == 0) {
@@ -75,8 +76,23 @@ uint64_t isqrtDoubleWord(DoubleWord v, DoubleWord& remainder) {
     return root;
   }
   double approximate = std::sqrt(toDouble(v));  // at least 2^32
-  double halfInverse = 0.5 / approximate;       // while the square is formed
   uint64_t s = approximate >= 0x1p64 ? ~uint64_t{0} : static_cast<uint64_t>(approximate);
+  if (BIGINTS_X86_64 && s > high) {
+    // Newton's step on integers, (s + v div s) / 2, by the processor's
+    // division of two words by one: at least the root, and above it by
+    // e²/2s + 1/2 for s off by e <= 2^12, so by at most one.
+    uint64_t rest;
+    uint64_t quotient = detail::divWW(high, static_cast<uint64_t>(v), s, rest);
+    auto root = static_cast<uint64_t>((DoubleWord{s} + quotient) >> 1);
+    DoubleWord square = DoubleWord{root} * root;
+    if (square > v) {
+      square -= DoubleWord{root} + root - 1;
+      --root;
+    }
+    remainder = v - square;
+    return root;
+  }
+  double halfInverse = 0.5 / approximate;
   DoubleWord square = DoubleWord{s} * s;
   if (square <= v) {
     auto step = static_cast<uint64_t>(toDouble(v - square) * halfInverse);
@@ -175,7 +191,45 @@ int remainderSign(const Limb* u, Word top, std::size_t h, const Limb* q, std::si
   return 0;
 }
 
+// sqrtRemWords for n = 2 on double words, without the kernels' calls:
+// false, with s and a untouched, when q would be B (then r' is near 2s').
+// q = floor(u / 2s') is floor(floor(u/2) / s'), one division of two words
+// by one (u/2 < 2^128, as r' <= 2s' < 2^65), whose remainder gives u's.
+bool sqrtRemTwoWords(Limb* s, Limb* a, Word& remainderTop) {
+  DoubleWord highRemainder;
+  Word highRoot = isqrtDoubleWord(detail::joinWords(wordAt(a, 3), wordAt(a, 2)), highRemainder);
+  Word a1 = wordAt(a, 1), a0 = wordAt(a, 0);
+  DoubleWord half = (highRemainder << 63) | (a1 >> 1);  // floor(u/2)
+  if (high(half) >= highRoot) return false;
+  Word rest;
+  Word q = detail::divWW(high(half), low(half), highRoot, rest);
+  DoubleWord rem = (DoubleWord{rest} << 1) | (a1 & 1);  // u mod 2s', below 2^65
+  // r = rem·B + a0 - q², its bit 128 (or sign) in top.
+  DoubleWord square = DoubleWord{q} * q;
+  DoubleWord r = detail::joinWords(low(rem), a0);
+  Word top = high(rem) - (r < square ? 1 : 0);
+  r -= square;
+  DoubleWord root = detail::joinWords(highRoot, q);
+  if ((top >> 63) != 0) {  // one too large: root -= 1, r += 2·root + 1
+    root -= DoubleWord{1};
+    DoubleWord twice = root << 1;
+    top += high(root) >> 63;
+    DoubleWord sum = r + twice;
+    top += sum < r ? 1 : 0;
+    r = sum + DoubleWord{1};
+    top += r == DoubleWord{0} ? 1 : 0;
+  }
+  setWord(s, 0, low(root));
+  setWord(s, 1, high(root));
+  setWord(a, 0, low(r));
+  setWord(a, 1, high(r));
+  remainderTop = top;
+  return true;
+}
+
 Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch, bool needRemainder = true) {
+  Word twoWordsTop;
+  if (n == 2 && sqrtRemTwoWords(s, a, twoWordsTop)) return twoWordsTop;
   if (n == 1) {
     DoubleWord remainder;
     setWord(s, 0, isqrtDoubleWord((DoubleWord{wordAt(a, 1)} << 64) | wordAt(a, 0), remainder));
@@ -236,11 +290,13 @@ Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch, bool needRemai
 constexpr std::size_t kWordRootWords = kWordRootLimbs / 4 + 1;
 constexpr std::size_t kWordRootBuffer = 6 * kWordRootWords + 4;
 
+// Out of line, so that its buffer, some kilobytes, is no part of the
+// frame of the callers that return without it.
 // floor(sqrt(a)) for 0 < a of fewer than kWordRootLimbs limbs: a in words,
 // shifted by an even number of bits (and a whole word when it has an odd
 // number of words) so that its top word is at least 2^62; the root of the
 // shifted value is then shifted back by half as many bits.
-BigInt wordRoot(const BigInt& a, std::size_t limbs) {
+[[gnu::noinline]] BigInt wordRoot(const BigInt& a, std::size_t limbs) {
   std::size_t words = (limbs + 1) / 2, pad = words % 2, n = (words + pad) / 2;
   BIGINTS_ASSERT(6 * n + 4 <= kWordRootBuffer);
   std::array<Limb, 2 * kWordRootBuffer> buffer;  // written before it is read
@@ -462,9 +518,22 @@ BigInt newtonRoot(const BigInt& a, int64_t m) {
 // The value of a's limbs, for a of up to four limbs.
 DoubleWord twoWords(const BigInt& a) {
   const uint32_t* w = a.limbs.data();
-  DoubleWord v = 0;
-  for (std::size_t i = a.limbs.size(); i-- > 0;) v = (v << 32) | DoubleWord{w[i]};
-  return v;
+  std::size_t n = a.limbs.size();
+  return detail::joinWords(detail::wordAt(w, n, 1), detail::wordAt(w, n, 0));
+}
+
+// isqrt of a value of more than four limbs, out of line, so that the
+// working values of the longer methods are no part of the short path's
+// frame.
+[[gnu::noinline]] BigInt isqrtOfLong(const BigInt& a) {
+  int64_t bits = bitLength(a);
+  int64_t m = (bits + 1) / 2;
+  auto limbs = static_cast<std::size_t>((bits + 31) / 32);
+  if (limbs < kWordRootLimbs) return wordRoot(a, limbs);
+  if (limbs >= kSqrtNewtonLimbs) return newtonRoot(a, m);
+  BigInt s, r;
+  sqrtRem(s, r, a, m, false);
+  return s;
 }
 
 }  // namespace
@@ -476,14 +545,7 @@ BigInt isqrt(const BigInt& a) {
     DoubleWord remainder;
     return detail::fromMagnitude(isqrtDoubleWord(twoWords(a), remainder), false);
   }
-  int64_t bits = bitLength(a);
-  int64_t m = (bits + 1) / 2;
-  auto limbs = static_cast<std::size_t>((bits + 31) / 32);
-  if (limbs < kWordRootLimbs) return wordRoot(a, limbs);
-  if (limbs >= kSqrtNewtonLimbs) return newtonRoot(a, m);
-  BigInt s, r;
-  sqrtRem(s, r, a, m, false);
-  return s;
+  return isqrtOfLong(a);
 }
 
 RootRemainder sqrtRem(const BigInt& a) {

@@ -2,7 +2,9 @@
 //
 // A product of residues a·b (each below m < R) is formed in full, 2n words,
 // by the long products' dispatcher, which squares with about half the work
-// of a product. Montgomery's reduction then divides it by R modulo m:
+// of a product; a square of 4 to 8 words is formed on words in locals and
+// reduced there by the same rows, unrolled. Montgomery's reduction then
+// divides it by R modulo m:
 // - by rows (the word kernel montgomeryRedcVVW): the word t[i]·(-1/m) mod
 //   2^64 times m, added at word i, makes word i zero, n rows of n word
 //   products;
@@ -110,14 +112,13 @@ void lowProduct(Limb* r, const Limb* x, const Limb* y, std::size_t n, Limb* work
   kernels::addVV(at(r, high), at(r, high), work, low, 0);
 }
 
-// r[0..2N) := x[0..N)² for a residue of 4 to 8 words: the cross
+// t[0..2N) := x[0..N)² for a residue of 4 to 8 words: the cross
 // products' rows, their doubling and the squares on the diagonal, unrolled
 // on words held in locals, where the long squares' rows would pay a call
-// and a set-up every few words. A 512-bit modular power takes 0.92 of its
-// time with the long squares; at 16 words the locals no longer fit the
+// and a set-up every few words. At 16 words the locals no longer fit the
 // registers, and the unrolled square is slower.
 template <std::size_t N>
-void squareShort(Limb* out, const Limb* x) {
+void squareShort(Word* t, const Limb* x) {
   Word a[N], r[2 * N] = {};
   for (std::size_t i = 0; i < N; ++i) a[i] = loadPair(at(x, i));
 #pragma GCC unroll 8
@@ -125,9 +126,9 @@ void squareShort(Limb* out, const Limb* x) {
     Word carry = 0;
 #pragma GCC unroll 8
     for (std::size_t j = i + 1; j < N; ++j) {
-      DoubleWord t = DoubleWord{a[i]} * a[j] + r[i + j] + carry;
-      r[i + j] = static_cast<Word>(t);
-      carry = static_cast<Word>(t >> 64);
+      DoubleWord p = DoubleWord{a[i]} * a[j] + r[i + j] + carry;
+      r[i + j] = static_cast<Word>(p);
+      carry = static_cast<Word>(p >> 64);
     }
     r[i + N] = carry;
   }
@@ -137,13 +138,47 @@ void squareShort(Limb* out, const Limb* x) {
     Word lo = r[2 * i], hi = r[2 * i + 1];
     DoubleWord square = DoubleWord{a[i]} * a[i];
     DoubleWord sum = DoubleWord{(lo << 1) | shifted} + static_cast<Word>(square) + carry;
-    storePair(at(out, 2 * i), static_cast<Word>(sum));
+    t[2 * i] = static_cast<Word>(sum);
     sum = DoubleWord{(hi << 1) | (lo >> 63)} + static_cast<Word>(square >> 64) +
           static_cast<Word>(sum >> 64);
-    storePair(at(out, 2 * i + 1), static_cast<Word>(sum));
+    t[2 * i + 1] = static_cast<Word>(sum);
     carry = static_cast<Word>(sum >> 64);
     shifted = hi >> 63;
   }
+}
+
+// r := t/R mod m for the 2N words of t (t < m·R), by Montgomery's rows on
+// words held in locals and unrolled, as squareShort forms its square: the
+// word that the next row's factor q reads comes out of a register, not
+// back from memory, so the rows' chain of dependent products is shorter
+// than the row kernel's. m is the modulus's N words, inverse -1/m mod 2^64.
+template <std::size_t N>
+void reduceShort(Limb* out, Word* t, const Word* m, Word inverse) {
+  Word bit = 0;
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i < N; ++i) {
+    Word q = t[i] * inverse;
+    Word carry = static_cast<Word>((DoubleWord{q} * m[0] + t[i]) >> 64);
+#pragma GCC unroll 8
+    for (std::size_t j = 1; j < N; ++j) {
+      DoubleWord p = DoubleWord{q} * m[j] + t[i + j] + carry;
+      t[i + j] = static_cast<Word>(p);
+      carry = static_cast<Word>(p >> 64);
+    }
+    DoubleWord top = DoubleWord{t[i + N]} + carry + bit;
+    t[i + N] = static_cast<Word>(top);
+    bit = static_cast<Word>(top >> 64);
+  }
+  // t[N..2N) + bit·R is below 2m: one subtraction of m at most.
+  Word borrow = 0, d[N];
+#pragma GCC unroll 8
+  for (std::size_t j = 0; j < N; ++j) {
+    DoubleWord diff = DoubleWord{t[N + j]} - m[j] - borrow;
+    d[j] = static_cast<Word>(diff);
+    borrow = static_cast<Word>(diff >> 64) & 1;
+  }
+  bool keep = borrow > bit;  // t[N..2N) + bit·R < m
+  for (std::size_t j = 0; j < N; ++j) storePair(at(out, j), keep ? t[N + j] : d[j]);
 }
 
 // Residues modulo B^h - 1 and B^h + 1, for a product modulo B^(2h) - 1
@@ -277,6 +312,8 @@ Modulus::Modulus(const BigInt& m)
     : n_((kernels::significantLimbs(m.limbs.data(), m.limbs.size()) + 1) / 2), m_(2 * n_) {
   toWords(m_.data(), m, n_);
   inverse_ = ~inverseOfWord(loadPair(m_.data())) + 1;
+  mWords_.resize(n_);
+  for (std::size_t i = 0; i < n_; ++i) mWords_[i] = loadPair(at(m_.data(), i));
   product_.resize(4 * n_);
   scratch_.resize(2 * magnitude::scratchWords(n_));
   BigInt modulus = abs(m);
@@ -359,13 +396,26 @@ void Modulus::multiply(Limb* r, const Limb* a, const Limb* b) {
   reduce(r, product_.data());
 }
 
+namespace {
+
+// r := a²/R mod m for a residue of N words, both steps on locals.
+template <std::size_t N>
+void squareAndReduceShort(Limb* r, const Limb* a, const Word* m, Word inverse) {
+  Word t[2 * N];
+  squareShort<N>(t, a);
+  reduceShort<N>(r, t, m, inverse);
+}
+
+}  // namespace
+
 void Modulus::square(Limb* r, const Limb* a) {
+  const Word* m = mWords_.data();
   switch (n_) {
-    case 4: squareShort<4>(product_.data(), a); break;
-    case 5: squareShort<5>(product_.data(), a); break;
-    case 6: squareShort<6>(product_.data(), a); break;
-    case 7: squareShort<7>(product_.data(), a); break;
-    case 8: squareShort<8>(product_.data(), a); break;
+    case 4: squareAndReduceShort<4>(r, a, m, inverse_); return;
+    case 5: squareAndReduceShort<5>(r, a, m, inverse_); return;
+    case 6: squareAndReduceShort<6>(r, a, m, inverse_); return;
+    case 7: squareAndReduceShort<7>(r, a, m, inverse_); return;
+    case 8: squareAndReduceShort<8>(r, a, m, inverse_); return;
     default: magnitude::squareWords(product_.data(), a, n_, scratch_.data());
   }
   reduce(r, product_.data());

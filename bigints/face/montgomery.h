@@ -61,6 +61,7 @@ class Modulus {
 
   std::size_t n_;
   std::vector<Limb> m_;
+  std::vector<Word> mWords_;    // m's words, for the reduction on locals
   Word inverse_;                // -1/m mod 2^64
   std::vector<Limb> mInverse_;  // 1/m mod R, for the reduction by products
   std::vector<Limb> rSquared_;

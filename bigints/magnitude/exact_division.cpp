@@ -1,25 +1,28 @@
 // Division of a known multiple, by Hensel's method: the quotient's words
 // come from the bottom, each the one that clears the lowest word left,
-// q_i = r_i·d⁻¹ mod 2^64, with d's inverse modulo 2^64 found once by
-// Newton's iteration. There is no quotient to estimate and correct, as the
-// long division has, and as q·d = x exactly, the words of x above the
-// quotient's length are never read: a pass touches only the low min(dn, qn)
-// words of d, so a short quotient costs qn² word products whatever d's
-// length.
+// q_i = r_i·d⁻¹ mod 2^64, with d's inverse modulo 2^64 found once. There is
+// no quotient to estimate and correct, as the long division has, and as
+// q·d = x exactly, the words of x above the quotient's length are never
+// read: a pass touches only the low min(dn, qn) words of d, so a short
+// quotient costs qn² word products whatever d's length.
 //
 // d must be odd for its inverse to exist: the trailing zero bits that d has
 // (and x, as a multiple, has as many) are shifted out of both first.
+// A quotient of up to kShortExactDivisionWords words runs on words held in
+// locals, unrolled for its length; when its top word can only be 0 or 1,
+// the operands' top bits tell which, and the rows stop a word lower.
 // A quotient of kExactDivisionLimbs limbs or more is found in halves, the
 // low half first, whose product with d, one long multiplication, takes its
 // share out of x before the high half; from kExactBidirectionalLimbs on, its
 // top third comes from the long division of the operands' top words and the
 // rest from Hensel's method, the two overlapping by a word. Quotients and
 // divisors both longer than kExactDivisionByDivRemLimbs go to divRem. Values
-// of up to two words by one word take a product by the inverse on words.
+// of up to two words by one word are divided on words.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 
 #include "bigints/kernels/kernels.h"
 #include "bigints/magnitude/number_theory.h"
@@ -28,28 +31,29 @@ namespace bigints::magnitude {
 
 namespace {
 
-// The inverses of the odd bytes 2i + 1 modulo 2^8.
-constexpr std::array<uint8_t, 128> kByteInverses = [] {
-  std::array<uint8_t, 128> table{};
-  for (unsigned i = 0; i < 128; ++i) {
-    unsigned b = 2 * i + 1, inverse = 1;
-    while ((b * inverse) % 256 != 1) inverse += 2;
-    table[i] = static_cast<uint8_t>(inverse);
-  }
-  return table;
-}();
-
-// d⁻¹ modulo 2^64 for an odd d: each Newton step doubles the correct bits,
-// from the eight of the byte's inverse.
+// d⁻¹ modulo 2^64 for an odd d. x0 = 3d XOR 2 is its inverse modulo 2^5,
+// so d·x0 = 1 - e with e = 0 modulo 2^5, and x0·(1 + e)(1 + e²)(1 + e⁴)(1 +
+// e⁸) times d is 1 - e^16, which is 1 modulo 2^80. The powers of e and the
+// partial products form side by side, so the latency is one product and
+// an addition per factor where Newton's steps take two products each.
 Word inverseModWord(Word d) {
-  Word inverse = kByteInverses[(d >> 1) & 127];
-  for (int i = 0; i < 3; ++i) inverse *= 2 - d * inverse;
-  return inverse;
+  Word x = (3 * d) ^ 2;
+  Word e = 1 - d * x;
+  Word e2 = e * e;
+  x += x * e;
+  Word e4 = e2 * e2;
+  x += x * e2;
+  Word e8 = e4 * e4;
+  x += x * e4;
+  x += x * e8;
+  return x;
 }
 
-// x / d for x of up to two words and d of one, on words: x·d⁻¹ modulo
-// 2^128 once both lose d's trailing zero bits, with d's inverse modulo
-// 2^128 from the one modulo 2^64 by one more Newton step.
+// x / d for x of up to two words and d of one, on words. A quotient of one
+// word is the processor's division of two words by one where it has one
+// (its latency is below the inverse's); otherwise x·d⁻¹ modulo 2^128 once
+// both lose d's trailing zero bits, with d's inverse modulo 2^128 from the
+// one modulo 2^64 by one more Newton step.
 void divideExactTwoWords(LimbVector& out, Magnitude x, Magnitude d) {
   auto read = [](Magnitude m) {
     DoubleWord v = 0;
@@ -58,6 +62,14 @@ void divideExactTwoWords(LimbVector& out, Magnitude x, Magnitude d) {
   };
   DoubleWord dividend = read(x);
   auto divisor = static_cast<Word>(read(d));
+  if (BIGINTS_X86_64 && detail::highWord(dividend) < divisor) {
+    Word rest;
+    Word q = detail::divWW(detail::highWord(dividend), detail::lowWord(dividend), divisor, rest);
+    out.resizeForOverwrite(2);
+    kernels::storePair(out.data(), q);
+    normalize(out);
+    return;
+  }
   int zeros = std::countr_zero(divisor);
   divisor >>= zeros;
   dividend >>= zeros;
@@ -84,6 +96,74 @@ void shiftedWords(Limb* out, std::size_t words, Magnitude x, uint64_t shift) {
   std::copy(x.limbs + skip, x.limbs + skip + available, out);
   std::fill(out + available, out + 2 * words + 2, Limb{0});
   if (bits != 0) kernels::shrVU(out, out, words + 1, bits);
+}
+
+// w[0..n) := the words of m / 2^(32·skip + bits), bits < 32, zeros past
+// m's end. skip < m.size.
+void wordsInLocals(Word* w, std::size_t n, Magnitude m, std::size_t skip, unsigned bits) {
+  const Limb* limbs = m.limbs + skip;
+  std::size_t size = m.size - skip;
+  Word low = detail::wordAt(limbs, size, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    Word high = detail::wordAt(limbs, size, i + 1);
+    w[i] = (low >> bits) | ((high << 1) << (63 - bits));
+    low = high;
+  }
+}
+
+// The Hensel quotient of N <= kShortExactDivisionWords words, in locals
+// and unrolled: no buffers to set up, no kernel calls and no loop control,
+// as the few rows of a short quotient take only a few word products each.
+// r holds the low N words of x once shifted, v the low N of d (zeros above
+// d). Word i of r is cleared by q_i·v, whose low word matches it exactly, so
+// only the high word of q_i·v_0 carries into word i + 1; the zeros of v
+// carry the borrow up to word N.
+// Word N of the quotient, 0 or 1, is given as top.
+template <std::size_t N>
+void henselFixed(LimbVector& out, Magnitude x, Magnitude d, std::size_t skip, unsigned bits,
+                 bool top) {
+  Word r[N], v[N];
+  wordsInLocals(r, N, x, skip, bits);
+  wordsInLocals(v, N, d, skip, bits);
+  Word inverse = inverseModWord(v[0]);
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i < N; ++i) {
+    Word qi = r[i] * inverse;
+    r[i] = qi;
+    Word carry = detail::highWord(DoubleWord{qi} * v[0]);
+#pragma GCC unroll 8
+    for (std::size_t j = i + 1; j < N; ++j) {
+      DoubleWord p = DoubleWord{qi} * v[j - i] + carry;
+      Word low = detail::lowWord(p);
+      carry = detail::highWord(p) + (r[j] < low ? 1 : 0);
+      r[j] -= low;
+    }
+  }
+  out.resizeForOverwrite(2 * N + (top ? 2 : 0));
+  for (std::size_t i = 0; i < N; ++i) kernels::storePair(out.data() + 2 * i, r[i]);
+  if (top) kernels::storePair(out.data() + 2 * N, 1);
+  normalize(out);
+}
+
+// henselFixed for qn = 1 .. kShortExactDivisionWords words.
+void henselShort(LimbVector& out, Magnitude x, Magnitude d, std::size_t skip, unsigned bits,
+                 std::size_t qn, bool top) {
+  using Fixed = void (*)(LimbVector&, Magnitude, Magnitude, std::size_t, unsigned, bool);
+  static constexpr Fixed kFixed[] = {henselFixed<1>, henselFixed<2>, henselFixed<3>,
+                                     henselFixed<4>, henselFixed<5>, henselFixed<6>,
+                                     henselFixed<7>, henselFixed<8>};
+  static_assert(kShortExactDivisionWords <= std::size(kFixed));
+  kFixed[qn - 1](out, x, d, skip, bits, top);
+}
+
+// The 64 bits of m below bit `bits`, its bit length, with zeros below bit 0.
+Word topWord(Magnitude m, uint64_t bits) {
+  if (bits <= 64) return detail::wordAt(m.limbs, m.size, 0) << (64 - bits);
+  uint64_t from = bits - 64;
+  auto i = static_cast<std::size_t>(from / 32);
+  DoubleWord w = kernels::loadPair(m.limbs + i);
+  if (i + 2 < m.size) w |= DoubleWord{m.limbs[i + 2]} << 64;
+  return static_cast<Word>(w >> (from % 32));
 }
 
 // Room for the operands' words: on the stack for short quotients.
@@ -206,6 +286,23 @@ void divideExact(LimbVector& out, Magnitude x, Magnitude d) {
   auto dn = static_cast<std::size_t>((dBits + 63) / 64);
   auto qn = static_cast<std::size_t>(xBits >= dBits ? (xBits - dBits + 64) / 64 : 1);
   qn = std::min(qn, xn);
+  // A quotient of D = xBits - dBits bits or one more, D a multiple of 64:
+  // its top word, 0 or 1, is whether x >= d·2^D, which the top 64 bits of x
+  // and of d·2^D (both of x's length) tell unless they are equal, and
+  // Hensel's method saves a row.
+  bool top = false;
+  if (qn >= 2 && qn - 1 <= kShortExactDivisionWords && xBits - dBits == 64 * (qn - 1)) {
+    Word xt = topWord(x, xBits + shift), dt = topWord(d, dBits + shift);
+    if (xt != dt) {
+      top = xt > dt;
+      --qn;
+    }
+  }
+  if (qn <= kShortExactDivisionWords) {
+    henselShort(out, x, d, static_cast<std::size_t>(shift / 32), static_cast<unsigned>(shift % 32),
+                qn, top);
+    return;
+  }
   bool bothEnds = 2 * qn >= kExactBidirectionalLimbs;
   std::size_t xWords = bothEnds ? xn : qn, dWords = bothEnds ? dn : std::min(dn, qn);
   Words r(xWords), oddD(dWords);

@@ -158,6 +158,12 @@ inline constexpr std::size_t kWrapProductWords = kSmall ? 8 : 1200;
 
 // ----- Exact division (exact_division.cpp) ---------------------------------------
 
+// Quotients of at most this many words take Hensel's method on words held
+// in locals, unrolled for each length, without the buffers and kernel calls
+// of the longer ones; words; numtheory_bench divExact (16 words measure
+// 0.9-1.15 of the reference library's time at 34-64 limbs against 1.15-1.3,
+// for three times the code). Below kExactBidirectionalLimbs / 2.
+inline constexpr std::size_t kShortExactDivisionWords = kSmall ? 3 : 8;
 // Hensel's schoolbook method, a word of the quotient per pass from the
 // bottom, for quotients of fewer than this many limbs; longer ones are
 // split in halves; limbs; numtheory_bench divExact.
@@ -168,6 +174,7 @@ inline constexpr std::size_t kExactBidirectionalLimbs = kSmall ? 12 : 200;
 // Quotients and divisors both of this many limbs or more go to divRem;
 // limbs; numtheory_bench divExact.
 inline constexpr std::size_t kExactDivisionByDivRemLimbs = kSmall ? 24 : 4000;
+static_assert(2 * kShortExactDivisionWords < kExactBidirectionalLimbs);
 
 // ----- Greatest common divisor (gcd.cpp, gcd_halfgcd.cpp) ---------------------
 
