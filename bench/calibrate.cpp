@@ -189,6 +189,37 @@ void calibrateParallelToom3(std::mt19937_64& rng, int rounds) {
 
 }  // namespace
 
+// The half-gcd's single steps take over below a part's size, and the parts
+// of one gcd pass through every smaller size, so the threshold is measured as
+// a whole too: the gcd of two values of n limbs by the half-gcd with single
+// steps below t limbs, for each t, the fastest t marked.
+void calibrateHalfGcdBase(std::mt19937_64& rng, int rounds) {
+  const std::size_t bases[] = {100, 150, 200, 300, 400, 500, 800};
+  std::printf(
+      "\nHalf-gcd, gcd of two values of n limbs, single steps below t limbs "
+      "(kBaseLimbs, now %zu)\n%8s",
+      bigints::magnitude::kBaseLimbs, "n \\ t");
+  for (std::size_t t : bases) std::printf(" %8zu", t);
+  std::printf("\n");
+  for (std::size_t n : {3000u, 10000u}) {
+    std::vector<Limb> a = randomLimbs(rng, n), b = randomLimbs(rng, n);
+    magnitude::Magnitude x{a.data(), a.size()}, y{b.data(), b.size()};
+    LimbVector out;
+    std::vector<double> times;
+    for (std::size_t t : bases) {
+      times.push_back(fastest(
+          [&] { magnitude::gcdByHalfGcd(out, x, y, bigints::magnitude::kGcdLimbs, t); }, rounds));
+    }
+    auto best =
+        static_cast<std::size_t>(std::min_element(times.begin(), times.end()) - times.begin());
+    std::printf("%8zu", n);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+      std::printf(" %7.0f%s", times[i] / 1000, i == best ? "*" : " ");
+    }
+    std::printf("   (µs)\n");
+  }
+}
+
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
   if (rounds < 1) {
@@ -199,5 +230,6 @@ int main(int argc, char** argv) {
   calibrateKaratsuba(rng, rounds);
   calibrateToom3(rng, rounds);
   calibrateLehmer(rng, rounds);
+  calibrateHalfGcdBase(rng, rounds);
   calibrateParallelToom3(rng, rounds);
 }

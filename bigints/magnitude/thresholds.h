@@ -186,8 +186,9 @@ inline constexpr std::size_t kLehmerWordPairWords = kSmall ? 3 : 32;
 // limbs; forced.
 inline constexpr std::size_t kGcdLimbs = kSmall ? 12 : 2500;
 // The half-gcd's parts below this many limbs take single Lehmer steps;
-// limbs; forced.
-inline constexpr std::size_t kBaseLimbs = kSmall ? 6 : 800;
+// limbs; measured with bench/calibrate's half-gcd rows: from 200 to 500
+// limbs alike, 800 about 4% slower at 3000 to 10^4 limbs, 150 slower again.
+inline constexpr std::size_t kBaseLimbs = kSmall ? 6 : 400;
 // Products of cofactor matrices with entries of this many limbs take
 // Winograd's seven products instead of eight; limbs; forced.
 inline constexpr std::size_t kWinogradLimbs = kSmall ? 4 : 100;
