@@ -686,9 +686,9 @@ EOF
 cat "$report"
 if $write_docs; then
   mkdir -p docs
-  # The table of the four builds is bench/builds.sh's; the page keeps it.
+  # The table of the builds is bench/builds.sh's; the page keeps it.
   if [[ -f docs/benchmarks.md ]]; then
-    awk '/^## The search in four builds$/ {keep = 1; print; next}
+    awk '/^## The search in each build$/ {keep = 1; print; next}
          keep && /^## / {exit}
          keep' docs/benchmarks.md >"$work/builds.md"
     [[ -s $work/builds.md ]] && python3 bench/doc_section.py "$report" "$work/builds.md"

@@ -592,25 +592,42 @@ namespace detail {
   return result;
 }
 
-// Non-negative normalised operands of up to eight limbs by three or four
-// divide here in a few machine words, and the remainder reaches the next
-// operation in registers. Every other shape goes to the general form.
-BIGINTS_INLINED_UNOPTIMISED inline BigInt mod(const BigInt& a, const BigInt& b) {
+namespace detail {
+
+// result := a mod b for non-negative normalised operands of up to eight
+// limbs by three or four: a few machine words, the remainder stored straight
+// into the result. False, with result untouched, for every other shape.
+[[gnu::always_inline]] inline bool smallRemainder(BigInt& result, const BigInt& a,
+                                                  const BigInt& b) noexcept {
   std::size_t an = a.limbs.size(), bn = b.limbs.size();
   const uint32_t* x = a.limbs.data();
   const uint32_t* y = b.limbs.data();
-  if (bn - 3 > 1 || an < bn || an > detail::kSmallDividendLimbs || a.negative || b.negative ||
+  if (bn - 3 > 1 || an < bn || an > kSmallDividendLimbs || a.negative || b.negative ||
       x[an - 1] == 0 || y[bn - 1] == 0) {
+    return false;
+  }
+  uint64_t u[4] = {wordAt(x, an, 0), wordAt(x, an, 1), wordAt(x, an, 2), wordAt(x, an, 3)};
+  DoubleWord d = joinWords(wordAt(y, bn, 1), loadPair(y));
+  DoubleWord r = divideByTwoWords(nullptr, u, (an + 1) / 2, d);
+  result.limbs.resizeForOverwrite(4);
+  result.limbs.resize(storeDoubleWord(result.limbs.data(), r));
+  result.negative = false;
+  return true;
+}
+
+}  // namespace detail
+
+// Non-negative normalised operands of up to eight limbs by three or four
+// divide here in a few machine words, and the remainder reaches the next
+// operation in registers. Every other shape goes to the general form.
+// Every path returns `result`, so that it is built in the caller's storage.
+BIGINTS_INLINED_UNOPTIMISED inline BigInt mod(const BigInt& a, const BigInt& b) {
+  BigInt result;
+  if (!detail::smallRemainder(result, a, b)) {
     // Raised here, so that a report of the active calls ends at mod.
     if (isZero(b)) raiseDivByZeroDefect();
-    return detail::remainder(a, b);
+    result = detail::remainder(a, b);
   }
-  uint64_t u[4] = {detail::wordAt(x, an, 0), detail::wordAt(x, an, 1), detail::wordAt(x, an, 2),
-                   detail::wordAt(x, an, 3)};
-  detail::DoubleWord d = detail::joinWords(detail::wordAt(y, bn, 1), detail::loadPair(y));
-  detail::DoubleWord r = detail::divideByTwoWords(nullptr, u, (an + 1) / 2, d);
-  BigInt result;
-  detail::assignSmall(result, r, false, false);
   return result;
 }
 
