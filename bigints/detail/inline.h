@@ -316,17 +316,20 @@ int64_t compareValues(const BigInt& a, const BigInt& b) noexcept;
 
 // Two non-zero normalised values with the same flag and different lengths
 // or different top limbs are ordered by those alone, here and with the
-// result of the general form: one look at each top limb. Everything else
-// (zeros, signs that differ, equal top limbs, a zero limb on top) is the
-// general form's.
+// result of the general form: one look at each top limb; two equal single
+// limbs are equal values. Everything else (zeros, signs that differ, equal
+// top limbs of longer values, a zero limb on top) is the general form's.
 inline int64_t cmp(const BigInt& a, const BigInt& b) noexcept {
   std::size_t na = a.limbs.size(), nb = b.limbs.size();
   if (a.negative == b.negative && na != 0 && nb != 0) {
     uint32_t ta = a.limbs.data()[na - 1], tb = b.limbs.data()[nb - 1];
-    if (ta != 0 && tb != 0 && (na != nb || ta != tb)) {
-      int64_t r = na != nb ? static_cast<int64_t>(na) - static_cast<int64_t>(nb)
-                           : int64_t{ta} - int64_t{tb};
-      return a.negative ? -r : r;
+    if (ta != 0 && tb != 0) {
+      if (na != nb || ta != tb) {
+        int64_t r = na != nb ? static_cast<int64_t>(na) - static_cast<int64_t>(nb)
+                             : int64_t{ta} - int64_t{tb};
+        return a.negative ? -r : r;
+      }
+      if (na == 1) return 0;
     }
   }
   return detail::compareValues(a, b);
