@@ -438,7 +438,8 @@ inline bool smallMagnitude(const BigInt& a, DoubleWord& m) noexcept {
 
 // result := m + carry·2^128 with the given flag, normalised. Every value
 // has room for eight limbs, so all five are written first.
-inline void assignSmall(BigInt& result, DoubleWord m, bool carry, bool negative) {
+[[gnu::always_inline]] inline void assignSmall(BigInt& result, DoubleWord m, bool carry,
+                                               bool negative) {
   result.limbs.resizeForOverwrite(5);
   uint32_t* r = result.limbs.data();
   storePair(r, lowWord(m));
