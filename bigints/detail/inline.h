@@ -452,9 +452,9 @@ inline bool smallMagnitude(const BigInt& a, DoubleWord& m) noexcept {
 
 // result := x + y', where y' is y's magnitude with the flag yNegative, by the
 // sign rules of the general forms: equal flags add the magnitudes and keep
-// the flag; otherwise the smaller magnitude is taken from the larger, and
-// equal magnitudes give zero with a clear flag. False when an operand is
-// not small.
+// the flag; otherwise the smaller magnitude is taken from the larger, the
+// result has the larger's flag, and equal magnitudes give zero with a clear
+// flag. False when an operand is not small.
 [[gnu::always_inline]] inline bool smallSum(BigInt& result, const BigInt& x, const BigInt& y,
                                             bool yNegative) {
   // The length test alone first, so that long operands leave at once even
@@ -465,13 +465,19 @@ inline bool smallMagnitude(const BigInt& a, DoubleWord& m) noexcept {
   if (x.negative == yNegative) {
     DoubleWord sum = a + b;
     assignSmall(result, sum, sum < a, x.negative);
-  } else if (b < a) {
-    assignSmall(result, a - b, false, x.negative);
-  } else if (a < b) {
-    assignSmall(result, b - a, false, yNegative);
-  } else {
-    assignSmall(result, 0, false, false);
+    return true;
   }
+  // Which magnitude is the larger is as likely as not in a difference of
+  // two arbitrary values, so it is taken without a branch: a - b, negated
+  // (complemented and incremented through the mask) when b is the larger.
+  // The mask is kept opaque, or the compiler turns the negation back into
+  // the branch.
+  bool bLarger = a < b;
+  uint64_t all = 0 - uint64_t{bLarger};
+  keepInRegister(all);
+  DoubleWord mask = joinWords(all, all);
+  DoubleWord difference = ((a - b) ^ mask) - mask;
+  assignSmall(result, difference, false, difference != 0 && (bLarger ? yNegative : x.negative));
   return true;
 }
 
