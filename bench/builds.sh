@@ -146,6 +146,25 @@ dependent instructions, a cycle more in each of some 45 passes a gcd. That
 loop is now one assembly statement, whose shape no optimiser changes. g++
 -O2 also called \`+\`, \`*\` and the small product kernel from their caller,
 where -O3 inlines them; they are now always inlined.
+
+The portable kernels ran the search at 1.23 of GMP's time while
+\`BIGINTS_PORTABLE\` also took away the compiler's \`unsigned __int128\`: the
+double word was then the library's class of two words, whose division of
+two words by one is a long division in halves (callgrind: 160M instructions
+against the x86-64 kernels' 100M). With the compiler's type (the two-word
+class is now \`BIGINTS_NO_INT128\`) it ran at 0.84, and with a binary gcd
+written for conditional moves at about 0.64: the word pass picks the
+smaller value and the difference on one comparison of the two values, so
+that it is three dependent steps (subtract, select, shift), and the
+double-word pass takes two minima, which both compilers render without a
+branch. g++ -O3's path splitting would turn the word pass's selects back
+into branches, so gcd.cpp is built without it.
+
+The x86-64 builds came from about 0.60 to the figures above through the
+short operations around the gcd: the remainder of a six-limb value by a
+three-limb one written out for each word count in registers and returned
+in the caller's storage, the gcd's last steps inlined into its short path,
+and \`d == 1\` answered inline for two single limbs.
 EOF
 
 docs=docs/benchmarks.md

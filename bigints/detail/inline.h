@@ -397,23 +397,31 @@ int64_t unsignedCmp(T a, const BigInt& b) noexcept {
 //
 // + and * and the small product kernel are always inlined: left to itself,
 // g++ -O2 calls them from their caller, and each call passes the operands
-// and the result through memory. The general forms stay out of line. mod
-// and - are left to the compiler: forced, with what they build on, they grow
-// their callers until those are no longer inlined in turn; and the failure
-// report of the project's programs, which shows the frames of mod and -,
-// can lose the frame of a forced mod.
+// and the result through memory. So is mod's test of the operands' shape,
+// so that a mod of short divisors makes only the call of the general form;
+// the short division in registers that it leads to is the compiler's to
+// inline or not (forced, it grows the callers of mod until those are no
+// longer inlined in turn). The general forms stay out of line. - is left to
+// the compiler, for the same reason.
 //
-// For that report (BIGINTS_FAILURE_REPORT, which the project's build sets
-// for its programs and the library's copy they link), an unoptimised build
-// inlines mod and - all the same. There every translation unit that calls
-// them would emit its own copy, the linker keep one and point the debug
-// information of the others at it, and the toolchain's symboliser could not
-// place some of the kept copies: the report would lose the frame of mod or
-// -. Every other build leaves them to the compiler.
+// The failure report of the project's programs (BIGINTS_FAILURE_REPORT,
+// which the project's build sets for its programs and the library's copy
+// they link) shows the frames of mod and -. An optimised build of it keeps
+// mod out of line, as an inlined mod loses its frame there. An unoptimised
+// one inlines mod and - all the same: there every translation
+// unit that calls them would emit its own copy, the linker keep one and
+// point the debug information of the others at it, and the toolchain's
+// symboliser could not place some of the kept copies: the report would lose
+// the frame of mod or -.
 #if defined(BIGINTS_FAILURE_REPORT) && !defined(__OPTIMIZE__)
 #define BIGINTS_INLINED_UNOPTIMISED [[gnu::always_inline]]
 #else
 #define BIGINTS_INLINED_UNOPTIMISED
+#endif
+#if defined(BIGINTS_FAILURE_REPORT) && defined(__OPTIMIZE__)
+#define BIGINTS_INLINED_UNREPORTED [[gnu::noinline]]
+#else
+#define BIGINTS_INLINED_UNREPORTED [[gnu::always_inline]]
 #endif
 
 namespace detail {
@@ -438,8 +446,7 @@ inline bool smallMagnitude(const BigInt& a, DoubleWord& m) noexcept {
 
 // result := m + carry·2^128 with the given flag, normalised. Every value
 // has room for eight limbs, so all five are written first.
-[[gnu::always_inline]] inline void assignSmall(BigInt& result, DoubleWord m, bool carry,
-                                               bool negative) {
+inline void assignSmall(BigInt& result, DoubleWord m, bool carry, bool negative) {
   result.limbs.resizeForOverwrite(5);
   uint32_t* r = result.limbs.data();
   storePair(r, lowWord(m));
@@ -452,9 +459,9 @@ inline bool smallMagnitude(const BigInt& a, DoubleWord& m) noexcept {
 
 // result := x + y', where y' is y's magnitude with the flag yNegative, by the
 // sign rules of the general forms: equal flags add the magnitudes and keep
-// the flag; otherwise the smaller magnitude is taken from the larger, the
-// result has the larger's flag, and equal magnitudes give zero with a clear
-// flag. False when an operand is not small.
+// the flag; otherwise the smaller magnitude is taken from the larger, and
+// equal magnitudes give zero with a clear flag. False when an operand is
+// not small.
 [[gnu::always_inline]] inline bool smallSum(BigInt& result, const BigInt& x, const BigInt& y,
                                             bool yNegative) {
   // The length test alone first, so that long operands leave at once even
@@ -465,19 +472,13 @@ inline bool smallMagnitude(const BigInt& a, DoubleWord& m) noexcept {
   if (x.negative == yNegative) {
     DoubleWord sum = a + b;
     assignSmall(result, sum, sum < a, x.negative);
-    return true;
+  } else if (b < a) {
+    assignSmall(result, a - b, false, x.negative);
+  } else if (a < b) {
+    assignSmall(result, b - a, false, yNegative);
+  } else {
+    assignSmall(result, 0, false, false);
   }
-  // Which magnitude is the larger is as likely as not in a difference of
-  // two arbitrary values, so it is taken without a branch: a - b, negated
-  // (complemented and incremented through the mask) when b is the larger.
-  // The mask is kept opaque, or the compiler turns the negation back into
-  // the branch.
-  bool bLarger = a < b;
-  uint64_t all = 0 - uint64_t{bLarger};
-  keepInRegister(all);
-  DoubleWord mask = joinWords(all, all);
-  DoubleWord difference = ((a - b) ^ mask) - mask;
-  assignSmall(result, difference, false, difference != 0 && (bLarger ? yNegative : x.negative));
   return true;
 }
 
@@ -604,44 +605,46 @@ namespace detail {
 
 namespace detail {
 
-// result := a mod b for non-negative normalised operands of up to eight
-// limbs by three or four: a few machine words, the remainder stored straight
-// into the result. False, with result untouched, for every other shape.
-[[gnu::always_inline]] inline bool smallRemainder(BigInt& result, const BigInt& a,
-                                                  const BigInt& b) noexcept {
+// Whether a mod b is one for the machine words below: non-negative
+// normalised operands of up to eight limbs by three or four.
+[[gnu::always_inline]] inline bool isSmallRemainder(const BigInt& a, const BigInt& b) noexcept {
+  std::size_t an = a.limbs.size(), bn = b.limbs.size();
+  return bn - 3 <= 1 && an >= bn && an <= kSmallDividendLimbs && !a.negative && !b.negative &&
+         a.limbs.data()[an - 1] != 0 && b.limbs.data()[bn - 1] != 0;
+}
+
+// a mod b for the operands isSmallRemainder admits: a few machine words,
+// the remainder stored straight into the value returned.
+inline BigInt smallRemainder(const BigInt& a, const BigInt& b) noexcept {
   std::size_t an = a.limbs.size(), bn = b.limbs.size();
   const uint32_t* x = a.limbs.data();
   const uint32_t* y = b.limbs.data();
-  if (bn - 3 > 1 || an < bn || an > kSmallDividendLimbs || a.negative || b.negative ||
-      x[an - 1] == 0 || y[bn - 1] == 0) {
-    return false;
-  }
   uint64_t u[4] = {wordAt(x, an, 0), wordAt(x, an, 1), wordAt(x, an, 2), wordAt(x, an, 3)};
   DoubleWord d = joinWords(wordAt(y, bn, 1), loadPair(y));
   DoubleWord r = divideByTwoWords(nullptr, u, (an + 1) / 2, d);
+  BigInt result;
   result.limbs.resizeForOverwrite(4);
   result.limbs.resize(storeDoubleWord(result.limbs.data(), r));
-  result.negative = false;
-  return true;
+  return result;
 }
 
 }  // namespace detail
 
 // Non-negative normalised operands of up to eight limbs by three or four
 // divide here in a few machine words, and the remainder reaches the next
-// operation in registers. Every other shape goes to the general form.
-// Every path returns `result`, so that it is built in the caller's storage.
-BIGINTS_INLINED_UNOPTIMISED inline BigInt mod(const BigInt& a, const BigInt& b) {
-  BigInt result;
-  if (!detail::smallRemainder(result, a, b)) {
+// operation in registers. Every other shape goes to the general form. Both
+// paths return a value made in the caller's storage.
+BIGINTS_INLINED_UNREPORTED inline BigInt mod(const BigInt& a, const BigInt& b) {
+  if (!detail::isSmallRemainder(a, b)) {
     // Raised here, so that a report of the active calls ends at mod.
     if (isZero(b)) raiseDivByZeroDefect();
-    result = detail::remainder(a, b);
+    return detail::remainder(a, b);
   }
-  return result;
+  return detail::smallRemainder(a, b);
 }
 
 #undef BIGINTS_INLINED_UNOPTIMISED
+#undef BIGINTS_INLINED_UNREPORTED
 
 }  // namespace bigints
 
