@@ -171,4 +171,4 @@ docs=docs/benchmarks.md
 mkdir -p docs
 [[ -f $docs ]] || printf '# Benchmarks\n' >"$docs"
 python3 bench/doc_section.py "$docs" "$section"
-log "wrote the four builds into $docs"
+log "wrote the builds into $docs"

@@ -198,7 +198,10 @@ inline in the public header where a call would cost more than the work:
   (\`detail::wordSum\`), inline; the constant 1 is built each step by the
   inline \`initBigInt\`.
 - \`mod(a, n)\` of up to eight limbs by three or four: the long division on
-  two-word divisors in registers (\`detail::divideByTwoWords\`), inline.
+  two-word divisors written out for each word count, in registers
+  (\`detail::divideByTwoWords\`); mod's test of the shape is inline, the
+  division (\`detail::smallRemainder\`) is the compiler's to inline.
+- \`d == 1\`: two equal single limbs compare inline.
 - \`x - y\` and \`abs\` of up to four limbs: one double-word subtraction
   (\`detail::smallSum\`) and a copy of the inline block.
 - \`gcd(d, n)\` below 2^127: the binary loop (\`kernels::binaryGcdDD\`), one
