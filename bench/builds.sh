@@ -158,7 +158,7 @@ smaller value and the difference on one comparison of the two values, so
 that it is three dependent steps (subtract, select, shift), and the
 double-word pass takes two minima, which both compilers render without a
 branch. g++ -O3's path splitting would turn the word pass's selects back
-into branches, so gcd.cpp is built without it.
+into branches, so the word pass is compiled without it.
 
 The x86-64 builds came from about 0.60 to the figures above through the
 short operations around the gcd: the remainder of a six-limb value by a

@@ -211,10 +211,14 @@ inline Limb shrLU(Limb* z, const Limb* x, std::size_t n, unsigned s) {
 // of u and v, which leaves the pass three dependent steps: subtract, select,
 // shift. They compile to conditional moves, which the exchange wants: it is
 // as likely as not, and a mispredicted branch costs more than the pass.
-// (g++'s path splitting, at -O3, would duplicate the end of the pass into
-// both arms and restore the branch; the file that calls this kernel is
-// built without it.)
-inline Word binaryGcdW(Word u, Word v) {
+// g++'s path splitting, at -O3, would duplicate the end of the pass into
+// both arms and restore the branch, so it is off for this function.
+#if defined(__GNUC__) && !defined(__clang__)
+#define BIGINTS_WITHOUT_PATH_SPLITTING [[gnu::optimize("no-split-paths")]]
+#else
+#define BIGINTS_WITHOUT_PATH_SPLITTING
+#endif
+BIGINTS_WITHOUT_PATH_SPLITTING inline Word binaryGcdW(Word u, Word v) {
   Word t = v - u;
   while (t != 0) {
     int zeros = std::countr_zero(t);
@@ -250,6 +254,8 @@ inline DoubleWord binaryGcdDD(DoubleWord u, DoubleWord v) {
   }
   return binaryGcdW(detail::lowWord(u), detail::lowWord(v));
 }
+
+#undef BIGINTS_WITHOUT_PATH_SPLITTING
 
 }  // namespace bigints::kernels::portable
 
