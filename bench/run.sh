@@ -199,7 +199,10 @@ inline in the public header where a call would cost more than the work:
   (\`detail::wordSum\`), inline; the constant 1 is built each step by the
   inline \`initBigInt\`.
 - \`mod(a, n)\` of up to eight limbs by three or four: the long division on
-  two-word divisors in registers (\`detail::divideByTwoWords\`), inline.
+  two-word divisors written out for each word count, in registers
+  (\`detail::divideByTwoWords\`); mod's test of the shape is inline, the
+  division (\`detail::smallRemainder\`) is the compiler's to inline.
+- \`d == 1\`: two equal single limbs compare inline.
 - \`x - y\` and \`abs\` of up to four limbs: one double-word subtraction
   (\`detail::smallSum\`) and a copy of the inline block.
 - \`gcd(d, n)\` below 2^127: the binary loop (\`kernels::binaryGcdDD\`), one
@@ -727,9 +730,9 @@ EOF
 cat "$report"
 if $write_docs; then
   mkdir -p docs
-  # The table of the four builds is bench/builds.sh's; the page keeps it.
+  # The table of the builds is bench/builds.sh's; the page keeps it.
   if [[ -f docs/benchmarks.md ]]; then
-    awk '/^## The search in four builds$/ {keep = 1; print; next}
+    awk '/^## The search in each build$/ {keep = 1; print; next}
          keep && /^## / {exit}
          keep' docs/benchmarks.md >"$work/builds.md"
     [[ -s $work/builds.md ]] && python3 bench/doc_section.py "$report" "$work/builds.md"

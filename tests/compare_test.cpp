@@ -83,6 +83,9 @@ TEST(Cmp, OfTwoValuesFollowsTheZeroAndSignRows) {
       {i64(7), i64(9), -2},
       {i64(0x100000000), i64(9), 1},
       {i64(0x123456789), i64(0x123456789), 0},
+      // equal single limbs, of either sign
+      {i64(1), i64(1), 0},
+      {i64(-7), i64(-7), 0},
       // told apart by the lengths or the top limbs alone, of either sign
       {fromLimbs({1, 2}), fromLimbs({3, 1}), 1},
       {fromLimbs({1, 2}, true), fromLimbs({3, 1}, true), -1},

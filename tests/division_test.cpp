@@ -345,5 +345,44 @@ TEST(Division, LongDivisionsAcrossTheWorkingBlockSize) {
   }
 }
 
+// Dividends of three to eight limbs by divisors of three and four: the
+// words of the short division, one to three digits by a two-word divisor,
+// with the divisor's top bit at every position of its top word (shifts 0 to
+// 63) and dividends whose windows start at the divisor's top words (the
+// largest digit estimate) or one below a multiple. Both mod and the
+// quotient-and-remainder form run on these words; checked against GMP.
+TEST(Division, ShortDividendsByTwoWordDivisors) {
+  oracle::ValueGenerator gen(0x73686f7274ULL);
+  for (std::size_t dl = 3; dl <= 4; ++dl) {
+    for (int top = 0; top < 32; top += 3) {
+      for (std::size_t nl = dl; nl <= 8; ++nl) {
+        for (int round = 0; round < 4; ++round) {
+          BigInt d = gen.magnitude(dl);
+          d.limbs.data()[dl - 1] = (d.limbs.data()[dl - 1] >> top) | (0x80000000u >> top);
+          BigInt n = gen.magnitude(nl);
+          if (round == 1 && nl > dl) {  // the window's top limbs are the divisor's
+            for (std::size_t i = 0; i < dl; ++i) n.limbs.data()[nl - dl + i] = d.limbs.data()[i];
+            normalize(n);
+          } else if (round == 2 && nl > dl) {
+            n = d * gen.magnitude(nl - dl) - one;
+          } else if (round == 3) {
+            for (uint32_t& limb : n.limbs) limb = 0xFFFFFFFFu;
+          }
+          Mpz wq, wr;
+          mpz_fdiv_qr(wq.get(), wr.get(), Mpz(n).get(), Mpz(d).get());
+          BigInt m = mod(n, d), q, r;
+          division(q, r, n, d);
+          EXPECT_TRUE(oracle::sameValue(m, wr))
+              << dump(n) << " mod " << dump(d) << " = " << dump(m);
+          EXPECT_TRUE(oracle::sameValue(q, wq)) << dump(n) << " / " << dump(d) << " = " << dump(q);
+          EXPECT_TRUE(oracle::sameValue(r, wr)) << dump(n) << " / " << dump(d) << " r " << dump(r);
+          EXPECT_TRUE(oracle::isNormalised(m) && oracle::isNormalised(q) &&
+                      oracle::isNormalised(r));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bigints

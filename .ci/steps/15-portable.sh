@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The portable configuration: the release preset's build with
-# BIGINTS_PORTABLE=ON, in its own tree, so that the C++ every other target
-# gets (no x86-64 assembly or intrinsics, no __int128) is compiled and the
+# BIGINTS_PORTABLE=ON and BIGINTS_NO_INT128=ON, in its own tree, so that the
+# C++ every other target gets (no x86-64 assembly or intrinsics, and the
+# two-word double word of targets without __int128) is compiled and the
 # library's whole test suite runs over it, the kernel test included. The
+# portable kernels over the compiler's __int128 are the aarch64 step's. The
 # programs and examples add no library code, so they are left out here.
 #
 # It is also the build without the task engine (BIGINTS_PARALLEL=OFF): the
@@ -27,7 +29,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=build/portable
-cmake --preset release -B "$build" -DBIGINTS_PORTABLE=ON -DBIGINTS_SMALL_THRESHOLDS=ON \
+cmake --preset release -B "$build" -DBIGINTS_PORTABLE=ON -DBIGINTS_NO_INT128=ON \
+  -DBIGINTS_SMALL_THRESHOLDS=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
   -DBIGINTS_PARALLEL=OFF \
   -DBIGINTS_TEST_COMPILE_OPTIONS=-O0 \

@@ -316,17 +316,20 @@ int64_t compareValues(const BigInt& a, const BigInt& b) noexcept;
 
 // Two non-zero normalised values with the same flag and different lengths
 // or different top limbs are ordered by those alone, here and with the
-// result of the general form: one look at each top limb. Everything else
-// (zeros, signs that differ, equal top limbs, a zero limb on top) is the
-// general form's.
+// result of the general form: one look at each top limb; two equal single
+// limbs are equal values. Everything else (zeros, signs that differ, equal
+// top limbs of longer values, a zero limb on top) is the general form's.
 inline int64_t cmp(const BigInt& a, const BigInt& b) noexcept {
   std::size_t na = a.limbs.size(), nb = b.limbs.size();
   if (a.negative == b.negative && na != 0 && nb != 0) {
     uint32_t ta = a.limbs.data()[na - 1], tb = b.limbs.data()[nb - 1];
-    if (ta != 0 && tb != 0 && (na != nb || ta != tb)) {
-      int64_t r = na != nb ? static_cast<int64_t>(na) - static_cast<int64_t>(nb)
-                           : int64_t{ta} - int64_t{tb};
-      return a.negative ? -r : r;
+    if (ta != 0 && tb != 0) {
+      if (na != nb || ta != tb) {
+        int64_t r = na != nb ? static_cast<int64_t>(na) - static_cast<int64_t>(nb)
+                             : int64_t{ta} - int64_t{tb};
+        return a.negative ? -r : r;
+      }
+      if (na == 1) return 0;
     }
   }
   return detail::compareValues(a, b);
@@ -394,23 +397,31 @@ int64_t unsignedCmp(T a, const BigInt& b) noexcept {
 //
 // + and * and the small product kernel are always inlined: left to itself,
 // g++ -O2 calls them from their caller, and each call passes the operands
-// and the result through memory. The general forms stay out of line. mod
-// and - are left to the compiler: forced, with what they build on, they grow
-// their callers until those are no longer inlined in turn; and the failure
-// report of the project's programs, which shows the frames of mod and -,
-// can lose the frame of a forced mod.
+// and the result through memory. So is mod's test of the operands' shape,
+// so that a mod of short divisors makes only the call of the general form;
+// the short division in registers that it leads to is the compiler's to
+// inline or not (forced, it grows the callers of mod until those are no
+// longer inlined in turn). The general forms stay out of line. - is left to
+// the compiler, for the same reason.
 //
-// For that report (BIGINTS_FAILURE_REPORT, which the project's build sets
-// for its programs and the library's copy they link), an unoptimised build
-// inlines mod and - all the same. There every translation unit that calls
-// them would emit its own copy, the linker keep one and point the debug
-// information of the others at it, and the toolchain's symboliser could not
-// place some of the kept copies: the report would lose the frame of mod or
-// -. Every other build leaves them to the compiler.
+// The failure report of the project's programs (BIGINTS_FAILURE_REPORT,
+// which the project's build sets for its programs and the library's copy
+// they link) shows the frames of mod and -. An optimised build of it keeps
+// mod out of line, as an inlined mod loses its frame there. An unoptimised
+// one inlines mod and - all the same: there every translation
+// unit that calls them would emit its own copy, the linker keep one and
+// point the debug information of the others at it, and the toolchain's
+// symboliser could not place some of the kept copies: the report would lose
+// the frame of mod or -.
 #if defined(BIGINTS_FAILURE_REPORT) && !defined(__OPTIMIZE__)
 #define BIGINTS_INLINED_UNOPTIMISED [[gnu::always_inline]]
 #else
 #define BIGINTS_INLINED_UNOPTIMISED
+#endif
+#if defined(BIGINTS_FAILURE_REPORT) && defined(__OPTIMIZE__)
+#define BIGINTS_INLINED_UNREPORTED [[gnu::noinline]]
+#else
+#define BIGINTS_INLINED_UNREPORTED [[gnu::always_inline]]
 #endif
 
 namespace detail {
@@ -592,29 +603,48 @@ namespace detail {
   return result;
 }
 
-// Non-negative normalised operands of up to eight limbs by three or four
-// divide here in a few machine words, and the remainder reaches the next
-// operation in registers. Every other shape goes to the general form.
-BIGINTS_INLINED_UNOPTIMISED inline BigInt mod(const BigInt& a, const BigInt& b) {
+namespace detail {
+
+// Whether a mod b is one for the machine words below: non-negative
+// normalised operands of up to eight limbs by three or four.
+[[gnu::always_inline]] inline bool isSmallRemainder(const BigInt& a, const BigInt& b) noexcept {
+  std::size_t an = a.limbs.size(), bn = b.limbs.size();
+  return bn - 3 <= 1 && an >= bn && an <= kSmallDividendLimbs && !a.negative && !b.negative &&
+         a.limbs.data()[an - 1] != 0 && b.limbs.data()[bn - 1] != 0;
+}
+
+// a mod b for the operands isSmallRemainder admits: a few machine words,
+// the remainder stored straight into the value returned.
+inline BigInt smallRemainder(const BigInt& a, const BigInt& b) noexcept {
   std::size_t an = a.limbs.size(), bn = b.limbs.size();
   const uint32_t* x = a.limbs.data();
   const uint32_t* y = b.limbs.data();
-  if (bn - 3 > 1 || an < bn || an > detail::kSmallDividendLimbs || a.negative || b.negative ||
-      x[an - 1] == 0 || y[bn - 1] == 0) {
+  uint64_t u[4] = {wordAt(x, an, 0), wordAt(x, an, 1), wordAt(x, an, 2), wordAt(x, an, 3)};
+  DoubleWord d = joinWords(wordAt(y, bn, 1), loadPair(y));
+  DoubleWord r = divideByTwoWords(nullptr, u, (an + 1) / 2, d);
+  BigInt result;
+  result.limbs.resizeForOverwrite(4);
+  result.limbs.resize(storeDoubleWord(result.limbs.data(), r));
+  return result;
+}
+
+}  // namespace detail
+
+// Non-negative normalised operands of up to eight limbs by three or four
+// divide here in a few machine words, and the remainder reaches the next
+// operation in registers. Every other shape goes to the general form. Both
+// paths return a value made in the caller's storage.
+BIGINTS_INLINED_UNREPORTED inline BigInt mod(const BigInt& a, const BigInt& b) {
+  if (!detail::isSmallRemainder(a, b)) {
     // Raised here, so that a report of the active calls ends at mod.
     if (isZero(b)) raiseDivByZeroDefect();
     return detail::remainder(a, b);
   }
-  uint64_t u[4] = {detail::wordAt(x, an, 0), detail::wordAt(x, an, 1), detail::wordAt(x, an, 2),
-                   detail::wordAt(x, an, 3)};
-  detail::DoubleWord d = detail::joinWords(detail::wordAt(y, bn, 1), detail::loadPair(y));
-  detail::DoubleWord r = detail::divideByTwoWords(nullptr, u, (an + 1) / 2, d);
-  BigInt result;
-  detail::assignSmall(result, r, false, false);
-  return result;
+  return detail::smallRemainder(a, b);
 }
 
 #undef BIGINTS_INLINED_UNOPTIMISED
+#undef BIGINTS_INLINED_UNREPORTED
 
 }  // namespace bigints
 

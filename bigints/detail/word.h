@@ -8,8 +8,8 @@
 //   lower one at an even offset, read and written as one machine word.
 // - DoubleWord: 128 bits, two words: a product of two words, or a sum with
 //   its carry. The compiler's unsigned __int128 where it has one, else a
-//   class of two words with the same operators (BIGINTS_PORTABLE forces the
-//   class, so that a build can check the code that targets without
+//   class of two words with the same operators (BIGINTS_NO_INT128 forces
+//   the class, so that a build can check the code that targets without
 //   __int128 get).
 //
 // This header is installed only because the inline bodies need it; nothing
@@ -30,7 +30,7 @@
 #else
 #define BIGINTS_X86_64 0
 #endif
-#if defined(__SIZEOF_INT128__) && !defined(BIGINTS_PORTABLE)
+#if defined(__SIZEOF_INT128__) && !defined(BIGINTS_NO_INT128)
 #define BIGINTS_NATIVE_DOUBLE_WORD 1
 #else
 #define BIGINTS_NATIVE_DOUBLE_WORD 0
@@ -310,33 +310,56 @@ inline Word estimateDigit(Word vtop, Word next, Word third, Word wm1, Word wm2) 
   return q1;
 }
 
+// The top s bits of w at the bottom, and w shifted left by s with the top
+// s bits of below coming in, for 0 <= s < 64: the shift by 64 - s goes in
+// two steps, so that s = 0 needs no branch.
+inline constexpr Word topBitsOf(Word w, int s) noexcept { return (w >> 1) >> (63 - s); }
+inline constexpr Word shiftedIn(Word w, Word below, int s) noexcept {
+  return (w << s) | topBitsOf(below, s);
+}
+
+// One digit of the long division by the normalised divisor d1·2^64 + d0:
+// the window r·2^64 + next, below d·2^64, less digit·d, which is below d.
+// The digit goes to *q when q is not null.
+inline DoubleWord divisionStep(DoubleWord r, Word next, Word d1, Word d0, Word* q) noexcept {
+  Word digit = estimateDigit(highWord(r), lowWord(r), next, d1, d0);
+  if (q != nullptr) *q = digit;
+  return ((r << kWordBits) | next) - DoubleWord{digit} * joinWords(d1, d0);
+}
+
 // q[0..m-1) := u[0..m) div d, returning u mod d, for 2 <= m <= 4 words and
 // a divisor of two words whose high word is not zero; q may be null. Long
 // division in base 2^64 with the divisor normalised to a set top bit: with
 // a two-word divisor the estimate is exact, so there is no add-back, and
 // the running remainder is the window minus digit·divisor taken modulo
-// 2^128.
-inline DoubleWord divideByTwoWords(uint64_t* q, const uint64_t* u, std::size_t m,
-                                   DoubleWord d) noexcept {
-  int s = std::countl_zero(highWord(d));
-  DoubleWord dn = d << s;
-  uint64_t d1 = highWord(dn), d0 = lowWord(dn);
-  // Word i of u·2^s, i <= m. The bits that cross from word i - 1 come
-  // through two shifts, so that s = 0 needs no branch.
-  auto shiftedWord = [&](std::size_t i) {
-    uint64_t high = i < m ? u[i] << s : 0;
-    uint64_t low = i > 0 ? (u[i - 1] >> 1) >> (63 - s) : 0;
-    return high | low;
-  };
-  // The top word of u·2^s is below 2^s <= d1, so the first window is below dn.
-  DoubleWord r = joinWords(shiftedWord(m), shiftedWord(m - 1));
-  for (std::size_t j = m - 1; j-- > 0;) {
-    uint64_t next = shiftedWord(j);
-    uint64_t digit = estimateDigit(highWord(r), lowWord(r), next, d1, d0);
-    if (q != nullptr) q[j] = digit;
-    r = ((r << 64) | next) - DoubleWord{digit} * dn;
+// 2^128. Written out for each m, and inlined, so that the words stay in
+// registers.
+[[gnu::always_inline]] inline DoubleWord divideByTwoWords(uint64_t* q, const uint64_t* u,
+                                                          std::size_t m, DoubleWord d) noexcept {
+  Word dh = highWord(d), dl = lowWord(d);
+  int s = std::countl_zero(dh);
+  Word d1 = shiftedIn(dh, dl, s), d0 = dl << s;
+  auto digitAt = [q](std::size_t j) { return q != nullptr ? q + j : nullptr; };
+  // The top word of u·2^s is below 2^s <= d1, so the first window is below
+  // the divisor.
+  DoubleWord r;
+  Word u0 = u[0], u1 = u[1];
+  if (m == 2) {
+    r = joinWords(topBitsOf(u1, s), shiftedIn(u1, u0, s));
+  } else {
+    Word u2 = u[2];
+    if (m == 3) {
+      r = joinWords(topBitsOf(u2, s), shiftedIn(u2, u1, s));
+    } else {
+      Word u3 = u[3];
+      r = joinWords(topBitsOf(u3, s), shiftedIn(u3, u2, s));
+      r = divisionStep(r, shiftedIn(u2, u1, s), d1, d0, digitAt(2));
+    }
+    r = divisionStep(r, shiftedIn(u1, u0, s), d1, d0, digitAt(1));
   }
-  return r >> s;
+  r = divisionStep(r, u0 << s, d1, d0, digitAt(0));
+  Word rh = highWord(r), rl = lowWord(r);
+  return joinWords(rh >> s, (rl >> s) | ((rh << 1) << (63 - s)));
 }
 
 }  // namespace bigints::detail

@@ -204,32 +204,48 @@ inline Limb shrLU(Limb* z, const Limb* x, std::size_t n, unsigned s) {
   return out;
 }
 
-// The binary gcd of odd words: each pass forms v - u, whose sign decides
-// the exchange and whose magnitude, stripped of its zeros, is the new v.
-// The exchange is picked with a mask, which leaves a compiler no branch to
-// restore: it is as likely as not, and a mispredicted one costs more than
-// the pass.
-inline Word binaryGcdW(Word u, Word v) {
-  for (;;) {
-    Word t = v - u;
-    if (t == 0) return u;
+// The binary gcd of odd words: each pass forms t = v - u and b = u - v,
+// and u, t := v, b when v < u; then u is the smaller value, t the
+// magnitude of the difference and v that magnitude stripped of its zeros
+// (those of b and t are the same). Both selects hang on the one comparison
+// of u and v, which leaves the pass three dependent steps: subtract, select,
+// shift. They compile to conditional moves, which the exchange wants: it is
+// as likely as not, and a mispredicted branch costs more than the pass.
+// g++'s path splitting, at -O3, would duplicate the end of the pass into
+// both arms and restore the branch, so it is off for this function.
+#if defined(__GNUC__) && !defined(__clang__)
+#define BIGINTS_WITHOUT_PATH_SPLITTING [[gnu::optimize("no-split-paths")]]
+#else
+#define BIGINTS_WITHOUT_PATH_SPLITTING
+#endif
+BIGINTS_WITHOUT_PATH_SPLITTING inline Word binaryGcdW(Word u, Word v) {
+  Word t = v - u;
+  while (t != 0) {
     int zeros = std::countr_zero(t);
-    Word mask = 0 - static_cast<Word>(v < u);
-    u += t & mask;
-    t = (t ^ mask) - mask;
+    Word b = u - v;
+    bool vBelow = v < u;
+    u = vBelow ? v : u;
+    t = vBelow ? b : t;
     v = t >> zeros;
+    t = v - u;
   }
+  return u;
 }
 
+// The passes on double words while either value has a high word. The
+// smaller value and the magnitude of the difference are two minima, since
+// of v - u and u - v taken modulo 2^128 the magnitude is the smaller: both
+// compilers render minima of double words without a branch, where they
+// branch on a select of four words.
 inline DoubleWord binaryGcdDD(DoubleWord u, DoubleWord v) {
-  while (((u >> 64) | (v >> 64)) != 0) {
-    DoubleWord t = v - u;
-    DoubleWord mask = DoubleWord{0} - (t >> 127);  // all ones when v < u
-    u += t & mask;
-    t = (t ^ mask) - mask;
+  while (detail::highWord(u | v) != 0) {
+    DoubleWord t = v - u, b = u - v;
+    u = u < v ? u : v;
+    t = t < b ? t : b;
     Word low = detail::lowWord(t), high = detail::highWord(t);
     if (low != 0) [[likely]] {
-      v = t >> std::countr_zero(low);
+      int zeros = std::countr_zero(low);
+      v = detail::joinWords(high >> zeros, (low >> zeros) | ((high << 1) << (63 - zeros)));
     } else if (high != 0) {
       v = high >> std::countr_zero(high);
     } else {
@@ -238,6 +254,8 @@ inline DoubleWord binaryGcdDD(DoubleWord u, DoubleWord v) {
   }
   return binaryGcdW(detail::lowWord(u), detail::lowWord(v));
 }
+
+#undef BIGINTS_WITHOUT_PATH_SPLITTING
 
 // ----- Squares (kept apart from the kernels above) ----------------------------
 

@@ -155,7 +155,7 @@ DoubleWord oddGcd128(DoubleWord x, DoubleWord y) {
   return kernels::binaryGcdDD(x, y);
 }
 
-void assignDoubleWord(LimbVector& out, DoubleWord value) {
+[[gnu::always_inline]] inline void assignDoubleWord(LimbVector& out, DoubleWord value) {
   out.resizeForOverwrite(4);
   out.resize(detail::storeDoubleWord(out.data(), value));
 }
@@ -182,7 +182,9 @@ void oddGcdOfWords(LimbVector& out, WorkingValue u, WorkingValue v, std::size_t 
 }
 
 // out := odd·2^k: in the double word when it fits, else through the shift.
-void withPowerOfTwo(LimbVector& out, DoubleWord odd, int64_t k) {
+// Inlined: it ends every gcd of short values, whose whole cost is a few
+// dozen instructions beside the binary loop.
+[[gnu::always_inline]] inline void withPowerOfTwo(LimbVector& out, DoubleWord odd, int64_t k) {
   Word high = detail::highWord(odd);
   int leadingZeros =
       high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(detail::lowWord(odd));
