@@ -308,7 +308,8 @@ TEST(UnsignedDivRem, OneLimbQuotientMayBeTheDividend) {
 
 // The quotient by one limb against GMP at lengths across both of the kernel's forms (the
 // reciprocal's chain and the remainder chain), for every kind of divisor: 1, 2, small odd and
-// even, top bit set, 2^32 - 1; into a separate quotient and into the dividend itself.
+// even, top bit set, 2^32 - 1; into a separate quotient, into the dividend itself, and the
+// remainder alone.
 TEST(UnsignedDivRem, OneLimbQuotientsAtEveryLengthMatchTheOracle) {
   oracle::ValueGenerator gen(2020);
   for (std::size_t n = 1; n <= 420; n += n < 48 ? 1 : 29) {
@@ -326,6 +327,8 @@ TEST(UnsignedDivRem, OneLimbQuotientsAtEveryLengthMatchTheOracle) {
       EXPECT_EQ(r, wantRemainder) << n << " limbs by " << k;
       EXPECT_TRUE(oracle::sameValue(aliased, want)) << n << " limbs by " << k << " (in place)";
       EXPECT_EQ(aliasedRemainder, wantRemainder) << n << " limbs by " << k << " (in place)";
+      // The remainder alone, which takes its own form of the kernel.
+      EXPECT_EQ(mod(a, initBigInt(k)), initBigInt(wantRemainder)) << n << " limbs by " << k;
     }
   }
 }

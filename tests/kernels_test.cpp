@@ -506,7 +506,8 @@ Limb refMontgomeryRedc(Limbs& t, const Limbs& m) {
 
 // Both forms of the division by one limb, at every length across the chained form's threshold
 // and every shape: q·d + r = x with r < d, the quotient written over the dividend itself, and
-// the remainder alone. All-ones dividends by 2^32 - 1 hold the chain's state at its bound.
+// the remainder alone (by the chained form for even divisors too). All-ones dividends by 2^32 - 1
+// hold the chain's state at its bound.
 TEST(SharedKernels, DivisionByOneLimbInBothFormsInvertsTheProduct) {
   using Form = Limb (*)(Limb*, const Limb*, std::size_t, Limb);
   const std::pair<const char*, Form> forms[] = {
@@ -519,18 +520,24 @@ TEST(SharedKernels, DivisionByOneLimbInBothFormsInvertsTheProduct) {
                      Limb{96}, Limb{0x10001}, Limb{0x7FFFFFFF}, Limb{0x80000000u},
                      Limb{0x80000001u}, Limb{0xC0FFEE17u}, Limb{0xFFFFFFFEu}, Limb{0xFFFFFFFFu}}) {
         for (const auto& [name, divide] : forms) {
-          if (divide == divLWChained && (d % 2 == 0 || d < 9)) continue;  // not its own
+          bool quotients = divide != divLWChained || (d % 2 != 0 && d >= 9);
+          bool remainders = divide != divLWChained || d >= 9;
           std::string what = std::string(name) + " n " + std::to_string(n) + " kind " +
                              std::to_string(kind) + " d " + std::to_string(d);
           Limbs q(n), check(n);
-          Limb r = divide(q.data(), x.data(), n, d);
+          Limb r = divLWByReciprocal(q.data(), x.data(), n, d);
+          if (quotients) {
+            r = divide(q.data(), x.data(), n, d);
+            Limbs inPlace = x;
+            EXPECT_EQ(divide(inPlace.data(), inPlace.data(), n, d), r) << what << " (in place)";
+            EXPECT_EQ(inPlace, q) << what << " (in place)";
+          }
           EXPECT_LT(r, d) << what;
           EXPECT_EQ(mulAddLWW(check.data(), q.data(), n, d, r), 0u) << what;
           EXPECT_EQ(check, x) << what;
-          Limbs inPlace = x;
-          EXPECT_EQ(divide(inPlace.data(), inPlace.data(), n, d), r) << what << " (in place)";
-          EXPECT_EQ(inPlace, q) << what << " (in place)";
-          EXPECT_EQ(divide(nullptr, x.data(), n, d), r) << what << " (remainder alone)";
+          if (remainders) {
+            EXPECT_EQ(divide(nullptr, x.data(), n, d), r) << what << " (remainder alone)";
+          }
         }
       }
     }

@@ -220,6 +220,8 @@ inline constexpr std::size_t kChainedDivisionLimbs = 32;
 #else
 inline constexpr std::size_t kChainedDivisionLimbs = 192;
 #endif
+// The same for the remainder alone, which needs neither the digits nor the inverse.
+inline constexpr std::size_t kChainedRemainderLimbs = 24;
 
 // divLW's short form: the limbs are divided a word at a time by d shifted to a set top bit (the
 // dividend shifted with it on the fly, so the quotient is the same and the remainder comes out
@@ -247,14 +249,14 @@ inline Limb divLWByReciprocal(Limb* q, const Limb* x, std::size_t n, Limb d) {
   return detail::lowLimb(r >> s);
 }
 
-// divLW's long form, for odd d >= 9, d < 2^32, words taken two at a time. With B = 2^64, the
-// words above a pair leave a value congruent to a·B + b modulo d, and taking in the pair w1·B + w0
-// makes it a·(B^3 mod d) + b·(B^2 mod d) + w1·(B mod d) + w0: three independent products and an
-// addition per pair, the whole of the chain that runs along the operand. From a < 2^34 the sum
-// stays below 2^97 + 2^67, so a stays below 2^34. Off the chain, a state's true remainder r comes
-// from a·(B mod d) + b, below 2^67, by the reciprocal of d shifted to a set top bit.
-// And since the pair less r is the pair's two quotient digits times d modulo B^2, the digits are
-// (w1·B + w0 - r) times the inverse of d modulo B^2: products that nothing waits on.
+// divLW's long form, for d >= 9, d < 2^32 and odd unless q is null, words taken two at a time. With
+// B = 2^64, the words above a pair leave a value congruent to a·B + b modulo d, and taking in the
+// pair w1·B + w0 makes it a·(B^3 mod d) + b·(B^2 mod d) + w1·(B mod d) + w0: three independent
+// products and an addition per pair, the whole of the chain that runs along the operand. From a <
+// 2^34 the sum stays below 2^97 + 2^67, so a stays below 2^34. Off the chain, a state's true
+// remainder r comes from a·(B mod d) + b, below 2^67, by the reciprocal of d shifted to a set top
+// bit. And since the pair less r is the pair's two quotient digits times d modulo B^2, the digits
+// are (w1·B + w0 - r) times the inverse of d modulo B^2: products that nothing waits on.
 inline Limb divLWChained(Limb* q, const Limb* x, std::size_t n, Limb d) {
   auto s = static_cast<unsigned>(std::countl_zero(Word{d}));  // 32 to 60
   Word dn = Word{d} << s, v = reciprocalW(dn);
@@ -270,7 +272,7 @@ inline Limb divLWChained(Limb* q, const Limb* x, std::size_t n, Limb d) {
   };
   Word c1 = reduce(1, 0), c2 = reduce(c1, 0), c3 = reduce(c2, 0);  // B^k mod d
   Word inverse = (3 * Word{d}) ^ 2;  // right to 5 bits modulo 2^64; each step doubles them
-  for (int i = 0; i < 4; ++i) inverse *= 2 - d * inverse;
+  for (int i = 0; i < 4 && q != nullptr; ++i) inverse *= 2 - d * inverse;
   // The high word of the inverse modulo B^2: d·inverse = 1 + t·B, so it is -t·inverse.
   Word inverseHigh = Word{0} - detail::highWord(DoubleWord{d} * inverse) * inverse;
   // a·B + b with a < 2^34 to its true remainder: a·c1 + b is below 2^67, its top word below
@@ -322,7 +324,9 @@ inline Limb divLWChained(Limb* q, const Limb* x, std::size_t n, Limb d) {
 // q[0..n) = x[0..n) div d in limbs, from the top down; returns x mod d.
 // d != 0; q may be x, or null for the remainder alone.
 inline Limb divLW(Limb* q, const Limb* x, std::size_t n, Limb d) {
-  if (n < kChainedDivisionLimbs || d % 2 == 0 || d < 9) return divLWByReciprocal(q, x, n, d);
+  bool chained = q == nullptr ? n >= kChainedRemainderLimbs && d >= 9
+                              : n >= kChainedDivisionLimbs && d >= 9 && d % 2 != 0;
+  if (!chained) return divLWByReciprocal(q, x, n, d);
   return divLWChained(q, x, n, d);
 }
 
