@@ -221,7 +221,7 @@ inline constexpr std::size_t kChainedDivisionLimbs = 32;
 inline constexpr std::size_t kChainedDivisionLimbs = 192;
 #endif
 // The same for the remainder alone, which needs neither the digits nor the inverse.
-inline constexpr std::size_t kChainedRemainderLimbs = 24;
+inline constexpr std::size_t kChainedRemainderLimbs = 32;
 
 // divLW's short form: the limbs are divided a word at a time by d shifted to a set top bit (the
 // dividend shifted with it on the fly, so the quotient is the same and the remainder comes out
@@ -249,14 +249,16 @@ inline Limb divLWByReciprocal(Limb* q, const Limb* x, std::size_t n, Limb d) {
   return detail::lowLimb(r >> s);
 }
 
-// divLW's long form, for d >= 9, d < 2^32 and odd unless q is null, words taken two at a time. With
-// B = 2^64, the words above a pair leave a value congruent to a·B + b modulo d, and taking in the
-// pair w1·B + w0 makes it a·(B^3 mod d) + b·(B^2 mod d) + w1·(B mod d) + w0: three independent
-// products and an addition per pair, the whole of the chain that runs along the operand. From a <
-// 2^34 the sum stays below 2^97 + 2^67, so a stays below 2^34. Off the chain, a state's true
-// remainder r comes from a·(B mod d) + b, below 2^67, by the reciprocal of d shifted to a set top
-// bit. And since the pair less r is the pair's two quotient digits times d modulo B^2, the digits
-// are (w1·B + w0 - r) times the inverse of d modulo B^2: products that nothing waits on.
+// divLW's long form, for d < 2^32, d >= 9 and odd, or d >= 17 when q is null; words taken two
+// at a time (four for the remainder alone). With B = 2^64, the words above a pair leave a value
+// congruent to a·B + b modulo d, and taking in the pair w1·B + w0 makes it a·(B^3 mod d) +
+// b·(B^2 mod d) + w1·(B mod d) + w0: three independent products and an addition per pair, the
+// whole of the chain that runs along the operand. From a < 2^35 the sum stays below 2^97 + 2^68,
+// so a stays below 2^35; four words a step, with B^4 and B^5 mod d, the sum stays below
+// 2^98 + 2^68, and so does a. Off the chain, a state's true remainder r comes from
+// a·(B mod d) + b, below 2^68, by the reciprocal of d shifted to a set top bit. And since the
+// pair less r is the pair's two quotient digits times d modulo B^2, the digits are
+// (w1·B + w0 - r) times the inverse of d modulo B^2: products that nothing waits on.
 inline Limb divLWChained(Limb* q, const Limb* x, std::size_t n, Limb d) {
   auto s = static_cast<unsigned>(std::countl_zero(Word{d}));  // 32 to 60
   Word dn = Word{d} << s, v = reciprocalW(dn);
@@ -275,8 +277,8 @@ inline Limb divLWChained(Limb* q, const Limb* x, std::size_t n, Limb d) {
   for (int i = 0; i < 4 && q != nullptr; ++i) inverse *= 2 - d * inverse;
   // The high word of the inverse modulo B^2: d·inverse = 1 + t·B, so it is -t·inverse.
   Word inverseHigh = Word{0} - detail::highWord(DoubleWord{d} * inverse) * inverse;
-  // a·B + b with a < 2^34 to its true remainder: a·c1 + b is below 2^67, its top word below
-  // 8 < d.
+  // a·B + b with a < 2^35 to its true remainder: a·c1 + b is below 2^68, its top word below
+  // 16 < d (below 8 < d when digits are formed: pairs alone keep a below 2^34).
   auto remainderOf = [&](Word a, Word b) {
     DoubleWord t = DoubleWord{a} * c1 + b;
     return reduce(detail::highWord(t), detail::lowWord(t));
@@ -296,6 +298,28 @@ inline Limb divLWChained(Limb* q, const Limb* x, std::size_t n, Limb d) {
         q[2 * i] = detail::lowLimb(digit);  // the top half of an odd count's top word is 0
       }
     }
+  }
+  if (q == nullptr) {
+    auto pair = [&](Word w1, Word w0) {
+      DoubleWord state = DoubleWord{a} * c3 + DoubleWord{b} * c2 + DoubleWord{w1} * c1 + w0;
+      a = detail::highWord(state);
+      b = detail::lowWord(state);
+    };
+    if (n % 2 != 0 && words % 2 == 0) {  // the top pair, its top word the top limb alone
+      i -= 2;
+      pair(x[2 * i + 2], loadPair(x + 2 * i));
+    }
+    for (; i % 4 != 0; i -= 2) pair(loadPair(x + 2 * i - 2), loadPair(x + 2 * i - 4));
+    Word c4 = reduce(c3, 0), c5 = reduce(c4, 0);
+    for (; i > 0; i -= 4) {
+      const Limb* w = x + 2 * i - 8;
+      DoubleWord state = DoubleWord{a} * c5 + DoubleWord{b} * c4 +
+                         DoubleWord{loadPair(w + 6)} * c3 + DoubleWord{loadPair(w + 4)} * c2 +
+                         DoubleWord{loadPair(w + 2)} * c1 + loadPair(w);
+      a = detail::highWord(state);
+      b = detail::lowWord(state);
+    }
+    return detail::lowLimb(remainderOf(a, b));
   }
   while (i > 0) {
     i -= 2;
@@ -324,7 +348,7 @@ inline Limb divLWChained(Limb* q, const Limb* x, std::size_t n, Limb d) {
 // q[0..n) = x[0..n) div d in limbs, from the top down; returns x mod d.
 // d != 0; q may be x, or null for the remainder alone.
 inline Limb divLW(Limb* q, const Limb* x, std::size_t n, Limb d) {
-  bool chained = q == nullptr ? n >= kChainedRemainderLimbs && d >= 9
+  bool chained = q == nullptr ? n >= kChainedRemainderLimbs && d >= 17
                               : n >= kChainedDivisionLimbs && d >= 9 && d % 2 != 0;
   if (!chained) return divLWByReciprocal(q, x, n, d);
   return divLWChained(q, x, n, d);
