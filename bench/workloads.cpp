@@ -172,6 +172,22 @@ void byLimb(int rounds, std::size_t limbs) {
         return bigints::toString(q, 16);
       },
       gmpQuotient);
+  row(
+      "`a % k` by one limb, " + std::to_string(limbs) + " limbs, value form (`mpz_tdiv_r_ui`)",
+      rounds,
+      [a, reps] {
+        BigInt r;
+        for (int i = 0; i < reps; ++i) r = a->big % k;
+        return bigints::toString(r, 16);
+      },
+      [a, reps] {
+        mpz_t r;
+        mpz_init(r);
+        for (int i = 0; i < reps; ++i) mpz_tdiv_r_ui(r, a->gmp, k);
+        std::string text = hexOf(r);
+        mpz_clear(r);
+        return text;
+      });
 }
 
 // a = 3·b + c with c < b: a quotient of one limb.

@@ -306,6 +306,33 @@ TEST(UnsignedDivRem, OneLimbQuotientMayBeTheDividend) {
   EXPECT_EQ(r, wr);
 }
 
+// The quotient by one limb against GMP at lengths across both of the kernel's forms (the
+// reciprocal's chain and the remainder chain), for every kind of divisor: 1, 2, small odd and
+// even, top bit set, 2^32 - 1; into a separate quotient, into the dividend itself, and the
+// remainder alone.
+TEST(UnsignedDivRem, OneLimbQuotientsAtEveryLengthMatchTheOracle) {
+  oracle::ValueGenerator gen(2020);
+  for (std::size_t n = 1; n <= 420; n += n < 48 ? 1 : 29) {
+    BigInt a = gen.magnitude(n);
+    Mpz wide(a);
+    for (uint32_t k : {1u, 2u, 9u, 10u, 1000000007u, 0x80000000u, 0xC0FFEE17u, 0xFFFFFFFFu}) {
+      Mpz want;
+      auto wantRemainder = static_cast<uint32_t>(mpz_tdiv_q_ui(want.get(), wide.get(), k));
+      BigInt q, aliased = a;
+      uint32_t r = 0, aliasedRemainder = 0;
+      unsignedDivRem(q, r, a, k);
+      unsignedDivRem(aliased, aliasedRemainder, aliased, k);
+      EXPECT_TRUE(oracle::sameValue(q, want)) << n << " limbs by " << k;
+      EXPECT_TRUE(oracle::isNormalised(q)) << n << " limbs by " << k;
+      EXPECT_EQ(r, wantRemainder) << n << " limbs by " << k;
+      EXPECT_TRUE(oracle::sameValue(aliased, want)) << n << " limbs by " << k << " (in place)";
+      EXPECT_EQ(aliasedRemainder, wantRemainder) << n << " limbs by " << k << " (in place)";
+      // The remainder alone, which takes its own form of the kernel.
+      EXPECT_EQ(mod(a, initBigInt(k)), initBigInt(wantRemainder)) << n << " limbs by " << k;
+    }
+  }
+}
+
 // The long division's working limbs live on the stack up to a dividend of
 // about 1,600 limbs with its divisor, and in one heap block beyond; the
 // digits and the remainder go straight to the outputs, or the quotient not

@@ -525,6 +525,47 @@ Limb refMontgomeryRedc(Limbs& t, const Limbs& m) {
   return top;
 }
 
+// Both forms of the division by one limb, at every length across the chained form's threshold
+// and every shape: q·d + r = x with r < d, the quotient written over the dividend itself, and
+// the remainder alone (by the chained form for even divisors too). All-ones dividends by 2^32 - 1
+// hold the chain's state at its bound.
+TEST(SharedKernels, DivisionByOneLimbInBothFormsInvertsTheProduct) {
+  using Form = Limb (*)(Limb*, const Limb*, std::size_t, Limb);
+  const std::pair<const char*, Form> forms[] = {
+      {"by reciprocal", divLWByReciprocal}, {"chained", divLWChained}, {"dispatched", divLW}};
+  std::mt19937_64 rng(20);
+  for (std::size_t n = 1; n <= 300; n += n < 40 ? 1 : 37) {
+    for (int kind = 0; kind < kShapes; ++kind) {
+      Limbs x = shape(kind, n, rng);
+      for (Limb d :
+           {Limb{1}, Limb{2}, Limb{3}, Limb{4}, Limb{7}, Limb{9}, Limb{10}, Limb{11}, Limb{16},
+            Limb{17}, Limb{96}, Limb{0x10001}, Limb{0x7FFFFFFF}, Limb{0x80000000u},
+            Limb{0x80000001u}, Limb{0xC0FFEE17u}, Limb{0xFFFFFFFEu}, Limb{0xFFFFFFFFu}}) {
+        for (const auto& [name, divide] : forms) {
+          bool quotients = divide != divLWChained || (d % 2 != 0 && d >= 9);
+          bool remainders = divide != divLWChained || d >= 17;
+          std::string what = std::string(name) + " n " + std::to_string(n) + " kind " +
+                             std::to_string(kind) + " d " + std::to_string(d);
+          Limbs q(n), check(n);
+          Limb r = divLWByReciprocal(q.data(), x.data(), n, d);
+          if (quotients) {
+            r = divide(q.data(), x.data(), n, d);
+            Limbs inPlace = x;
+            EXPECT_EQ(divide(inPlace.data(), inPlace.data(), n, d), r) << what << " (in place)";
+            EXPECT_EQ(inPlace, q) << what << " (in place)";
+          }
+          EXPECT_LT(r, d) << what;
+          EXPECT_EQ(mulAddLWW(check.data(), q.data(), n, d, r), 0u) << what;
+          EXPECT_EQ(check, x) << what;
+          if (remainders) {
+            EXPECT_EQ(divide(nullptr, x.data(), n, d), r) << what << " (remainder alone)";
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(MontgomeryKernels, ReductionByRowsMatchesTheLimbReference) {
   using Redc = Word (*)(Limb*, const Limb*, std::size_t, Word);
   std::vector<std::pair<std::string, Redc>> all = {{"portable", portable::montgomeryRedcVVW}};

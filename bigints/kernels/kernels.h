@@ -213,12 +213,23 @@ inline Word divPreinvWW(Word u1, Word u0, Word d, Word v, Word& rem) {
   return q1;
 }
 
-// q[0..n) = x[0..n) div d in limbs, from the top down; returns x mod d.
-// d != 0; q may be x, or null for the remainder alone. The limbs are divided a word at a time by d
-// shifted to a set top bit (the dividend shifted with it on the fly, so the quotient is the same
-// and the remainder comes out shifted), with the divisor's reciprocal: the quotient of an odd
-// count's top limb is stored alone.
-inline Limb divLW(Limb* q, const Limb* x, std::size_t n, Limb d) {
+// The limbs from which divLW runs the remainder chain (divLWChained) in place of the reciprocal's
+// chain: below it the chain's constants cost more than its steps save. g++ compiles the
+// reciprocal chain's first correction as a branch, which the predictor learns on a repeated
+// operand, so its short form stays ahead for longer than clang++'s conditional move.
+#if defined(__clang__)
+inline constexpr std::size_t kChainedDivisionLimbs = 32;
+#else
+inline constexpr std::size_t kChainedDivisionLimbs = 192;
+#endif
+// The same for the remainder alone, which needs neither the digits nor the inverse.
+inline constexpr std::size_t kChainedRemainderLimbs = 32;
+
+// divLW's short form: the limbs are divided a word at a time by d shifted to a set top bit (the
+// dividend shifted with it on the fly, so the quotient is the same and the remainder comes out
+// shifted), with the divisor's reciprocal. Each word's remainder waits on the previous one's
+// two products and corrections.
+inline Limb divLWByReciprocal(Limb* q, const Limb* x, std::size_t n, Limb d) {
   if (n == 0) return 0;
   auto s = static_cast<unsigned>(std::countl_zero(Word{d}));  // 32 to 63
   Word dn = Word{d} << s, v = reciprocalW(dn);
@@ -238,6 +249,111 @@ inline Limb divLW(Limb* q, const Limb* x, std::size_t n, Limb d) {
     high = low;
   }
   return detail::lowLimb(r >> s);
+}
+
+// divLW's long form, for d < 2^32, d >= 9 and odd, or d >= 17 when q is null; words taken two
+// at a time (four for the remainder alone). With B = 2^64, the words above a pair leave a value
+// congruent to a·B + b modulo d, and taking in the pair w1·B + w0 makes it a·(B^3 mod d) +
+// b·(B^2 mod d) + w1·(B mod d) + w0: three independent products and an addition per pair, the
+// whole of the chain that runs along the operand. From a < 2^35 the sum stays below 2^97 + 2^68,
+// so a stays below 2^35; four words a step, with B^4 and B^5 mod d, the sum stays below
+// 2^98 + 2^68, and so does a. Off the chain, a state's true remainder r comes from
+// a·(B mod d) + b, below 2^68, by the reciprocal of d shifted to a set top bit. And since the
+// pair less r is the pair's two quotient digits times d modulo B^2, the digits are
+// (w1·B + w0 - r) times the inverse of d modulo B^2: products that nothing waits on.
+inline Limb divLWChained(Limb* q, const Limb* x, std::size_t n, Limb d) {
+  auto s = static_cast<unsigned>(std::countl_zero(Word{d}));  // 32 to 60
+  Word dn = Word{d} << s, v = reciprocalW(dn);
+  auto reduce = [&](Word u1, Word u0) {  // (u1·B + u0) mod d for u1 < d: the remainder alone
+    u1 = (u1 << s) | (u0 >> (64 - s));
+    u0 <<= s;
+    DoubleWord e = DoubleWord{v} * u1 + detail::joinWords(u1, u0);
+    Word r = u0 - (detail::highWord(e) + 1) * dn;
+    r += dn & (Word{0} - Word{r > detail::lowWord(e)});  // a mask: as likely as not
+    if (r >= dn) [[unlikely]]
+      r -= dn;
+    return r >> s;
+  };
+  Word c1 = reduce(1, 0), c2 = reduce(c1, 0), c3 = reduce(c2, 0);  // B^k mod d
+  Word inverse = (3 * Word{d}) ^ 2;  // right to 5 bits modulo 2^64; each step doubles them
+  for (int i = 0; i < 4 && q != nullptr; ++i) inverse *= 2 - d * inverse;
+  // The high word of the inverse modulo B^2: d·inverse = 1 + t·B, so it is -t·inverse.
+  Word inverseHigh = Word{0} - detail::highWord(DoubleWord{d} * inverse) * inverse;
+  // a·B + b with a < 2^35 to its true remainder: a·c1 + b is below 2^68, its top word below
+  // 16 < d (below 8 < d when digits are formed: pairs alone keep a below 2^34).
+  auto remainderOf = [&](Word a, Word b) {
+    DoubleWord t = DoubleWord{a} * c1 + b;
+    return reduce(detail::highWord(t), detail::lowWord(t));
+  };
+  std::size_t words = (n + 1) / 2;
+  Word a = 0, b = 0;
+  std::size_t i = words;
+  if (words % 2 != 0) {  // the top word alone
+    --i;
+    Word w = detail::wordAt(x, n, i);
+    b = w;
+    Word digit = (w - remainderOf(0, w)) * inverse;
+    if (q != nullptr) {
+      if (2 * i + 1 < n) {
+        storePair(q + 2 * i, digit);
+      } else {
+        q[2 * i] = detail::lowLimb(digit);  // the top half of an odd count's top word is 0
+      }
+    }
+  }
+  if (q == nullptr) {
+    auto pair = [&](Word w1, Word w0) {
+      DoubleWord state = DoubleWord{a} * c3 + DoubleWord{b} * c2 + DoubleWord{w1} * c1 + w0;
+      a = detail::highWord(state);
+      b = detail::lowWord(state);
+    };
+    if (n % 2 != 0 && words % 2 == 0) {  // the top pair, its top word the top limb alone
+      i -= 2;
+      pair(x[2 * i + 2], loadPair(x + 2 * i));
+    }
+    for (; i % 4 != 0; i -= 2) pair(loadPair(x + 2 * i - 2), loadPair(x + 2 * i - 4));
+    Word c4 = reduce(c3, 0), c5 = reduce(c4, 0);
+    for (; i > 0; i -= 4) {
+      const Limb* w = x + 2 * i - 8;
+      DoubleWord state = DoubleWord{a} * c5 + DoubleWord{b} * c4 +
+                         DoubleWord{loadPair(w + 6)} * c3 + DoubleWord{loadPair(w + 4)} * c2 +
+                         DoubleWord{loadPair(w + 2)} * c1 + loadPair(w);
+      a = detail::highWord(state);
+      b = detail::lowWord(state);
+    }
+    return detail::lowLimb(remainderOf(a, b));
+  }
+  while (i > 0) {
+    i -= 2;
+    Word w0 = loadPair(x + 2 * i);
+    Word w1 = 2 * i + 3 < n ? loadPair(x + 2 * i + 2) : x[2 * i + 2];
+    DoubleWord state = DoubleWord{a} * c3 + DoubleWord{b} * c2 + DoubleWord{w1} * c1 + w0;
+    a = detail::highWord(state);
+    b = detail::lowWord(state);
+    if (q != nullptr) {
+      Word r = remainderOf(a, b);
+      DoubleWord y = detail::joinWords(w1, w0) - r;
+      Word y0 = detail::lowWord(y), y1 = detail::highWord(y);
+      DoubleWord digits = DoubleWord{y0} * inverse;
+      Word high = detail::highWord(digits) + y0 * inverseHigh + y1 * inverse;
+      storePair(q + 2 * i, detail::lowWord(digits));
+      if (2 * i + 3 < n) {
+        storePair(q + 2 * i + 2, high);
+      } else {
+        q[2 * i + 2] = detail::lowLimb(high);
+      }
+    }
+  }
+  return detail::lowLimb(remainderOf(a, b));
+}
+
+// q[0..n) = x[0..n) div d in limbs, from the top down; returns x mod d.
+// d != 0; q may be x, or null for the remainder alone.
+inline Limb divLW(Limb* q, const Limb* x, std::size_t n, Limb d) {
+  bool chained = q == nullptr ? n >= kChainedRemainderLimbs && d >= 17
+                              : n >= kChainedDivisionLimbs && d >= 9 && d % 2 != 0;
+  if (!chained) return divLWByReciprocal(q, x, n, d);
+  return divLWChained(q, x, n, d);
 }
 
 // The order of two n-limb magnitudes, from the top: the difference of the
