@@ -481,57 +481,77 @@ constexpr uint64_t kRunningProductLimit = 64;
 // k! rather than the exponents of every prime up to n.
 constexpr uint64_t kShortRangeRatio = 128;
 
-// The inverse of an odd word modulo 2^64: Newton's steps, each doubling the
-// correct low bits from the five of 3d xor 2.
-Word inverseOfOdd(Word d) {
-  Word inverse = (3 * d) ^ 2;
-  for (int i = 0; i < 4; ++i) inverse *= 2 - d * inverse;
-  return inverse;
-}
-
-// x[0..n) /= d for an odd d that divides it, from the low word up: each
-// quotient word is the remainder's low word times d's inverse, with no
-// division.
-void divideExactlyByOdd(Words& x, std::size_t n, Word d) {
-  Word inverse = inverseOfOdd(d), borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    Word w = x.word(i);
-    Word q = (w - borrow) * inverse;
-    Word below = w < borrow ? 1 : 0;
-    x.setWord(i, q);
-    borrow = detail::highWord(detail::DoubleWord{q} * d) + below;
+// The inverses modulo 2^64 of the odd numbers below the running product's
+// limit, the odd parts of its denominators: the inverse of a product of
+// them is the product of their inverses, so that no step computes one.
+constexpr auto kOddInverses = [] {
+  std::array<Word, kRunningProductLimit / 2> inverses{};
+  for (std::size_t i = 0; i < inverses.size(); ++i) {
+    Word d = 2 * i + 1, inverse = (3 * d) ^ 2;                        // five correct low bits
+    for (int step = 0; step < 4; ++step) inverse *= 2 - d * inverse;  // doubles them
+    inverses[i] = inverse;
   }
+  return inverses;
+}();
+
+// x[0..n) := x[0..n)·m / d for an odd d that divides the product, in one
+// pass from the low word up: each product word, less the borrow of the
+// quotient words below, times d's inverse is the quotient's word. Returns
+// the quotient's words, at most n + 1 (x has room for them).
+std::size_t multiplyDivideExactly(Limb* x, std::size_t n, Word m, Word d, Word inverse) {
+  Word carry = 0, borrow = 0;
+  auto step = [&](Word w) {
+    Word q = (w - borrow) * inverse;
+    borrow = detail::highWord(detail::DoubleWord{q} * d) + (w < borrow ? 1 : 0);
+    return q;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    detail::DoubleWord product = detail::DoubleWord{kernels::loadPair(x + 2 * i)} * m + carry;
+    carry = detail::highWord(product);
+    kernels::storePair(x + 2 * i, step(detail::lowWord(product)));
+  }
+  Word top = step(carry);
+  if (top == 0) return n;
+  kernels::storePair(x + 2 * n, top);
+  return n + 1;
 }
 
 // C(n, k) for k <= min(n/2, kRunningProductLimit) by C(a + i, i)·2^t for
 // i = 1 .. k, a = n - k and t the twos of i!: each step multiplies by as
 // many numerators a + i as fit a word and divides exactly by the odd parts
-// of their i, smaller; the twos, fewer than 64, go in one shift at the end.
+// of their i, smaller, in one pass over the value's own words; the twos go
+// in one shift at the end.
 BigInt binomialByRunningProduct(uint64_t n, uint64_t k) {
-  static_assert(kRunningProductLimit <= 64, "the twos of 64! are 63, one word's shift");
   uint64_t a = n - k;
-  Words r(static_cast<std::size_t>(k) + 3);
-  r.setWord(0, 1);
+  // Every value on the way is at most the product of the numerators so
+  // far, below 2^(k·bits(n)), with a word for a step's top.
+  auto words = static_cast<std::size_t>(k * static_cast<uint64_t>(std::bit_width(n)) / 64 + 2);
+  BigInt r;
+  r.limbs.resizeForOverwrite(2 * words);
+  Limb* x = r.limbs.data();
+  kernels::storePair(x, 1);
   std::size_t len = 1;
-  unsigned twos = 0;
+  uint64_t twos = 0;
   for (uint64_t i = 1; i <= k;) {
-    Word numerator = a + i, denominator = 1;
+    Word numerator = a + i, denominator = 1, inverse = 1;
     for (;;) {
       auto t = static_cast<unsigned>(std::countr_zero(i));
       twos += t;
       denominator *= i >> t;  // below the numerator, as i <= a + i
+      inverse *= kOddInverses[static_cast<std::size_t>(i >> (t + 1))];
       if (++i > k) break;
       detail::DoubleWord product = detail::DoubleWord{numerator} * (a + i);
       if (detail::highWord(product) != 0) break;
       numerator = detail::lowWord(product);
     }
-    Word top = kernels::mulAddVWW(r.data(), r.data(), len, numerator, 0);
-    if (top != 0) r.setWord(len++, top);
-    divideExactlyByOdd(r, len, denominator);
-    len = trimWords(r, len);
+    len = multiplyDivideExactly(x, len, numerator, denominator, inverse);
   }
-  kernels::shrVU(r.data(), r.data(), len, twos);
-  return valueOfWords(len, [&](Limb* z) { std::copy_n(r.data(), 2 * len, z); });
+  auto wordShift = static_cast<std::size_t>(twos / 64);
+  len -= wordShift;
+  kernels::shrVU(x, x + 2 * wordShift, len, static_cast<unsigned>(twos % 64));
+  r.limbs.resize(2 * len);
+  normalize(r);
+  return r;
 }
 
 }  // namespace
