@@ -516,11 +516,14 @@ std::size_t multiplyDivideExactly(Limb* x, std::size_t n, Word m, Word d, Word i
   return n + 1;
 }
 
-// C(n, k) for k <= min(n/2, kRunningProductLimit) by C(a + i, i)·2^t for
-// i = 1 .. k, a = n - k and t the twos of i!: each step multiplies by as
-// many numerators a + i as fit a word and divides exactly by the odd parts
-// of their i, smaller, in one pass over the value's own words; the twos go
-// in one shift at the end.
+// C(n, k) for k <= min(n/2, kRunningProductLimit) as (a + 1)···(a + k)
+// divided by k!, a = n - k, on the value's own words: the numerators go in
+// by words, each the product of as many as fit; the odd parts of the
+// denominators are gathered the same way, and a word of them is divided
+// out exactly, in the pass of the next numerator word, once the numerators
+// multiplied in reach its last. The value stays an integer, a multiple of
+// C(a + j, j) for the last denominator j divided out. The twos of k! go in
+// one shift at the end.
 BigInt binomialByRunningProduct(uint64_t n, uint64_t k) {
   uint64_t a = n - k;
   // Every value on the way is at most the product of the numerators so
@@ -532,20 +535,28 @@ BigInt binomialByRunningProduct(uint64_t n, uint64_t k) {
   kernels::storePair(x, 1);
   std::size_t len = 1;
   uint64_t twos = 0;
-  for (uint64_t i = 1; i <= k;) {
-    Word numerator = a + i, denominator = 1, inverse = 1;
-    for (;;) {
-      auto t = static_cast<unsigned>(std::countr_zero(i));
-      twos += t;
-      denominator *= i >> t;  // below the numerator, as i <= a + i
-      inverse *= kOddInverses[static_cast<std::size_t>(i >> (t + 1))];
-      if (++i > k) break;
-      detail::DoubleWord product = detail::DoubleWord{numerator} * (a + i);
-      if (detail::highWord(product) != 0) break;
+  Word numerator = 1, denominator = 1, inverse = 1;
+  for (uint64_t i = 1; i <= k; ++i) {
+    auto t = static_cast<unsigned>(std::countr_zero(i));
+    twos += t;
+    Word odd = i >> t;
+    if (detail::highWord(detail::DoubleWord{denominator} * odd) != 0) {
+      // The numerators up to i - 1 are in once this one is.
+      len = multiplyDivideExactly(x, len, numerator, denominator, inverse);
+      numerator = denominator = inverse = 1;
+    }
+    denominator *= odd;
+    inverse *= kOddInverses[static_cast<std::size_t>(odd / 2)];
+    detail::DoubleWord product = detail::DoubleWord{numerator} * (a + i);
+    if (detail::highWord(product) != 0) {
+      Word top = kernels::mulAddVWW(x, x, len, numerator, 0);
+      if (top != 0) kernels::storePair(x + 2 * len++, top);
+      numerator = a + i;
+    } else {
       numerator = detail::lowWord(product);
     }
-    len = multiplyDivideExactly(x, len, numerator, denominator, inverse);
   }
+  len = multiplyDivideExactly(x, len, numerator, denominator, inverse);
   auto wordShift = static_cast<std::size_t>(twos / 64);
   len -= wordShift;
   kernels::shrVU(x, x + 2 * wordShift, len, static_cast<unsigned>(twos % 64));
