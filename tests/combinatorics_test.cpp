@@ -101,14 +101,15 @@ TEST(Combinatorics, Binomials) {
       EXPECT_EQ(text(bigints::binomial(n, k)), expected.str(16)) << n << " choose " << k;
     }
   }
-  // k on both sides of the running product's limit (64) and of the short
-  // range's bound n/128; n on both sides of the prime table's end (2^17).
+  // k on both sides of the running product's limit (128), where its
+  // denominators' words fill, and of the short range's bound n/128; n on
+  // both sides of the prime table's end (2^17) and of a word.
   for (uint64_t n : {uint64_t{1000}, uint64_t{10007}, uint64_t{100000}, uint64_t{131071},
                      uint64_t{131072}, uint64_t{300000}, uint64_t{4294967295}, uint64_t{4294967296},
                      uint64_t{1000000000000}, ~uint64_t{0}}) {
-    for (uint64_t k :
-         {uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{17}, uint64_t{64}, uint64_t{65},
-          uint64_t{100}, uint64_t{1000}, n / 128 - 1, n / 128, n / 3, n / 2, n - 5}) {
+    for (uint64_t k : {uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{17}, uint64_t{64},
+                       uint64_t{65}, uint64_t{100}, uint64_t{127}, uint64_t{128}, uint64_t{129},
+                       uint64_t{1000}, n / 128 - 1, n / 128, n / 3, n / 2, n - 5}) {
       if (k > 1000 && n > 1000000) continue;
       Mpz expected;
       mpz_bin_uiui(expected.get(), n, k);

@@ -476,7 +476,7 @@ namespace {
 
 // Up to this k a binomial coefficient is a running product; the value has
 // at most k words, so the rows stay short.
-constexpr uint64_t kRunningProductLimit = 64;
+constexpr uint64_t kRunningProductLimit = 128;
 // A k below n / kShortRangeRatio takes the product of the range divided by
 // k! rather than the exponents of every prime up to n.
 constexpr uint64_t kShortRangeRatio = 128;
