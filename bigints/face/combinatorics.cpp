@@ -481,17 +481,34 @@ constexpr uint64_t kRunningProductLimit = 128;
 // k! rather than the exponents of every prime up to n.
 constexpr uint64_t kShortRangeRatio = 128;
 
-// The inverses modulo 2^64 of the odd numbers below the running product's
-// limit, the odd parts of its denominators: the inverse of a product of
-// them is the product of their inverses, so that no step computes one.
+// The inverse of an odd word modulo 2^64: Newton's steps, each doubling the
+// correct low bits from the five of 3d xor 2.
+constexpr Word inverseOfOdd(Word d) {
+  Word inverse = (3 * d) ^ 2;
+  for (int i = 0; i < 4; ++i) inverse *= 2 - d * inverse;
+  return inverse;
+}
+
+// The inverses of the odd numbers below the running product's limit, the
+// odd parts of its denominators: the inverse of a product of them is the
+// product of their inverses, so that no step computes one.
 constexpr auto kOddInverses = [] {
   std::array<Word, kRunningProductLimit / 2> inverses{};
-  for (std::size_t i = 0; i < inverses.size(); ++i) {
-    Word d = 2 * i + 1, inverse = (3 * d) ^ 2;                        // five correct low bits
-    for (int step = 0; step < 4; ++step) inverse *= 2 - d * inverse;  // doubles them
-    inverses[i] = inverse;
-  }
+  for (std::size_t i = 0; i < inverses.size(); ++i) inverses[i] = inverseOfOdd(2 * i + 1);
   return inverses;
+}();
+
+// The odd parts of k! up to the last that fits a word, 25! / 2^22.
+constexpr std::size_t kWordOddFactorials = 25;
+constexpr auto kOddFactorials = [] {
+  std::array<Word, kWordOddFactorials + 1> odd{};
+  odd[0] = 1;
+  for (std::size_t i = 1; i <= kWordOddFactorials; ++i) {
+    Word factor = i >> std::countr_zero(i);
+    if (detail::highWord(detail::DoubleWord{odd[i - 1]} * factor) != 0) throw "not a word";
+    odd[i] = odd[i - 1] * factor;
+  }
+  return odd;
 }();
 
 // x[0..n) := x[0..n)·m / d for an odd d that divides the product, in one
@@ -534,26 +551,40 @@ BigInt binomialByRunningProduct(uint64_t n, uint64_t k) {
   Limb* x = r.limbs.data();
   kernels::storePair(x, 1);
   std::size_t len = 1;
-  uint64_t twos = 0;
-  Word numerator = 1, denominator = 1, inverse = 1;
-  for (uint64_t i = 1; i <= k; ++i) {
-    auto t = static_cast<unsigned>(std::countr_zero(i));
-    twos += t;
-    Word odd = i >> t;
-    if (detail::highWord(detail::DoubleWord{denominator} * odd) != 0) {
-      // The numerators up to i - 1 are in once this one is.
-      len = multiplyDivideExactly(x, len, numerator, denominator, inverse);
-      numerator = denominator = inverse = 1;
-    }
-    denominator *= odd;
-    inverse *= kOddInverses[static_cast<std::size_t>(odd / 2)];
-    detail::DoubleWord product = detail::DoubleWord{numerator} * (a + i);
+  Word numerator = 1;
+  auto multiplyNumerator = [&](Word factor) {
+    detail::DoubleWord product = detail::DoubleWord{numerator} * factor;
     if (detail::highWord(product) != 0) {
       Word top = kernels::mulAddVWW(x, x, len, numerator, 0);
       if (top != 0) kernels::storePair(x + 2 * len++, top);
-      numerator = a + i;
+      numerator = factor;
     } else {
       numerator = detail::lowWord(product);
+    }
+  };
+  Word denominator, inverse;
+  uint64_t twos;
+  if (k <= kWordOddFactorials) {
+    // The odd part of k! is one word: divided out at the end.
+    for (uint64_t i = 1; i <= k; ++i) multiplyNumerator(a + i);
+    denominator = kOddFactorials[static_cast<std::size_t>(k)];
+    inverse = inverseOfOdd(denominator);
+    twos = k - static_cast<uint64_t>(std::popcount(k));
+  } else {
+    denominator = inverse = 1;
+    twos = 0;
+    for (uint64_t i = 1; i <= k; ++i) {
+      auto t = static_cast<unsigned>(std::countr_zero(i));
+      twos += t;
+      Word odd = i >> t;
+      if (detail::highWord(detail::DoubleWord{denominator} * odd) != 0) {
+        // The numerators up to i - 1 are in once this one is.
+        len = multiplyDivideExactly(x, len, numerator, denominator, inverse);
+        numerator = denominator = inverse = 1;
+      }
+      denominator *= odd;
+      inverse *= kOddInverses[static_cast<std::size_t>(odd / 2)];
+      multiplyNumerator(a + i);
     }
   }
   len = multiplyDivideExactly(x, len, numerator, denominator, inverse);
