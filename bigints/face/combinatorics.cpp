@@ -510,6 +510,12 @@ constexpr auto kOddFactorials = [] {
   }
   return odd;
 }();
+constexpr auto kOddFactorialInverses = [] {
+  std::array<Word, kWordOddFactorials + 1> inverses{};
+  for (std::size_t i = 0; i <= kWordOddFactorials; ++i)
+    inverses[i] = inverseOfOdd(kOddFactorials[i]);
+  return inverses;
+}();
 
 // x[0..n) := x[0..n)·m / d for an odd d that divides the product, in one
 // pass from the low word up: each product word, less the borrow of the
@@ -568,7 +574,7 @@ BigInt binomialByRunningProduct(uint64_t n, uint64_t k) {
     // The odd part of k! is one word: divided out at the end.
     for (uint64_t i = 1; i <= k; ++i) multiplyNumerator(a + i);
     denominator = kOddFactorials[static_cast<std::size_t>(k)];
-    inverse = inverseOfOdd(denominator);
+    inverse = kOddFactorialInverses[static_cast<std::size_t>(k)];
     twos = k - static_cast<uint64_t>(std::popcount(k));
   } else {
     denominator = inverse = 1;
