@@ -498,23 +498,24 @@ constexpr auto kOddInverses = [] {
   return inverses;
 }();
 
-// The odd parts of k! up to the last that fits a word, 25! / 2^22.
+// k! = odd·2^twos, for the k whose odd part fits a word (up to 25! / 2^22),
+// with the odd part's inverse.
+struct WordFactorial {
+  Word odd, inverse;
+  unsigned twos;
+};
 constexpr std::size_t kWordOddFactorials = 25;
-constexpr auto kOddFactorials = [] {
-  std::array<Word, kWordOddFactorials + 1> odd{};
-  odd[0] = 1;
+constexpr auto kWordFactorials = [] {
+  std::array<WordFactorial, kWordOddFactorials + 1> table{};
+  table[0] = {1, 1, 0};
   for (std::size_t i = 1; i <= kWordOddFactorials; ++i) {
-    Word factor = i >> std::countr_zero(i);
-    if (detail::highWord(detail::DoubleWord{odd[i - 1]} * factor) != 0) throw "not a word";
-    odd[i] = odd[i - 1] * factor;
+    auto t = static_cast<unsigned>(std::countr_zero(i));
+    Word factor = i >> t;
+    if (detail::highWord(detail::DoubleWord{table[i - 1].odd} * factor) != 0) throw "not a word";
+    Word odd = table[i - 1].odd * factor;
+    table[i] = {odd, inverseOfOdd(odd), table[i - 1].twos + t};
   }
-  return odd;
-}();
-constexpr auto kOddFactorialInverses = [] {
-  std::array<Word, kWordOddFactorials + 1> inverses{};
-  for (std::size_t i = 0; i <= kWordOddFactorials; ++i)
-    inverses[i] = inverseOfOdd(kOddFactorials[i]);
-  return inverses;
+  return table;
 }();
 
 // x[0..n) := x[0..n)·m / d for an odd d that divides the product, in one
@@ -573,9 +574,10 @@ BigInt binomialByRunningProduct(uint64_t n, uint64_t k) {
   if (k <= kWordOddFactorials) {
     // The odd part of k! is one word: divided out at the end.
     for (uint64_t i = 1; i <= k; ++i) multiplyNumerator(a + i);
-    denominator = kOddFactorials[static_cast<std::size_t>(k)];
-    inverse = kOddFactorialInverses[static_cast<std::size_t>(k)];
-    twos = k - static_cast<uint64_t>(std::popcount(k));
+    const WordFactorial& factorial = kWordFactorials[static_cast<std::size_t>(k)];
+    denominator = factorial.odd;
+    inverse = factorial.inverse;
+    twos = factorial.twos;
   } else {
     denominator = inverse = 1;
     twos = 0;
