@@ -572,8 +572,25 @@ BigInt binomialByRunningProduct(uint64_t n, uint64_t k) {
   Word denominator, inverse;
   uint64_t twos;
   if (k <= kWordOddFactorials) {
-    // The odd part of k! is one word: divided out at the end.
-    for (uint64_t i = 1; i <= k; ++i) multiplyNumerator(a + i);
+    // The odd part of k! is one word, divided out at the end. The words of
+    // numerators take as many as bits(n) allow, so that each is made
+    // without waiting for the value's rows, and the first is the value.
+    auto perWord = static_cast<uint64_t>(64 / std::bit_width(n));
+    auto wordFrom = [&](uint64_t i) {
+      Word w = a + i;
+      for (uint64_t j = i + 1; j < i + perWord && j <= k; ++j) w *= a + j;
+      return w;
+    };
+    kernels::storePair(x, wordFrom(1));
+    for (uint64_t i = 1 + perWord; i <= k; i += perWord) {
+      Word w = wordFrom(i);
+      if (i + perWord > k) {
+        numerator = w;  // the last, multiplied in with the division
+      } else {
+        Word top = kernels::mulAddVWW(x, x, len, w, 0);
+        if (top != 0) kernels::storePair(x + 2 * len++, top);
+      }
+    }
     const WordFactorial& factorial = kWordFactorials[static_cast<std::size_t>(k)];
     denominator = factorial.odd;
     inverse = factorial.inverse;
