@@ -4,6 +4,7 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -109,8 +110,8 @@ TEST(Combinatorics, Binomials) {
                      uint64_t{1000000000000}, ~uint64_t{0}}) {
     for (uint64_t k : {uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{17}, uint64_t{64},
                        uint64_t{65}, uint64_t{100}, uint64_t{127}, uint64_t{128}, uint64_t{129},
-                       uint64_t{1000}, n / 128 - 1, n / 128, n / 3, n / 2, n - 5}) {
-      if (k > 1000 && n > 1000000) continue;
+                       uint64_t{1000}, n / 128 - 1, n / 128, n / 3, n / 2, n - 5, n - 1, n}) {
+      if (std::min(k, n - k) > 1000 && n > 1000000) continue;
       Mpz expected;
       mpz_bin_uiui(expected.get(), n, k);
       EXPECT_EQ(text(bigints::binomial(n, k)), expected.str(16)) << n << " choose " << k;
