@@ -49,8 +49,9 @@ std::vector<std::size_t> limbsAround(std::size_t t) {
   return {2 * t - 3, 2 * t - 2, 2 * t - 1, 2 * t, 2 * t + 1, 2 * t + 2, 2 * t + 3};
 }
 
-const std::size_t kMultiplyThresholds[] = {magnitude::kToom3Words, magnitude::kTransformWords};
-const std::size_t kSquareThresholds[] = {magnitude::kToom3SquareWords,
+const std::size_t kMultiplyThresholds[] = {magnitude::kToom3Words, magnitude::kToom4Words,
+                                           magnitude::kTransformWords};
+const std::size_t kSquareThresholds[] = {magnitude::kToom3SquareWords, magnitude::kToom4SquareWords,
                                          magnitude::kTransformSquareWords};
 
 TEST(MultiplyLarge, BalancedProductsAtEveryThreshold) {
@@ -103,7 +104,8 @@ TEST(MultiplyLarge, ExactDivisionsOfTheInterpolationAcrossZeroWords) {
   };
   // The case that first showed it, with the default thresholds.
   EXPECT_TRUE(productMatches(powerPlus(9536, constants[0]), powerPlus(6400, Mpz(0))));
-  for (std::size_t t : {magnitude::kToom3Words, magnitude::kToom3SquareWords}) {
+  for (std::size_t t : {magnitude::kToom3Words, magnitude::kToom3SquareWords,
+                        magnitude::kToom4Words, magnitude::kToom4SquareWords}) {
     for (std::size_t words : {t, t + 1, 3 * t / 2, 2 * t, 3 * t}) {
       std::size_t bits = 64 * words - 64;
       for (const Mpz& c : constants) {
