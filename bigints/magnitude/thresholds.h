@@ -49,11 +49,13 @@ inline constexpr std::size_t kKaratsubaSquareWords = kSmall ? 9 : 40;
 // the shorter; calibrate. At least 12, where its scratch stays within
 // scratchWords.
 inline constexpr std::size_t kToom32Words = kSmall ? 12 : 96;
-// Toom-3 instead of Karatsuba; calibrate (whole products at 128 to 500
-// words: Karatsuba's split ahead below about 160 words).
-inline constexpr std::size_t kToom3Words = kSmall ? 36 : 160;
-// The same for squares; calibrate (Karatsuba's ahead below about 224).
-inline constexpr std::size_t kToom3SquareWords = kSmall ? 36 : 224;
+// Toom-3 instead of Karatsuba; calibrate (one split of each, in one
+// process: Karatsuba's ahead by 3-7% at 160, 224 and 256 words, alike at
+// 192 and 288, behind by 4-5% from 320).
+inline constexpr std::size_t kToom3Words = kSmall ? 36 : 288;
+// The same for squares; calibrate (Karatsuba's ahead by 3-7% up to 256
+// words, alike at 288, behind from 320).
+inline constexpr std::size_t kToom3SquareWords = kSmall ? 36 : 320;
 // Toom-4 instead of Toom-3, for a shorter operand of more than three
 // quarters the longer's words; calibrate (calibrate 15 toom4: Toom-3 ahead
 // by 2-13% at 128 to 384 words, the two alike within 2% at 448 to 704;
