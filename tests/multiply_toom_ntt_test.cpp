@@ -144,6 +144,26 @@ TEST(MultiplyLarge, UnbalancedProducts) {
   }
 }
 
+// Toom-4 cuts both operands into quarters of k words and needs y longer
+// than three of them: y's top quarter from one word to as long as x's,
+// and limb counts odd and even, across Toom-4's first sizes.
+TEST(MultiplyLarge, Toom4QuartersOfUnevenOperands) {
+  oracle::ValueGenerator gen(7);
+  std::size_t t = magnitude::kToom4Words;
+  for (std::size_t xw : {t, t + 1, t + 2, t + 3}) {
+    std::size_t k = (xw + 3) / 4;
+    for (std::size_t yw : {3 * k + 1, 3 * k + 2, (3 * k + 1 + xw) / 2, xw}) {
+      for (Shape s : {Shape::kRandom, Shape::kAllOnes, Shape::kZeroLimbRuns}) {
+        BigInt x = shaped(gen, 2 * xw, s);
+        for (std::size_t yl : {2 * yw - 1, 2 * yw}) {
+          BigInt y = shaped(gen, yl, Shape::kRandom);
+          EXPECT_TRUE(productMatches(x, y)) << 2 * xw << " by " << yl << " limbs, " << nameOf(s);
+        }
+      }
+    }
+  }
+}
+
 // A long operand in many pieces against a short one just above the
 // transform's threshold, and the transform's own lengths: where a
 // power-of-two length fills up exactly.
