@@ -50,9 +50,12 @@ inline constexpr std::size_t kKaratsubaSquareWords = kSmall ? 9 : 40;
 // scratchWords.
 inline constexpr std::size_t kToom32Words = kSmall ? 12 : 96;
 // Toom-3 instead of Karatsuba; calibrate (one split of each, in one
-// process: Karatsuba's ahead by 3-7% at 160, 224 and 256 words, alike at
-// 192 and 288, behind by 4-5% from 320).
-inline constexpr std::size_t kToom3Words = kSmall ? 36 : 288;
+// process: Karatsuba's ahead by 3-7% at 160, 224 and 256 words, Toom-3 by
+// 1-10% at 233 to 237, alike at 192 and 288, Toom-3 ahead from 320), then
+// whole products (scale_bench mul_mid, builds alternating): with
+// Karatsuba's split up to 288 words, 512 limbs (256 words) took 0.95 of
+// the time but 469 limbs (235 words) 1.03, so the line stays at 160.
+inline constexpr std::size_t kToom3Words = kSmall ? 36 : 160;
 // The same for squares; calibrate (Karatsuba's ahead by 3-7% up to 256
 // words, alike at 288, behind from 320).
 inline constexpr std::size_t kToom3SquareWords = kSmall ? 36 : 320;
