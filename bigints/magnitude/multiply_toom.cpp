@@ -34,8 +34,6 @@
 // The five products are independent: from kParallelToom3Words words on,
 // with more than one thread allowed, they are tasks, each with values and
 // scratch of its own.
-#include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "bigints/kernels/kernels.h"
@@ -43,82 +41,13 @@
 #include "bigints/magnitude/multiply_large.h"
 #include "bigints/magnitude/multiply_ntt_avx512.h"
 #include "bigints/magnitude/tasks.h"
+#include "bigints/magnitude/toom_steps.h"
 
 namespace bigints::magnitude {
 
 namespace {
 
-using kernels::Word;
-
-inline Limb* words(Limb* p, std::size_t n) { return p + 2 * n; }
-inline const Limb* words(const Limb* p, std::size_t n) { return p + 2 * n; }
-
-inline void copyWords(Limb* r, const Limb* x, std::size_t n) {
-  std::memcpy(r, x, n * sizeof(Word));
-}
-
-inline void zeroWords(Limb* r, std::size_t n) { std::memset(r, 0, n * sizeof(Word)); }
-
-// r[0..rn) += a[0..an), an <= rn, modulo 2^(64·rn).
-void addInto(Limb* r, std::size_t rn, const Limb* a, std::size_t an) {
-  Word carry = kernels::addVV(r, r, a, an, 0);
-  kernels::addVW(words(r, an), words(r, an), rn - an, carry);
-}
-
-// r[0..rn) -= a[0..an), an <= rn, modulo 2^(64·rn).
-void subtractFrom(Limb* r, std::size_t rn, const Limb* a, std::size_t an) {
-  Word borrow = kernels::subVV(r, r, a, an, 0);
-  kernels::subVW(words(r, an), words(r, an), rn - an, borrow);
-}
-
-// r[0..n) = -r[0..n) modulo 2^(64·n).
-void negate(Limb* r, std::size_t n) {
-  Word borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    kernels::storePair(words(r, i), kernels::subWW(0, kernels::loadPair(words(r, i)), borrow));
-  }
-}
-
-// r[0..n) /= 2 for an even value in two's complement: an arithmetic shift.
-void halve(Limb* r, std::size_t n) {
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    Word low = kernels::loadPair(words(r, i)), high = kernels::loadPair(words(r, i + 1));
-    kernels::storePair(words(r, i), (low >> 1) | (high << 63));
-  }
-  Word top = kernels::loadPair(words(r, n - 1));
-  kernels::storePair(words(r, n - 1), (top >> 1) | (top & (Word{1} << 63)));
-}
-
-// r[0..n) /= 3 for a multiple of 3 in two's complement. Each quotient word
-// is the word left after the borrows from below, times the inverse of 3;
-// three times it overshoots that word by its high part, which the words
-// above must give up.
-void divideExactlyBy3(Limb* r, std::size_t n) {
-  constexpr Word kInverseOf3 = 0xAAAAAAAAAAAAAAABULL;  // 3 · this = 1 mod 2^64
-  Word borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    Word w = kernels::loadPair(words(r, i));
-    Word t = w - borrow;
-    Word q = t * kInverseOf3;
-    kernels::storePair(words(r, i), q);
-    borrow = static_cast<Word>((kernels::DoubleWord{q} * 3) >> 64) + (w < borrow ? 1 : 0);
-  }
-}
-
-// r[0..rn) += a[0..an) · 2^(64·offset), the sum known to fit in rn words;
-// a is cut off at rn (its words above are zero).
-void addAt(Limb* r, std::size_t rn, std::size_t offset, const Limb* a, std::size_t an) {
-  addInto(words(r, offset), rn - offset, a, std::min(an, rn - offset));
-}
-
-// Whether a[0..n) < b[0..n).
-bool isBelow(const Limb* a, const Limb* b, std::size_t n) {
-  for (std::size_t i = n; i-- > 0;) {
-    Word wa = kernels::loadPair(words(a, i)), wb = kernels::loadPair(words(b, i));
-    if (wa != wb) return wa < wb;
-  }
-  return false;
-}
+using namespace toom;
 
 // The parts of an operand of n words cut at k: x0 and x1 of k words, x2 of
 // n - 2k.
@@ -382,6 +311,10 @@ bool multiplyAboveKaratsuba(Limb* r, const Limb* x, std::size_t xn, const Limb* 
     multiplyTransform(r, x, xn, y, yn);
     return true;
   }
+  if (yn >= kToom4Words && yn > 3 * ((xn + 3) / 4)) {
+    multiplyToom4(r, x, xn, y, yn, scratch);
+    return true;
+  }
   if (yn >= kToom3Words && yn > 2 * ((xn + 2) / 3)) {
     multiplyToom3(r, x, xn, y, yn, scratch);
     return true;
@@ -392,6 +325,10 @@ bool multiplyAboveKaratsuba(Limb* r, const Limb* x, std::size_t xn, const Limb* 
 bool squareAboveKaratsuba(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
   if (n >= transformThresholds().squareWords) {
     squareTransform(r, x, n);
+    return true;
+  }
+  if (n >= kToom4SquareWords) {
+    squareToom4(r, x, n, scratch);
     return true;
   }
   if (n >= kToom3SquareWords) {

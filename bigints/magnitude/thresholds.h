@@ -49,11 +49,24 @@ inline constexpr std::size_t kKaratsubaSquareWords = kSmall ? 9 : 40;
 // the shorter; calibrate. At least 12, where its scratch stays within
 // scratchWords.
 inline constexpr std::size_t kToom32Words = kSmall ? 12 : 96;
-// Toom-3 instead of Karatsuba; calibrate (whole products at 128 to 500
-// words: Karatsuba's split ahead below about 160 words).
+// Toom-3 instead of Karatsuba; calibrate (one split of each, in one
+// process: Karatsuba's ahead by 3-7% at 160, 224 and 256 words, Toom-3 by
+// 1-10% at 233 to 237, alike at 192 and 288, Toom-3 ahead from 320), then
+// whole products (scale_bench mul_mid, builds alternating): with
+// Karatsuba's split up to 288 words, 512 limbs (256 words) took 0.95 of
+// the time but 469 limbs (235 words) 1.03, so the line stays at 160.
 inline constexpr std::size_t kToom3Words = kSmall ? 36 : 160;
-// The same for squares; calibrate (Karatsuba's ahead below about 224).
-inline constexpr std::size_t kToom3SquareWords = kSmall ? 36 : 224;
+// The same for squares; calibrate (Karatsuba's ahead by 3-7% up to 256
+// words, alike at 288, behind from 320).
+inline constexpr std::size_t kToom3SquareWords = kSmall ? 36 : 320;
+// Toom-4 instead of Toom-3, for a shorter operand of more than three
+// quarters the longer's words; calibrate (calibrate 15 toom4: Toom-3 ahead
+// by 2-13% at 128 to 384 words, the two alike within 2% at 448 to 704;
+// the vector transform takes over first).
+inline constexpr std::size_t kToom4Words = kSmall ? 48 : 448;
+// The same for squares; calibrate (Toom-3 ahead at every size up to 704
+// words: from where the scalar transform takes squares, so never).
+inline constexpr std::size_t kToom4SquareWords = kSmall ? 48 : 1200;
 // The transform instead of Toom-3, balanced operands; calibrate (whole
 // products: ahead of Toom-3 from about 400 words, behind at 300). An
 // uneven product takes it from a product of twice this many words on, while
@@ -82,6 +95,9 @@ inline constexpr std::size_t kScalarTransformUnbalancedWords = kSmall ? 40 : 400
 // from this many words on (multiply_toom.cpp).
 inline constexpr std::size_t kToom3MinWords = 36;
 static_assert(kToom3Words >= kToom3MinWords && kToom3SquareWords >= kToom3MinWords);
+// Not tuned: the same for Toom-4 (multiply_toom4.cpp).
+inline constexpr std::size_t kToom4MinWords = 36;
+static_assert(kToom4Words >= kToom4MinWords && kToom4SquareWords >= kToom4MinWords);
 // The dispatch looks above Karatsuba only from kToom3Words on.
 static_assert(kTransformUnbalancedWords >= kToom3Words &&
               kScalarTransformUnbalancedWords >= kToom3Words);
@@ -113,6 +129,10 @@ inline constexpr std::size_t kSideBySidePoints = kSmall ? 128 : std::size_t{1} <
 // on two cores (its Toom-3 rows, 1 thread against 2: even at 300 words,
 // 0.90 of the time at 350, 0.71 at 900).
 inline constexpr std::size_t kParallelToom3Words = kSmall ? 40 : 350;
+// Toom-4's level has no tasks: from this many words on, with more than one
+// thread allowed, it leaves the operands to Toom-3's; words. The test build
+// keeps a range of sizes for Toom-4 in one thread below it.
+inline constexpr std::size_t kParallelToom4Words = kSmall ? 80 : kParallelToom3Words;
 // A product of a longer operand by a much shorter one makes its parts
 // tasks: from kParallelPiecesWords words of product on, the pieces of the
 // transform, whatever their length; below the transform, from
@@ -133,6 +153,7 @@ static_assert(kParallelTransformWords / 4 >= kParallelColumns && kParallelColumn
 static_assert(kParallelPoints % 8 == 0);
 static_assert(kSideBySidePoints >= kParallelTransformWords);
 static_assert(kParallelToom3Words >= kToom3Words && kParallelToom3Words >= kToom3SquareWords);
+static_assert(kParallelToom4Words >= kParallelToom3Words);
 
 // ----- Division of long operands (division_large.cpp) ------------------------
 
