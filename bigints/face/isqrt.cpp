@@ -164,6 +164,24 @@ void divideWords(Limb* q, Limb* u, std::size_t nu, const Limb* v, std::size_t h)
   }
 }
 
+// divideWords' contract for the long divisions of the recursion, which go
+// to the library's division, its recursive method from some size on: the
+// quotient words [0, nu - h] are all written, u[0..h) holds the remainder.
+void divideLong(Limb* q, Limb* u, std::size_t nu, const Limb* v, std::size_t h) {
+  if (2 * h < magnitude::kRecursiveDivisorLimbs) {
+    divideWords(q, u, nu, v, h);
+    return;
+  }
+  LimbVector quotient, remainder;
+  magnitude::divRem(&quotient, remainder, {u, 2 * nu}, {v, 2 * h});
+  std::size_t qLimbs = 2 * (nu - h + 1);
+  BIGINTS_ASSERT(quotient.size() <= qLimbs && remainder.size() <= 2 * h);
+  std::memcpy(q, quotient.data(), quotient.size() * sizeof(Limb));
+  std::memset(q + quotient.size(), 0, (qLimbs - quotient.size()) * sizeof(Limb));
+  std::memcpy(u, remainder.data(), remainder.size() * sizeof(Limb));
+  std::memset(u + remainder.size(), 0, (2 * h - remainder.size()) * sizeof(Limb));
+}
+
 // s[0..n) := floor(sqrt(a)) for a[0..2n) with a's top word >= 2^62, counts
 // in words. The remainder a - s², at most 2s, is left in a[0..n) with its
 // bit n·64 returned; a's other words are used up. scratch holds 3n + 4
@@ -244,7 +262,7 @@ Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch, bool needRemai
   Limb* q1 = scratch + 2 * (n + 2);
   std::memcpy(u, a + 2 * l, n * sizeof(Word));
   setWord(u, n, carry);
-  divideWords(q1, u, n + 1, highRoot, h);
+  divideLong(q1, u, n + 1, highRoot, h);
   // q = q1 / 2 <= B^l, and the remainder of the division by 2s' is
   // u + s' when q1 is odd: below 2s', so h words and one bit.
   Word remainderTop = 0;
@@ -268,7 +286,10 @@ Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch, bool needRemai
     kernels::subVW(above, above, n + 1 - 2 * l, 1);
   } else {
     Limb* square = scratch + 2 * (n + l + 4);
-    magnitude::squareRows(square, s, l);
+    if (l < magnitude::kKaratsubaSquareWords)
+      magnitude::squareRows(square, s, l);
+    else
+      magnitude::squareWords(square, s, l, scratch + 2 * (3 * n + 4));
     kernels::subVW(above, above, n + 1 - 2 * l, kernels::subVV(a, a, square, 2 * l, 0));
   }
   // The sign is the top bit of a's word n; r >= -(2s - 1), so one step
@@ -285,22 +306,32 @@ Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch, bool needRemai
   return top;
 }
 
-// The buffer, in words: the operand (2n), the root (n) and the scratch
-// (3n + 4) for roots of up to kWordRootWords words.
-constexpr std::size_t kWordRootWords = kWordRootLimbs / 4 + 1;
-constexpr std::size_t kWordRootBuffer = 6 * kWordRootWords + 4;
+// The scratch of sqrtRemWords for a root of n words: its own 3n + 4 words,
+// and the long squares' beyond them once their halves reach Karatsuba's size.
+constexpr std::size_t rootScratchWords(std::size_t n) {
+  return 3 * n + 4 + (n / 2 < magnitude::kKaratsubaSquareWords ? 0 : magnitude::scratchWords(n));
+}
+// The buffer, in words, for the operand (2n), the root (n) and the scratch.
+constexpr std::size_t rootBufferWords(std::size_t n) { return 3 * n + rootScratchWords(n); }
+// Roots of up to this many words keep their buffer on the stack.
+constexpr std::size_t kStackRootWords = 2 * magnitude::kKaratsubaSquareWords - 1;
+constexpr std::size_t kStackRootBuffer = rootBufferWords(kStackRootWords);
 
-// Out of line, so that its buffer, some kilobytes, is no part of the
-// frame of the callers that return without it.
 // floor(sqrt(a)) for 0 < a of fewer than kWordRootLimbs limbs: a in words,
 // shifted by an even number of bits (and a whole word when it has an odd
 // number of words) so that its top word is at least 2^62; the root of the
-// shifted value is then shifted back by half as many bits.
+// shifted value is then shifted back by half as many bits. Out of line, so
+// that its stack buffer, some kilobytes, is no part of the frame of the
+// callers that return without it.
 [[gnu::noinline]] BigInt wordRoot(const BigInt& a, std::size_t limbs) {
   std::size_t words = (limbs + 1) / 2, pad = words % 2, n = (words + pad) / 2;
-  BIGINTS_ASSERT(6 * n + 4 <= kWordRootBuffer);
-  std::array<Limb, 2 * kWordRootBuffer> buffer;  // written before it is read
-  Limb* w = buffer.data();
+  std::array<Limb, 2 * kStackRootBuffer> stackBuffer;  // written before it is read
+  LimbVector heapBuffer;
+  Limb* w = stackBuffer.data();
+  if (n > kStackRootWords) {
+    heapBuffer.resizeForOverwrite(2 * rootBufferWords(n));
+    w = heapBuffer.data();
+  }
   Limb* root = w + 4 * n;
   Limb* scratch = root + 2 * n;
   // a's limbs from word `pad` on, and a zero limb to fill the top word.

@@ -220,7 +220,7 @@ inline constexpr std::size_t kReciprocalSingleLimbs = kSmall ? 6 : 20000;
 
 // The Karatsuba root on machine words in a stack buffer below this many
 // limbs, on values from there; limbs; forced.
-inline constexpr std::size_t kWordRootLimbs = kSmall ? 20 : 1000;
+inline constexpr std::size_t kWordRootLimbs = kSmall ? 20 : 36000;
 // Newton's iteration on the inverse root from this many limbs on; limbs;
 // forced.
 inline constexpr std::size_t kSqrtNewtonLimbs = kSmall ? 40 : 36000;
