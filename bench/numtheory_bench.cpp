@@ -173,7 +173,8 @@ void unaryPair(const std::string& function, int64_t n, bool square, Unary ours, 
 }
 
 void registerRoots() {
-  for (int64_t n : {1, 2, 3, 4, 8, 16, 64, 256, 1000, 4096, 10000, 36000, 100000, 1000000}) {
+  for (int64_t n :
+       {1, 2, 3, 4, 8, 16, 64, 256, 384, 512, 1000, 4096, 10000, 36000, 100000, 1000000}) {
     unaryPair(
         "isqrt", n, false, [](const BigInt& x) { benchmark::DoNotOptimize(bigints::isqrt(x)); },
         [](mpz_ptr r, mpz_srcptr x) { mpz_sqrt(r, x); });

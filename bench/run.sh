@@ -486,21 +486,23 @@ stays: from 10,000 or 5,000 toString takes 1.13 to 1.17 of the time at
 
 ### Square root (face/isqrt.cpp)
 
-`kWordRootLimbs`, `kSqrtNewtonLimbs`: below the first the Karatsuba root runs on machine words in a
-stack buffer; from there on the same method on values, whose kernels are
-faster on longer operands; from kSqrtNewtonLimbs on, Newton's iteration
-on the inverse root. Measured on the release preset's build with random
-operands, each method alone: the words ahead by a quarter at 300 limbs,
-by a twentieth at 1000 and 1200, equal at 1500, behind by a fifth at
-2000 (a root at the threshold takes 12 KiB of stack); the values ahead
-of Newton by a tenth from 2000 to 20000 limbs and by a twentieth at
-30000, equal within the noise at 35000, behind from 40000 on (by a fifth
-at 100000). Timed again on the AVX-512 transform and the reciprocal
-division from 700 words (two runs of each build alternating, the fastest
-of 7 each): with Newton from 8000 limbs, the root takes 1.07 to 1.28 of
-the values' time at 8000 to 20000 and 30000 limbs (0.91 at 25000), the
-same from 36000 on; so 36000 stays. The lowered values let all three
-methods run below 50 limbs.
+`kSqrtLibraryDivisionLimbs`, `kSqrtNewtonLimbs`: below the second the
+Karatsuba root runs on machine words, in a stack buffer up to 512-limb
+operands and one allocated buffer beyond; its divisions by roots of
+kSqrtLibraryDivisionLimbs limbs or more go to the library's division
+(the recursive method from 128-limb divisors), shorter ones to its own
+digit steps, and its squares from 40 words on to Karatsuba's. The
+library's division from 64-limb roots timed 0.97 to 1.04 of the digit
+steps at 256 limbs, within the noise, so it starts where the recursion
+does. Earlier, from 1,000 limbs on, the same method ran on values; the
+words now take 0.94 of their time at 1,000 limbs and 0.98 at 4,096.
+From kSqrtNewtonLimbs on, Newton's iteration on the inverse root:
+measured on the release preset's build with random operands, each
+method alone, Newton from 4,000 limbs takes the same time as the words
+at 4,096 and 10^4 limbs, and earlier timings put it behind the
+Karatsuba root by a tenth from 2,000 to 20,000 limbs, equal within the
+noise at 35,000 and ahead from 40,000 on; so 36,000 stays. The lowered
+values let both methods run below 50 limbs.
 THRESHOLDS
 
 # ----- operators.h and numeric.h ---------------------------------------------------

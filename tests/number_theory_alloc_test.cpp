@@ -98,6 +98,9 @@ TEST(NumberTheoryUnderFailedAllocations, OperandsKeepTheirValues) {
   expectSafeUnderFailures("removeFactor", {&product},
                           [&] { return bigints::removeFactor(product * product, b); });
   expectSafeUnderFailures("sqrtRem", {&product}, [&] { return bigints::sqrtRem(product); });
+  // A root past the stack buffer: its buffer and its long divisions allocate.
+  BigInt longValue = gen.magnitude(600);
+  expectSafeUnderFailures("isqrt", {&longValue}, [&] { return bigints::isqrt(longValue); });
   expectSafeUnderFailures("root", {&product}, [&] { return bigints::root(product, 7); });
   expectSafeUnderFailures("rootRem", {&product}, [&] { return bigints::rootRem(-product, 3); });
   expectSafeUnderFailures("isPerfectPower", {&product},

@@ -129,8 +129,10 @@ TEST(Root, HugeDegrees) {
 TEST(SqrtRem, AgainstGmp) {
   bigints::oracle::ValueGenerator gen(0x5194);
   std::size_t t = bigints::magnitude::kSqrtNewtonLimbs;
-  for (std::size_t limbs :
-       std::vector<std::size_t>{1, 2, 3, 4, 7, 16, 33, t - 1, t, t + 1, 2 * t}) {
+  // 512 and 513 limbs: the last root in the stack buffer and the first on
+  // the heap; 1000 and 4096: the recursive division and long squares.
+  for (std::size_t limbs : std::vector<std::size_t>{1, 2, 3, 4, 7, 16, 33, 512, 513, 1000, 4096,
+                                                    t - 1, t, t + 1, 2 * t}) {
     if (limbs > 40000) continue;
     BigInt x = gen.magnitude(limbs);
     for (const BigInt& v : valuesNear(x, 2)) {

@@ -7,8 +7,8 @@
 // k bits q; s = s'·2^k + q is then the root or one above it, which the sign of the remainder a - s²
 // tells. h has 2(m - k) bits with m - k >= k, so s' >= 2^(k-1) as the step needs, and h is again of
 // the form the recursion takes. Below 128 bits the same step on machine words, from the hardware
-// square root of the top word, ends it. Short operands run it on 64-bit words in a stack buffer,
-// longer ones on values, where the library's faster kernels serve the division and the square.
+// square root of the top word, ends it. It runs on 64-bit words in one buffer, on the stack for
+// short operands; the library's division and square serve its long steps.
 //
 // Long operands need no division at all. With α = a / 2^(2m) in [1/4, 1)
 // and ξ = 1/sqrt(α) in (1, 2], Newton's iteration ξ' = ξ + ξ(1 - αξ²)/2
@@ -44,7 +44,6 @@ bool isBelowZero(const BigInt& a) { return a.negative && !isZero(a); }
 
 using detail::DoubleWord;
 using magnitude::kSqrtNewtonLimbs;
-using magnitude::kWordRootLimbs;
 
 // floor(sqrt(v)): the double's root, below 2^32 once clamped, is off by at
 // most a unit; (s + 1)² <= v is v - s² > 2s, in words.
@@ -164,6 +163,30 @@ void divideWords(Limb* q, Limb* u, std::size_t nu, const Limb* v, std::size_t h)
   }
 }
 
+// divideWords' contract by the library's division (its recursive method
+// from some size on): the quotient words [0, nu - h] are all written,
+// u[0..h) holds the remainder. Out of line, so that its vectors are no
+// part of the short roots' frames.
+[[gnu::noinline]] void divideByLibrary(Limb* q, Limb* u, std::size_t nu, const Limb* v,
+                                       std::size_t h) {
+  LimbVector quotient, remainder;
+  magnitude::divRem(&quotient, remainder, {u, 2 * nu}, {v, 2 * h});
+  std::size_t qLimbs = 2 * (nu - h + 1);
+  BIGINTS_ASSERT(quotient.size() <= qLimbs && remainder.size() <= 2 * h);
+  std::memcpy(q, quotient.data(), quotient.size() * sizeof(Limb));
+  std::memset(q + quotient.size(), 0, (qLimbs - quotient.size()) * sizeof(Limb));
+  std::memcpy(u, remainder.data(), remainder.size() * sizeof(Limb));
+  std::memset(u + remainder.size(), 0, (2 * h - remainder.size()) * sizeof(Limb));
+}
+
+// The recursion's division, by the digit steps or the library's.
+void divideLong(Limb* q, Limb* u, std::size_t nu, const Limb* v, std::size_t h) {
+  if (2 * h < magnitude::kSqrtLibraryDivisionLimbs)
+    divideWords(q, u, nu, v, h);
+  else
+    divideByLibrary(q, u, nu, v, h);
+}
+
 // s[0..n) := floor(sqrt(a)) for a[0..2n) with a's top word >= 2^62, counts
 // in words. The remainder a - s², at most 2s, is left in a[0..n) with its
 // bit n·64 returned; a's other words are used up. scratch holds 3n + 4
@@ -244,7 +267,7 @@ Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch, bool needRemai
   Limb* q1 = scratch + 2 * (n + 2);
   std::memcpy(u, a + 2 * l, n * sizeof(Word));
   setWord(u, n, carry);
-  divideWords(q1, u, n + 1, highRoot, h);
+  divideLong(q1, u, n + 1, highRoot, h);
   // q = q1 / 2 <= B^l, and the remainder of the division by 2s' is
   // u + s' when q1 is odd: below 2s', so h words and one bit.
   Word remainderTop = 0;
@@ -268,7 +291,10 @@ Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch, bool needRemai
     kernels::subVW(above, above, n + 1 - 2 * l, 1);
   } else {
     Limb* square = scratch + 2 * (n + l + 4);
-    magnitude::squareRows(square, s, l);
+    if (l < magnitude::kKaratsubaSquareWords)
+      magnitude::squareRows(square, s, l);
+    else
+      magnitude::squareWords(square, s, l, scratch + 2 * (3 * n + 4));
     kernels::subVW(above, above, n + 1 - 2 * l, kernels::subVV(a, a, square, 2 * l, 0));
   }
   // The sign is the top bit of a's word n; r >= -(2s - 1), so one step
@@ -285,22 +311,26 @@ Word sqrtRemWords(Limb* s, Limb* a, std::size_t n, Limb* scratch, bool needRemai
   return top;
 }
 
-// The buffer, in words: the operand (2n), the root (n) and the scratch
-// (3n + 4) for roots of up to kWordRootWords words.
-constexpr std::size_t kWordRootWords = kWordRootLimbs / 4 + 1;
-constexpr std::size_t kWordRootBuffer = 6 * kWordRootWords + 4;
+// The scratch of sqrtRemWords for a root of n words: its own 3n + 4 words,
+// and the long squares' beyond them once their halves reach Karatsuba's size.
+constexpr std::size_t rootScratchWords(std::size_t n) {
+  return 3 * n + 4 + (n / 2 < magnitude::kKaratsubaSquareWords ? 0 : magnitude::scratchWords(n));
+}
+// The buffer, in words, for the operand (2n), the root (n) and the scratch.
+constexpr std::size_t rootBufferWords(std::size_t n) { return 3 * n + rootScratchWords(n); }
+// Roots of up to this many words (operands of 512 limbs) keep their buffer,
+// some 12 KiB, on the stack; longer ones allocate it.
+constexpr std::size_t kStackRootWords = 128;
+constexpr std::size_t kStackRootBuffer = rootBufferWords(kStackRootWords);
 
-// Out of line, so that its buffer, some kilobytes, is no part of the
-// frame of the callers that return without it.
-// floor(sqrt(a)) for 0 < a of fewer than kWordRootLimbs limbs: a in words,
-// shifted by an even number of bits (and a whole word when it has an odd
-// number of words) so that its top word is at least 2^62; the root of the
-// shifted value is then shifted back by half as many bits.
-[[gnu::noinline]] BigInt wordRoot(const BigInt& a, std::size_t limbs) {
-  std::size_t words = (limbs + 1) / 2, pad = words % 2, n = (words + pad) / 2;
-  BIGINTS_ASSERT(6 * n + 4 <= kWordRootBuffer);
-  std::array<Limb, 2 * kWordRootBuffer> buffer;  // written before it is read
-  Limb* w = buffer.data();
+// floor(sqrt(a)) for 0 < a of `limbs` limbs, in the buffer w of
+// rootBufferWords(n) words: a in words, shifted by an even number of bits
+// (and a whole word when it has an odd number of words) so that its top
+// word is at least 2^62; the root of the shifted value is then shifted
+// back by half as many bits.
+[[gnu::always_inline]] inline BigInt rootInBuffer(const BigInt& a, std::size_t limbs, std::size_t n,
+                                                  Limb* w) {
+  std::size_t pad = 2 * n - (limbs + 1) / 2;
   Limb* root = w + 4 * n;
   Limb* scratch = root + 2 * n;
   // a's limbs from word `pad` on, and a zero limb to fill the top word.
@@ -326,21 +356,21 @@ constexpr std::size_t kWordRootBuffer = 6 * kWordRootWords + 4;
   return result;
 }
 
-// ----- Middle operands: the Karatsuba root on values ---------------------------
+// The same with the buffer on the heap, for roots beyond kStackRootWords.
+[[gnu::noinline]] BigInt heapRoot(const BigInt& a, std::size_t limbs, std::size_t n) {
+  LimbVector buffer;
+  buffer.resizeForOverwrite(2 * rootBufferWords(n));
+  return rootInBuffer(a, limbs, n, buffer.data());
+}
 
-// x·2^(32k) + limbs [from, from + k) of a, for x >= 0: the limbs side by
-// side in one new value.
-BigInt joined(const BigInt& x, const BigInt& a, std::size_t from, std::size_t k) {
-  std::size_t n = a.limbs.size(), xn = x.limbs.size();
-  std::size_t available = from < n ? std::min(k, n - from) : 0;
-  BigInt result;
-  result.limbs.resizeForOverwrite(k + xn);
-  uint32_t* w = result.limbs.data();
-  if (available != 0) std::memcpy(w, a.limbs.data() + from, available * sizeof(uint32_t));
-  std::memset(w + available, 0, (k - available) * sizeof(uint32_t));
-  if (xn != 0) std::memcpy(w + k, x.limbs.data(), xn * sizeof(uint32_t));
-  normalize(result);
-  return result;
+// floor(sqrt(a)) by the Karatsuba root on words, a of `limbs` limbs. Out
+// of line, so that its stack buffer, some kilobytes, is no part of the
+// frame of the callers that return without it.
+[[gnu::noinline]] BigInt wordRoot(const BigInt& a, std::size_t limbs) {
+  std::size_t words = (limbs + 1) / 2, n = (words + words % 2) / 2;
+  if (n > kStackRootWords) return heapRoot(a, limbs, n);
+  std::array<Limb, 2 * kStackRootBuffer> buffer;  // written before it is read
+  return rootInBuffer(a, limbs, n, buffer.data());
 }
 
 // The low 64 bits of a non-negative value.
@@ -348,62 +378,6 @@ uint64_t lowWord(const BigInt& a) {
   uint64_t w = a.limbs.size() > 0 ? a.limbs.data()[0] : 0;
   if (a.limbs.size() > 1) w |= uint64_t{a.limbs.data()[1]} << 32;
   return w;
-}
-
-// Whether u·2^k > q² for u, q >= 0, judged from their top bits alone:
-// u·2^k >= ut·2^(eu+k) for ut, u's top 62 bits, and q² < (qt+1)²·2^(2eq)
-// for qt, q's top 32 bits. False when the bits are too few to tell.
-bool exceedsSquare(const BigInt& u, int64_t k, const BigInt& q) {
-  if (isZero(u)) return false;
-  int64_t eu = std::max<int64_t>(bitLength(u) - 62, 0);
-  int64_t eq = std::max<int64_t>(bitLength(q) - 32, 0);
-  uint64_t ut = lowWord(shr(u, eu)), qt = lowWord(shr(q, eq));
-  DoubleWord bound = DoubleWord{qt + 1} * (qt + 1);  // at most 2^64
-  int64_t d = eu + k - 2 * eq;                       // whether ut·2^d >= bound
-  if (d < 0) return false;
-  if (d >= 66) return true;  // ut >= 1
-  return (DoubleWord{ut} << static_cast<int>(d)) >= bound;
-}
-
-// s := floor(sqrt(a)), r := a - s², for 2^(2m - 2) <= a < 2^(2m); r is
-// left incomplete when the caller needs no remainder.
-void sqrtRem(BigInt& s, BigInt& r, const BigInt& a, int64_t m, bool needRemainder = true) {
-  if (m <= 64) {
-    std::size_t n = a.limbs.size();
-    const uint32_t* w = a.limbs.data();
-    DoubleWord v = 0;
-    for (std::size_t i = n; i-- > 0;) v = (v << 32) | w[i];
-    DoubleWord remainder;
-    uint64_t root = isqrtDoubleWord(v, remainder);
-    s = detail::fromMagnitude(root, false);
-    r = BigInt();
-    detail::assignSmall(r, remainder, false, false);
-    return;
-  }
-  // A split at whole limbs (k = 32·limbs) makes every shift by k below a
-  // move of whole limbs.
-  std::size_t limbs = static_cast<std::size_t>(m / 64);
-  int64_t k = 32 * static_cast<int64_t>(limbs);
-  BigInt highRoot, highRemainder;
-  sqrtRem(highRoot, highRemainder, shr(a, 2 * k), m - k);
-  // The Newton step: (r'·2^k + a1) / (2s').
-  BigInt numerator = joined(highRemainder, a, limbs, limbs);
-  BigInt q, u;
-  unsignedDivRem(q, u, numerator, shl(highRoot, 1));
-  q.negative = false;
-  u.negative = false;
-  s = shl(highRoot, k);
-  s += q;
-  // r = u·2^k + a0 - q²: when u·2^k alone exceeds q², r >= 0 and only
-  // the remainder itself needs the square.
-  if (!needRemainder && exceedsSquare(u, k, q)) return;
-  r = joined(u, a, 0, limbs);
-  r -= q * q;
-  if (r < 0) {  // s was one too large: r += 2s - 1, s -= 1
-    if (needRemainder) r += s;
-    --s;
-    if (needRemainder) r += s;
-  }
 }
 
 // ----- Long operands: Newton's iteration on the inverse root ------------------
@@ -529,11 +503,8 @@ DoubleWord twoWords(const BigInt& a) {
   int64_t bits = bitLength(a);
   int64_t m = (bits + 1) / 2;
   auto limbs = static_cast<std::size_t>((bits + 31) / 32);
-  if (limbs < kWordRootLimbs) return wordRoot(a, limbs);
   if (limbs >= kSqrtNewtonLimbs) return newtonRoot(a, m);
-  BigInt s, r;
-  sqrtRem(s, r, a, m, false);
-  return s;
+  return wordRoot(a, limbs);
 }
 
 }  // namespace

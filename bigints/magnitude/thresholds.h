@@ -239,9 +239,10 @@ inline constexpr std::size_t kReciprocalSingleLimbs = kSmall ? 6 : 20000;
 
 // ----- Square root (face/isqrt.cpp) ---------------------------------------------
 
-// The Karatsuba root on machine words in a stack buffer below this many
-// limbs, on values from there; limbs; forced.
-inline constexpr std::size_t kWordRootLimbs = kSmall ? 20 : 1000;
+// The recursion's divisions by roots of this many limbs on go to the
+// library's division, shorter ones to the root's own digit steps; limbs;
+// measured with numtheory_bench's isqrt rows at 64 to 1000 limbs.
+inline constexpr std::size_t kSqrtLibraryDivisionLimbs = kSmall ? 4 : 128;
 // Newton's iteration on the inverse root from this many limbs on; limbs;
 // forced.
 inline constexpr std::size_t kSqrtNewtonLimbs = kSmall ? 40 : 36000;
