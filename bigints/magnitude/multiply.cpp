@@ -89,6 +89,26 @@ void magnitude::multiplyRows(Limb* r, const Limb* x, std::size_t xn, const Limb*
   }
 }
 
+namespace {
+
+// The longest row of a square's triangle that is added inline rather than
+// by the kernel, whose call and loop setup outweigh a row this short.
+constexpr std::size_t kInlineRowWords = 2;
+
+// z[0..n) += x[0..n)·y for n <= kInlineRowWords; returns the carry word.
+[[gnu::always_inline]] inline Word addMulShortRow(Limb* z, const Limb* x, std::size_t n, Word y) {
+  Word carry = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    DoubleWord t =
+        DoubleWord{kernels::loadPair(words(x, k))} * y + kernels::loadPair(words(z, k)) + carry;
+    kernels::storePair(words(z, k), static_cast<Word>(t));
+    carry = static_cast<Word>(t >> 64);
+  }
+  return carry;
+}
+
+}  // namespace
+
 // r = x·x by the schoolbook rows: each cross product x[i]·x[j], i < j, is
 // formed once, the sum doubled, and the squares x[i]^2 added on the
 // diagonal; about half the hardware products of multiplyRows.
@@ -100,8 +120,12 @@ void magnitude::squareRows(Limb* r, const Limb* x, std::size_t n) {
         words(r, n), kernels::mulAddVWW(words(r, 1), words(x, 1), n - 1, kernels::loadPair(x), 0));
   }
   for (std::size_t i = 1; i + 1 < n; ++i) {
-    Word carry = kernels::addMulVVW(words(r, 2 * i + 1), words(x, i + 1), n - 1 - i,
-                                    kernels::loadPair(words(x, i)));
+    std::size_t length = n - 1 - i;
+    Limb* z = words(r, 2 * i + 1);
+    const Limb* row = words(x, i + 1);
+    Word y = kernels::loadPair(words(x, i));
+    Word carry = length <= kInlineRowWords ? addMulShortRow(z, row, length, y)
+                                           : kernels::addMulVVW(z, row, length, y);
     kernels::storePair(words(r, n + i), carry);
   }
   // The square fits in 2n words, so nothing is carried out of the top.
