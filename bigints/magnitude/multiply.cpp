@@ -119,13 +119,18 @@ void magnitude::squareRows(Limb* r, const Limb* x, std::size_t n) {
     kernels::storePair(
         words(r, n), kernels::mulAddVWW(words(r, 1), words(x, 1), n - 1, kernels::loadPair(x), 0));
   }
-  for (std::size_t i = 1; i + 1 < n; ++i) {
-    std::size_t length = n - 1 - i;
-    Limb* z = words(r, 2 * i + 1);
-    const Limb* row = words(x, i + 1);
-    Word y = kernels::loadPair(words(x, i));
-    Word carry = length <= kInlineRowWords ? addMulShortRow(z, row, length, y)
-                                           : kernels::addMulVVW(z, row, length, y);
+  // The rows of more than kInlineRowWords words by the kernel, the last
+  // ones inline.
+  std::size_t firstInlineRow = std::max<std::size_t>(n, kInlineRowWords + 1) - kInlineRowWords - 1;
+  std::size_t i = 1;
+  for (; i < firstInlineRow; ++i) {
+    Word carry = kernels::addMulVVW(words(r, 2 * i + 1), words(x, i + 1), n - 1 - i,
+                                    kernels::loadPair(words(x, i)));
+    kernels::storePair(words(r, n + i), carry);
+  }
+  for (; i + 1 < n; ++i) {
+    Word carry = addMulShortRow(words(r, 2 * i + 1), words(x, i + 1), n - 1 - i,
+                                kernels::loadPair(words(x, i)));
     kernels::storePair(words(r, n + i), carry);
   }
   // The square fits in 2n words, so nothing is carried out of the top.
