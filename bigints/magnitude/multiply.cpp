@@ -91,20 +91,26 @@ void magnitude::multiplyRows(Limb* r, const Limb* x, std::size_t xn, const Limb*
 
 namespace {
 
-// The longest row of a square's triangle that is added inline rather than
-// by the kernel, whose call and loop setup outweigh a row this short.
-constexpr std::size_t kInlineRowWords = 2;
+// Row i of the triangle of a square of n words when it is two words long
+// (i = n - 3) or one (i = n - 2): r[2i+1..) += x[i+1..n)·x[i], the carry
+// stored in word n + i.
+void addMulTwoWordRow(Limb* r, const Limb* x, std::size_t i, std::size_t n) {
+  Word y = kernels::loadPair(words(x, i));
+  Limb* z = words(r, 2 * i + 1);
+  DoubleWord t0 = DoubleWord{kernels::loadPair(words(x, i + 1))} * y + kernels::loadPair(z);
+  DoubleWord t1 = DoubleWord{kernels::loadPair(words(x, i + 2))} * y +
+                  kernels::loadPair(words(z, 1)) + static_cast<Word>(t0 >> 64);
+  kernels::storePair(z, static_cast<Word>(t0));
+  kernels::storePair(words(z, 1), static_cast<Word>(t1));
+  kernels::storePair(words(r, n + i), static_cast<Word>(t1 >> 64));
+}
 
-// z[0..n) += x[0..n)·y for n <= kInlineRowWords; returns the carry word.
-[[gnu::always_inline]] inline Word addMulShortRow(Limb* z, const Limb* x, std::size_t n, Word y) {
-  Word carry = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    DoubleWord t =
-        DoubleWord{kernels::loadPair(words(x, k))} * y + kernels::loadPair(words(z, k)) + carry;
-    kernels::storePair(words(z, k), static_cast<Word>(t));
-    carry = static_cast<Word>(t >> 64);
-  }
-  return carry;
+void addMulOneWordRow(Limb* r, const Limb* x, std::size_t i, std::size_t n) {
+  Limb* z = words(r, 2 * i + 1);
+  DoubleWord t = DoubleWord{kernels::loadPair(words(x, i + 1))} * kernels::loadPair(words(x, i)) +
+                 kernels::loadPair(z);
+  kernels::storePair(z, static_cast<Word>(t));
+  kernels::storePair(words(r, n + i), static_cast<Word>(t >> 64));
 }
 
 }  // namespace
@@ -119,20 +125,16 @@ void magnitude::squareRows(Limb* r, const Limb* x, std::size_t n) {
     kernels::storePair(
         words(r, n), kernels::mulAddVWW(words(r, 1), words(x, 1), n - 1, kernels::loadPair(x), 0));
   }
-  // The rows of more than kInlineRowWords words by the kernel, the last
-  // ones inline.
-  std::size_t firstInlineRow = std::max<std::size_t>(n, kInlineRowWords + 1) - kInlineRowWords - 1;
-  std::size_t i = 1;
-  for (; i < firstInlineRow; ++i) {
+  // The rows of three words or more by the kernel; the last two, of two
+  // words and one, inline, where the kernel's call and loop setup would
+  // outweigh the row.
+  for (std::size_t i = 1; i + 3 < n; ++i) {
     Word carry = kernels::addMulVVW(words(r, 2 * i + 1), words(x, i + 1), n - 1 - i,
                                     kernels::loadPair(words(x, i)));
     kernels::storePair(words(r, n + i), carry);
   }
-  for (; i + 1 < n; ++i) {
-    Word carry = addMulShortRow(words(r, 2 * i + 1), words(x, i + 1), n - 1 - i,
-                                kernels::loadPair(words(x, i)));
-    kernels::storePair(words(r, n + i), carry);
-  }
+  if (n >= 4) addMulTwoWordRow(r, x, n - 3, n);
+  if (n >= 3) addMulOneWordRow(r, x, n - 2, n);
   // The square fits in 2n words, so nothing is carried out of the top.
   kernels::doubleAddSquaresVV(r, x, n);
 }
