@@ -89,32 +89,6 @@ void magnitude::multiplyRows(Limb* r, const Limb* x, std::size_t xn, const Limb*
   }
 }
 
-namespace {
-
-// Row i of the triangle of a square of n words when it is two words long
-// (i = n - 3) or one (i = n - 2): r[2i+1..) += x[i+1..n)·x[i], the carry
-// stored in word n + i.
-void addMulTwoWordRow(Limb* r, const Limb* x, std::size_t i, std::size_t n) {
-  Word y = kernels::loadPair(words(x, i));
-  Limb* z = words(r, 2 * i + 1);
-  DoubleWord t0 = DoubleWord{kernels::loadPair(words(x, i + 1))} * y + kernels::loadPair(z);
-  DoubleWord t1 = DoubleWord{kernels::loadPair(words(x, i + 2))} * y +
-                  kernels::loadPair(words(z, 1)) + static_cast<Word>(t0 >> 64);
-  kernels::storePair(z, static_cast<Word>(t0));
-  kernels::storePair(words(z, 1), static_cast<Word>(t1));
-  kernels::storePair(words(r, n + i), static_cast<Word>(t1 >> 64));
-}
-
-void addMulOneWordRow(Limb* r, const Limb* x, std::size_t i, std::size_t n) {
-  Limb* z = words(r, 2 * i + 1);
-  DoubleWord t = DoubleWord{kernels::loadPair(words(x, i + 1))} * kernels::loadPair(words(x, i)) +
-                 kernels::loadPair(z);
-  kernels::storePair(z, static_cast<Word>(t));
-  kernels::storePair(words(r, n + i), static_cast<Word>(t >> 64));
-}
-
-}  // namespace
-
 // r = x·x by the schoolbook rows: each cross product x[i]·x[j], i < j, is
 // formed once, the sum doubled, and the squares x[i]^2 added on the
 // diagonal; about half the hardware products of multiplyRows.
@@ -125,16 +99,11 @@ void magnitude::squareRows(Limb* r, const Limb* x, std::size_t n) {
     kernels::storePair(
         words(r, n), kernels::mulAddVWW(words(r, 1), words(x, 1), n - 1, kernels::loadPair(x), 0));
   }
-  // The rows of three words or more by the kernel; the last two, of two
-  // words and one, inline, where the kernel's call and loop setup would
-  // outweigh the row.
-  for (std::size_t i = 1; i + 3 < n; ++i) {
+  for (std::size_t i = 1; i + 1 < n; ++i) {
     Word carry = kernels::addMulVVW(words(r, 2 * i + 1), words(x, i + 1), n - 1 - i,
                                     kernels::loadPair(words(x, i)));
     kernels::storePair(words(r, n + i), carry);
   }
-  if (n >= 4) addMulTwoWordRow(r, x, n - 3, n);
-  if (n >= 3) addMulOneWordRow(r, x, n - 2, n);
   // The square fits in 2n words, so nothing is carried out of the top.
   kernels::doubleAddSquaresVV(r, x, n);
 }
