@@ -534,7 +534,7 @@ TEST(SharedKernels, DivisionByOneLimbInBothFormsInvertsTheProduct) {
   const std::pair<const char*, Form> forms[] = {
       {"by reciprocal", divLWByReciprocal}, {"chained", divLWChained}, {"dispatched", divLW}};
   std::mt19937_64 rng(20);
-  for (std::size_t n = 1; n <= 300; n += n < 40 ? 1 : 37) {
+  for (std::size_t n = 1; n <= 300; n += n < 48 ? 1 : 37) {
     for (int kind = 0; kind < kShapes; ++kind) {
       Limbs x = shape(kind, n, rng);
       for (Limb d :

@@ -257,10 +257,14 @@ inline Limb divLWByReciprocal(Limb* q, const Limb* x, std::size_t n, Limb d) {
 // b·(B^2 mod d) + w1·(B mod d) + w0: three independent products and an addition per pair, the
 // whole of the chain that runs along the operand. From a < 2^35 the sum stays below 2^97 + 2^68,
 // so a stays below 2^35; four words a step, with B^4 and B^5 mod d, the sum stays below
-// 2^98 + 2^68, and so does a. Off the chain, a state's true remainder r comes from
-// a·(B mod d) + b, below 2^68, by the reciprocal of d shifted to a set top bit. And since the
-// pair less r is the pair's two quotient digits times d modulo B^2, the digits are
-// (w1·B + w0 - r) times the inverse of d modulo B^2: products that nothing waits on.
+// 2^98 + 2^68, and so does a; eight words a step (the remainder alone, on long operands), with
+// B^8 and B^9 mod d, below 2^99 + 2^68, so a stays below 2^36 and is reduced modulo d once at
+// the end. Each step sums its new words' products first and takes the state's two products
+// last, so that from one step to the next the chain is one product and two additions. Off the
+// chain, a state's true remainder r comes from a·(B mod d) + b, below 2^68, by the reciprocal of d
+// shifted to a set top bit. And since the pair less r is the pair's two quotient digits times d
+// modulo B^2, the digits are (w1·B + w0 - r) times the inverse of d modulo B^2: products that
+// nothing waits on.
 inline Limb divLWChained(Limb* q, const Limb* x, std::size_t n, Limb d) {
   auto s = static_cast<unsigned>(std::countl_zero(Word{d}));  // 32 to 60
   Word dn = Word{d} << s, v = reciprocalW(dn);
@@ -312,14 +316,36 @@ inline Limb divLWChained(Limb* q, const Limb* x, std::size_t n, Limb d) {
       pair(x[2 * i + 2], loadPair(x + 2 * i));
     }
     for (; i % 4 != 0; i -= 2) pair(loadPair(x + 2 * i - 2), loadPair(x + 2 * i - 4));
-    Word c4 = reduce(c3, 0), c5 = reduce(c4, 0);
-    for (; i > 0; i -= 4) {
-      const Limb* w = x + 2 * i - 8;
-      DoubleWord state = DoubleWord{a} * c5 + DoubleWord{b} * c4 +
-                         DoubleWord{loadPair(w + 6)} * c3 + DoubleWord{loadPair(w + 4)} * c2 +
-                         DoubleWord{loadPair(w + 2)} * c1 + loadPair(w);
+    // Products of two constants stay below d^2 < 2^64: the further powers come from a tree of
+    // them, a few reductions deep, not from a chain of reductions.
+    auto times = [&](Word u, Word w) { return reduce(0, u * w); };
+    Word c4 = times(c2, c2), c5 = times(c2, c3);
+    auto four = [&](const Limb* w) {  // the words w[0..8) in limbs
+      // The new words' terms first, the state's last: the chain from one step to the next is
+      // then one product and two additions.
+      DoubleWord terms = DoubleWord{loadPair(w + 6)} * c3 + DoubleWord{loadPair(w + 4)} * c2 +
+                         (DoubleWord{loadPair(w + 2)} * c1 + loadPair(w));
+      DoubleWord state = DoubleWord{a} * c5 + (DoubleWord{b} * c4 + terms);
       a = detail::highWord(state);
       b = detail::lowWord(state);
+    };
+    if (i % 8 != 0 && i >= 4) {
+      i -= 4;
+      four(x + 2 * i);
+    }
+    if (i >= 8) {
+      Word c6 = times(c3, c3), c7 = times(c3, c4), c8 = times(c4, c4), c9 = times(c4, c5);
+      for (; i > 0; i -= 8) {
+        const Limb* w = x + 2 * i - 16;
+        DoubleWord high = DoubleWord{loadPair(w + 14)} * c7 + DoubleWord{loadPair(w + 12)} * c6 +
+                          (DoubleWord{loadPair(w + 10)} * c5 + DoubleWord{loadPair(w + 8)} * c4);
+        DoubleWord low = DoubleWord{loadPair(w + 6)} * c3 + DoubleWord{loadPair(w + 4)} * c2 +
+                         (DoubleWord{loadPair(w + 2)} * c1 + loadPair(w));
+        DoubleWord state = DoubleWord{a} * c9 + (DoubleWord{b} * c8 + (high + low));
+        a = detail::highWord(state);
+        b = detail::lowWord(state);
+      }
+      a = reduce(0, a);
     }
     return detail::lowLimb(remainderOf(a, b));
   }
