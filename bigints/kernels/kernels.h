@@ -224,6 +224,9 @@ inline constexpr std::size_t kChainedDivisionLimbs = 192;
 #endif
 // The same for the remainder alone, which needs neither the digits nor the inverse.
 inline constexpr std::size_t kChainedRemainderLimbs = 32;
+// The dividend limbs from which a remainder alone by a divisor of two limbs runs the chain of
+// modLimbsByWord in place of the long division's digit steps.
+inline constexpr std::size_t kChainedWordRemainderLimbs = 32;
 
 // divLW's short form: the limbs are divided a word at a time by d shifted to a set top bit (the
 // dividend shifted with it on the fly, so the quotient is the same and the remainder comes out
@@ -380,6 +383,67 @@ inline Limb divLW(Limb* q, const Limb* x, std::size_t n, Limb d) {
                               : n >= kChainedDivisionLimbs && d >= 9 && d % 2 != 0;
   if (!chained) return divLWByReciprocal(q, x, n, d);
   return divLWChained(q, x, n, d);
+}
+
+// x[0..n) mod d in limbs, n >= 1, for a divisor of two limbs, d >= 2^32, without the quotient. With
+// B = 2^64 and c_k = B^k mod d, the words above the current ones leave a state t2·B^2 + t1·B +
+// t0 congruent to them modulo d, t2 a small count. Taking in four words w3..w0 makes it
+// t2·c6 + t1·c5 + t0·c4 + w3·c3 + w2·c2 + w1·c1 + w0, summed into three words: five products
+// below B^2, one below 6·B and a word keep the sum below 5·B^2 + 8·B, so t2 stays at 5 or less.
+// The products of the new words are summed first, the state's last: from one step to the next
+// the chain is one product and a three-word addition, and no reduction runs along the operand.
+inline Word modLimbsByWord(const Limb* x, std::size_t n, Word d) {
+  // (u1·B + u0) mod d for u1 < d, by the reciprocal of d shifted to a set top bit.
+  auto s = static_cast<unsigned>(std::countl_zero(d));  // 0 to 31
+  Word dn = d << s, v = reciprocalW(dn);
+  auto reduce = [&](Word u1, Word u0) {
+    Word r;
+    static_cast<void>(divPreinvWW((u1 << s) | ((u0 >> 1) >> (63 - s)), u0 << s, dn, v, r));
+    return r >> s;
+  };
+  auto times = [&](Word a, Word b) {  // a·b mod d for a, b < d
+    DoubleWord p = DoubleWord{a} * b;
+    return reduce(detail::highWord(p), detail::lowWord(p));
+  };
+  // The powers from a tree of products, a few reductions deep.
+  Word c[7];
+  c[1] = reduce(1, 0);
+  c[2] = times(c[1], c[1]);
+  c[3] = times(c[1], c[2]);
+  c[4] = times(c[2], c[2]);
+  c[5] = times(c[2], c[3]);
+  c[6] = times(c[3], c[3]);
+  Word t2 = 0, t1 = 0, t0 = 0;
+  auto add = [](DoubleWord& sum, Word& top, DoubleWord term) {
+    sum += term;
+    top += Word{sum < term};
+  };
+  std::size_t i = (n + 1) / 2;
+  auto one = [&](Word w) {  // t2·c3 + t1·c2 + t0·B + w: below 2·B^2 + 6·B
+    DoubleWord sum = detail::joinWords(t0, w);
+    Word top = 0;
+    add(sum, top, DoubleWord{t1} * c[2]);
+    add(sum, top, DoubleWord{t2} * c[3]);
+    t2 = top;
+    t1 = detail::highWord(sum);
+    t0 = detail::lowWord(sum);
+  };
+  one(detail::wordAt(x, n, --i));  // the top word, the top limb alone for an odd count
+  for (; i % 4 != 0;) one(loadPair(x + 2 * --i));
+  for (; i > 0; i -= 4) {
+    const Limb* w = x + 2 * i - 8;
+    DoubleWord sum = DoubleWord{loadPair(w + 2)} * c[1] + loadPair(w);  // below B^2
+    Word top = 0;
+    add(sum, top, DoubleWord{loadPair(w + 4)} * c[2]);
+    add(sum, top, DoubleWord{loadPair(w + 6)} * c[3]);
+    add(sum, top, DoubleWord{t2} * c[6]);
+    add(sum, top, DoubleWord{t0} * c[4]);
+    add(sum, top, DoubleWord{t1} * c[5]);
+    t2 = top;
+    t1 = detail::highWord(sum);
+    t0 = detail::lowWord(sum);
+  }
+  return reduce(reduce(t2, t1), t0);  // t2 <= 5 < d
 }
 
 // The order of two n-limb magnitudes, from the top: the difference of the
