@@ -224,6 +224,9 @@ inline constexpr std::size_t kChainedDivisionLimbs = 192;
 #endif
 // The same for the remainder alone, which needs neither the digits nor the inverse.
 inline constexpr std::size_t kChainedRemainderLimbs = 32;
+// The words from which the remainder chain takes eight words a step, whose further constants
+// cost more than the steps save on shorter operands.
+inline constexpr std::size_t kEightWordRemainderWords = 24;
 // The dividend limbs from which a remainder alone by a divisor of two limbs runs the chain of
 // modLimbsByWord in place of the long division's digit steps.
 inline constexpr std::size_t kChainedWordRemainderLimbs = 32;
@@ -332,11 +335,9 @@ inline Limb divLWChained(Limb* q, const Limb* x, std::size_t n, Limb d) {
       a = detail::highWord(state);
       b = detail::lowWord(state);
     };
-    if (i % 8 != 0 && i >= 4) {
-      i -= 4;
-      four(x + 2 * i);
-    }
-    if (i >= 8) {
+    bool eights = i >= kEightWordRemainderWords;
+    for (; i % 8 != 0 || (!eights && i > 0); i -= 4) four(x + 2 * i - 8);
+    if (eights) {
       Word c6 = times(c3, c3), c7 = times(c3, c4), c8 = times(c4, c4), c9 = times(c4, c5);
       for (; i > 0; i -= 8) {
         const Limb* w = x + 2 * i - 16;
