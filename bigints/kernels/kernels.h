@@ -393,7 +393,9 @@ inline Limb divLW(Limb* q, const Limb* x, std::size_t n, Limb d) {
 // below B^2, one below 6·B and a word keep the sum below 5·B^2 + 8·B, so t2 stays at 5 or less.
 // The products of the new words are summed first, the state's last: from one step to the next
 // the chain is one product and a three-word addition, and no reduction runs along the operand.
-inline Word modLimbsByWord(const Limb* x, std::size_t n, Word d) {
+// Out of line: inlined into the division's dispatcher, it slows the short remainders by one limb
+// that share the dispatcher's frame.
+[[gnu::noinline]] inline Word modLimbsByWord(const Limb* x, std::size_t n, Word d) {
   // (u1·B + u0) mod d for u1 < d, by the reciprocal of d shifted to a set top bit.
   auto s = static_cast<unsigned>(std::countl_zero(d));  // 0 to 31
   Word dn = d << s, v = reciprocalW(dn);
