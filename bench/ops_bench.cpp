@@ -5,8 +5,10 @@
 // limb count is that of each operand, except for mod, whose dividend has
 // twice the limbs of its divisor and which is labelled by the divisor (at 3
 // limbs that is the factor search's own shape: a six-limb square modulo a
-// three-limb n), and rem1q (a % b), whose dividend has one limb more than
-// its divisor, so that the quotient is one word. sqr is a value times itself;
+// three-limb n), rem1q (a % b), whose dividend has one limb more than
+// its divisor, so that the quotient is one word, and remlimb and remword (a % b), whose divisor
+// has one limb and two, against
+// mpz_tdiv_r_ui with a divisor of 64 bits at most. sqr is a value times itself;
 // cmp orders two values of the same length. Shifts move by 13 bits, inside
 // one limb, so that a one-limb value never shifts out to zero. All operands
 // are positive, made from a fixed seed, and have a non-zero top limb.
@@ -160,6 +162,22 @@ struct RemainderOneWordQuotient {
   static int64_t secondLimbs(int64_t limbs) { return limbs; }
   static BigInt bigintsOp(const Operands& o) { return o.a % o.b; }
   static void gmpOp(Operands& o) { mpz_tdiv_r(o.result, o.za, o.zb); }
+};
+
+// a % b by a divisor of one limb and of two (one word), the dividend of L limbs: the remainder
+// chain along the whole dividend.
+struct RemainderByLimb {
+  static constexpr const char* kName = "remlimb";
+  static int64_t secondLimbs(int64_t) { return 1; }
+  static BigInt bigintsOp(const Operands& o) { return o.a % o.b; }
+  static void gmpOp(Operands& o) { mpz_tdiv_r_ui(o.result, o.za, mpz_get_ui(o.zb)); }
+};
+
+struct RemainderByWord {
+  static constexpr const char* kName = "remword";
+  static int64_t secondLimbs(int64_t) { return 2; }
+  static BigInt bigintsOp(const Operands& o) { return o.a % o.b; }
+  static void gmpOp(Operands& o) { mpz_tdiv_r_ui(o.result, o.za, mpz_get_ui(o.zb)); }
 };
 
 struct Gcd {
@@ -465,6 +483,8 @@ int main(int argc, char** argv) {
   registerPair<Sqr>();
   registerPair<Mod>();
   registerPair<RemainderOneWordQuotient>();
+  registerPair<RemainderByLimb>();
+  registerPair<RemainderByWord>();
   registerPair<Gcd>();
   registerPair<Shl>();
   registerPair<Shr>();

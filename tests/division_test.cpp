@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bigints/bigints.h"
+#include "bigints/operators.h"
 #include "gmp_oracle.h"
 
 namespace bigints {
@@ -329,6 +330,33 @@ TEST(UnsignedDivRem, OneLimbQuotientsAtEveryLengthMatchTheOracle) {
       EXPECT_EQ(aliasedRemainder, wantRemainder) << n << " limbs by " << k << " (in place)";
       // The remainder alone, which takes its own form of the kernel.
       EXPECT_EQ(mod(a, initBigInt(k)), initBigInt(wantRemainder)) << n << " limbs by " << k;
+    }
+  }
+}
+
+// The remainder alone by a divisor of two limbs, which takes the remainder chain from a few
+// dozen dividend limbs, against GMP at lengths across that bound: divisors at 2^32, top bit set
+// and 2^64 - 1, both signs of each operand, floored (mod), truncated (%) and in place (%=).
+TEST(Division, RemaindersByTwoLimbDivisorsMatchTheOracle) {
+  oracle::ValueGenerator gen(2121);
+  const BigInt divisors[] = {big("0x1 00000000"), big("0x80000000 00000001"),
+                             big("0xC0FFEE17 C0FFEE17"), big("0xFFFFFFFF FFFFFFFF")};
+  for (std::size_t n = 2; n <= 200; n += n < 72 ? 1 : 31) {
+    BigInt magnitude = gen.magnitude(n);
+    for (const BigInt& divisor : divisors) {
+      for (int signs = 0; signs < 4; ++signs) {
+        BigInt a = signs & 1 ? -magnitude : magnitude, d = signs & 2 ? -divisor : divisor;
+        Mpz floored, truncated;
+        mpz_fdiv_r(floored.get(), Mpz(a).get(), Mpz(d).get());
+        mpz_tdiv_r(truncated.get(), Mpz(a).get(), Mpz(d).get());
+        BigInt inPlace = a;
+        inPlace %= d;
+        std::string what = std::to_string(n) + " limbs, signs " + std::to_string(signs);
+        EXPECT_TRUE(oracle::sameValue(mod(a, d), floored)) << what;
+        EXPECT_TRUE(oracle::sameValue(a % d, truncated)) << what;
+        EXPECT_TRUE(oracle::sameValue(inPlace, truncated)) << what << " (in place)";
+        EXPECT_TRUE(oracle::isNormalised(inPlace)) << what;
+      }
     }
   }
 }

@@ -534,7 +534,7 @@ TEST(SharedKernels, DivisionByOneLimbInBothFormsInvertsTheProduct) {
   const std::pair<const char*, Form> forms[] = {
       {"by reciprocal", divLWByReciprocal}, {"chained", divLWChained}, {"dispatched", divLW}};
   std::mt19937_64 rng(20);
-  for (std::size_t n = 1; n <= 300; n += n < 40 ? 1 : 37) {
+  for (std::size_t n = 1; n <= 300; n += n < 48 ? 1 : 37) {
     for (int kind = 0; kind < kShapes; ++kind) {
       Limbs x = shape(kind, n, rng);
       for (Limb d :
@@ -561,6 +561,29 @@ TEST(SharedKernels, DivisionByOneLimbInBothFormsInvertsTheProduct) {
             EXPECT_EQ(divide(nullptr, x.data(), n, d), r) << what << " (remainder alone)";
           }
         }
+      }
+    }
+  }
+}
+
+// The remainder by a divisor of two limbs against the hardware division word by word, at every
+// length across the four-word steps and every shape: divisors at 2^32, the smallest, at 2^63 and
+// 2^64 - 1, whose constants are largest, and between. All-ones dividends hold the three-word state
+// at its bound.
+TEST(SharedKernels, RemainderByWordMatchesTheWordDivision) {
+  std::mt19937_64 rng(21);
+  for (std::size_t n = 1; n <= 300; n += n < 48 ? 1 : 37) {
+    for (int kind = 0; kind < kShapes; ++kind) {
+      Limbs x = shape(kind, n, rng);
+      for (Word d : {Word{1} << 32, (Word{1} << 32) + 1, Word{0x1234567890ABCDEFu},
+                     Word{0x7FFFFFFFFFFFFFFFu}, Word{1} << 63, (Word{1} << 63) + 1,
+                     Word{0xC0FFEE17C0FFEE17u}, ~Word{1}, ~Word{0}}) {
+        Word want = 0;
+        for (std::size_t i = (n + 1) / 2; i-- > 0;) {
+          static_cast<void>(detail::divWW(want, detail::wordAt(x.data(), n, i), d, want));
+        }
+        EXPECT_EQ(modLimbsByWord(x.data(), n, d), want)
+            << "n " << n << " kind " << kind << " d " << d;
       }
     }
   }

@@ -224,6 +224,12 @@ inline constexpr std::size_t kChainedDivisionLimbs = 192;
 #endif
 // The same for the remainder alone, which needs neither the digits nor the inverse.
 inline constexpr std::size_t kChainedRemainderLimbs = 32;
+// The words from which the remainder chain takes eight words a step, whose further constants
+// cost more than the steps save on shorter operands.
+inline constexpr std::size_t kEightWordRemainderWords = 24;
+// The dividend limbs from which a remainder alone by a divisor of two limbs runs the chain of
+// modLimbsByWord in place of the long division's digit steps.
+inline constexpr std::size_t kChainedWordRemainderLimbs = 32;
 
 // divLW's short form: the limbs are divided a word at a time by d shifted to a set top bit (the
 // dividend shifted with it on the fly, so the quotient is the same and the remainder comes out
@@ -257,10 +263,14 @@ inline Limb divLWByReciprocal(Limb* q, const Limb* x, std::size_t n, Limb d) {
 // b·(B^2 mod d) + w1·(B mod d) + w0: three independent products and an addition per pair, the
 // whole of the chain that runs along the operand. From a < 2^35 the sum stays below 2^97 + 2^68,
 // so a stays below 2^35; four words a step, with B^4 and B^5 mod d, the sum stays below
-// 2^98 + 2^68, and so does a. Off the chain, a state's true remainder r comes from
-// a·(B mod d) + b, below 2^68, by the reciprocal of d shifted to a set top bit. And since the
-// pair less r is the pair's two quotient digits times d modulo B^2, the digits are
-// (w1·B + w0 - r) times the inverse of d modulo B^2: products that nothing waits on.
+// 2^98 + 2^68, and so does a; eight words a step (the remainder alone, on long operands), with
+// B^8 and B^9 mod d, below 2^99 + 2^68, so a stays below 2^36 and is reduced modulo d once at
+// the end. Each step sums its new words' products first and takes the state's two products
+// last, so that from one step to the next the chain is one product and two additions. Off the
+// chain, a state's true remainder r comes from a·(B mod d) + b, below 2^68, by the reciprocal of d
+// shifted to a set top bit. And since the pair less r is the pair's two quotient digits times d
+// modulo B^2, the digits are (w1·B + w0 - r) times the inverse of d modulo B^2: products that
+// nothing waits on.
 inline Limb divLWChained(Limb* q, const Limb* x, std::size_t n, Limb d) {
   auto s = static_cast<unsigned>(std::countl_zero(Word{d}));  // 32 to 60
   Word dn = Word{d} << s, v = reciprocalW(dn);
@@ -312,14 +322,34 @@ inline Limb divLWChained(Limb* q, const Limb* x, std::size_t n, Limb d) {
       pair(x[2 * i + 2], loadPair(x + 2 * i));
     }
     for (; i % 4 != 0; i -= 2) pair(loadPair(x + 2 * i - 2), loadPair(x + 2 * i - 4));
-    Word c4 = reduce(c3, 0), c5 = reduce(c4, 0);
-    for (; i > 0; i -= 4) {
-      const Limb* w = x + 2 * i - 8;
-      DoubleWord state = DoubleWord{a} * c5 + DoubleWord{b} * c4 +
-                         DoubleWord{loadPair(w + 6)} * c3 + DoubleWord{loadPair(w + 4)} * c2 +
-                         DoubleWord{loadPair(w + 2)} * c1 + loadPair(w);
+    // Products of two constants stay below d^2 < 2^64: the further powers come from a tree of
+    // them, a few reductions deep, not from a chain of reductions.
+    auto times = [&](Word u, Word w) { return reduce(0, u * w); };
+    Word c4 = times(c2, c2), c5 = times(c2, c3);
+    auto four = [&](const Limb* w) {  // the words w[0..8) in limbs
+      // The new words' terms first, the state's last: the chain from one step to the next is
+      // then one product and two additions.
+      DoubleWord terms = DoubleWord{loadPair(w + 6)} * c3 + DoubleWord{loadPair(w + 4)} * c2 +
+                         (DoubleWord{loadPair(w + 2)} * c1 + loadPair(w));
+      DoubleWord state = DoubleWord{a} * c5 + (DoubleWord{b} * c4 + terms);
       a = detail::highWord(state);
       b = detail::lowWord(state);
+    };
+    bool eights = i >= kEightWordRemainderWords;
+    for (; i % 8 != 0 || (!eights && i > 0); i -= 4) four(x + 2 * i - 8);
+    if (eights) {
+      Word c6 = times(c3, c3), c7 = times(c3, c4), c8 = times(c4, c4), c9 = times(c4, c5);
+      for (; i > 0; i -= 8) {
+        const Limb* w = x + 2 * i - 16;
+        DoubleWord high = DoubleWord{loadPair(w + 14)} * c7 + DoubleWord{loadPair(w + 12)} * c6 +
+                          (DoubleWord{loadPair(w + 10)} * c5 + DoubleWord{loadPair(w + 8)} * c4);
+        DoubleWord low = DoubleWord{loadPair(w + 6)} * c3 + DoubleWord{loadPair(w + 4)} * c2 +
+                         (DoubleWord{loadPair(w + 2)} * c1 + loadPair(w));
+        DoubleWord state = DoubleWord{a} * c9 + (DoubleWord{b} * c8 + (high + low));
+        a = detail::highWord(state);
+        b = detail::lowWord(state);
+      }
+      a = reduce(0, a);
     }
     return detail::lowLimb(remainderOf(a, b));
   }
@@ -354,6 +384,69 @@ inline Limb divLW(Limb* q, const Limb* x, std::size_t n, Limb d) {
                               : n >= kChainedDivisionLimbs && d >= 9 && d % 2 != 0;
   if (!chained) return divLWByReciprocal(q, x, n, d);
   return divLWChained(q, x, n, d);
+}
+
+// x[0..n) mod d in limbs, n >= 1, for a divisor of two limbs, d >= 2^32, without the quotient. With
+// B = 2^64 and c_k = B^k mod d, the words above the current ones leave a state t2·B^2 + t1·B +
+// t0 congruent to them modulo d, t2 a small count. Taking in four words w3..w0 makes it
+// t2·c6 + t1·c5 + t0·c4 + w3·c3 + w2·c2 + w1·c1 + w0, summed into three words: five products
+// below B^2, one below 6·B and a word keep the sum below 5·B^2 + 8·B, so t2 stays at 5 or less.
+// The products of the new words are summed first, the state's last: from one step to the next
+// the chain is one product and a three-word addition, and no reduction runs along the operand.
+// Out of line: inlined into the division's dispatcher, it slows the short remainders by one limb
+// that share the dispatcher's frame.
+[[gnu::noinline]] inline Word modLimbsByWord(const Limb* x, std::size_t n, Word d) {
+  // (u1·B + u0) mod d for u1 < d, by the reciprocal of d shifted to a set top bit.
+  auto s = static_cast<unsigned>(std::countl_zero(d));  // 0 to 31
+  Word dn = d << s, v = reciprocalW(dn);
+  auto reduce = [&](Word u1, Word u0) {
+    Word r;
+    static_cast<void>(divPreinvWW((u1 << s) | ((u0 >> 1) >> (63 - s)), u0 << s, dn, v, r));
+    return r >> s;
+  };
+  auto times = [&](Word a, Word b) {  // a·b mod d for a, b < d
+    DoubleWord p = DoubleWord{a} * b;
+    return reduce(detail::highWord(p), detail::lowWord(p));
+  };
+  // The powers from a tree of products, a few reductions deep.
+  Word c[7];
+  c[1] = reduce(1, 0);
+  c[2] = times(c[1], c[1]);
+  c[3] = times(c[1], c[2]);
+  c[4] = times(c[2], c[2]);
+  c[5] = times(c[2], c[3]);
+  c[6] = times(c[3], c[3]);
+  Word t2 = 0, t1 = 0, t0 = 0;
+  auto add = [](DoubleWord& sum, Word& top, DoubleWord term) {
+    sum += term;
+    top += Word{sum < term};
+  };
+  std::size_t i = (n + 1) / 2;
+  auto one = [&](Word w) {  // t2·c3 + t1·c2 + t0·B + w: below 2·B^2 + 6·B
+    DoubleWord sum = detail::joinWords(t0, w);
+    Word top = 0;
+    add(sum, top, DoubleWord{t1} * c[2]);
+    add(sum, top, DoubleWord{t2} * c[3]);
+    t2 = top;
+    t1 = detail::highWord(sum);
+    t0 = detail::lowWord(sum);
+  };
+  one(detail::wordAt(x, n, --i));  // the top word, the top limb alone for an odd count
+  for (; i % 4 != 0;) one(loadPair(x + 2 * --i));
+  for (; i > 0; i -= 4) {
+    const Limb* w = x + 2 * i - 8;
+    DoubleWord sum = DoubleWord{loadPair(w + 2)} * c[1] + loadPair(w);  // below B^2
+    Word top = 0;
+    add(sum, top, DoubleWord{loadPair(w + 4)} * c[2]);
+    add(sum, top, DoubleWord{loadPair(w + 6)} * c[3]);
+    add(sum, top, DoubleWord{t2} * c[6]);
+    add(sum, top, DoubleWord{t0} * c[4]);
+    add(sum, top, DoubleWord{t1} * c[5]);
+    t2 = top;
+    t1 = detail::highWord(sum);
+    t0 = detail::lowWord(sum);
+  }
+  return reduce(reduce(t2, t1), t0);  // t2 <= 5 < d
 }
 
 // The order of two n-limb magnitudes, from the top: the difference of the

@@ -55,6 +55,11 @@ inline bool fitsWordPath(std::size_t nn, std::size_t dn) {
     } else {
       rem = LimbVector(divideByLimb(*quot, {n.limbs, nn}, divisor));
     }
+  } else if (dn == 2 && quot == nullptr && nn >= kernels::kChainedWordRemainderLimbs) {
+    Word r = kernels::modLimbsByWord(n.limbs, nn, detail::joinLimbs(d.limbs[1], d.limbs[0]));
+    rem.resizeForOverwrite(2);  // after the last read of n, which rem may be
+    detail::storePair(rem.data(), r);
+    normalize(rem);
   } else if (fitsWordPath(nn, dn)) {
     divideSmall(quot, rem, n.limbs, nn, d.limbs, dn);
   } else {
