@@ -401,33 +401,27 @@ int64_t unsignedCmp(T a, const BigInt& b) noexcept {
 // so that a mod of short divisors makes only the call of the general form;
 // the short division in registers that it leads to is the compiler's to
 // inline or not (forced, it grows the callers of mod until those are no
-// longer inlined in turn). The general forms stay out of line. - is always
-// inlined as well, and under clang++ the store of a small result: clang++
-// otherwise keeps both out of line, a call and the operands through memory
-// for every short sum and product. g++ inlines that store where it pays, and
-// forced, its differences of short values run slower.
+// longer inlined in turn). The general forms stay out of line. - is left to
+// the compiler, for the same reason.
 //
 // The failure report of the project's programs (BIGINTS_FAILURE_REPORT,
 // which the project's build sets for its programs and the library's copy
 // they link) shows the frames of mod and -. An optimised build of it keeps
-// mod out of line, as an inlined mod loses its frame there, and leaves - to
-// the compiler. An unoptimised one inlines mod and - all the same: there
-// every translation unit that calls them would emit its own copy, the
-// linker keep one and point the debug information of the others at it, and
-// the toolchain's symboliser could not place some of the kept copies: the
-// report would lose the frame of mod or -.
+// mod out of line, as an inlined mod loses its frame there. An unoptimised
+// one inlines mod and - all the same: there every translation
+// unit that calls them would emit its own copy, the linker keep one and
+// point the debug information of the others at it, and the toolchain's
+// symboliser could not place some of the kept copies: the report would lose
+// the frame of mod or -.
+#if defined(BIGINTS_FAILURE_REPORT) && !defined(__OPTIMIZE__)
+#define BIGINTS_INLINED_UNOPTIMISED [[gnu::always_inline]]
+#else
+#define BIGINTS_INLINED_UNOPTIMISED
+#endif
 #if defined(BIGINTS_FAILURE_REPORT) && defined(__OPTIMIZE__)
 #define BIGINTS_INLINED_UNREPORTED [[gnu::noinline]]
-#define BIGINTS_INLINED_UNLESS_REPORTED
 #else
 #define BIGINTS_INLINED_UNREPORTED [[gnu::always_inline]]
-#define BIGINTS_INLINED_UNLESS_REPORTED [[gnu::always_inline]]
-#endif
-
-#ifdef __clang__
-#define BIGINTS_INLINED_UNDER_CLANG [[gnu::always_inline]]
-#else
-#define BIGINTS_INLINED_UNDER_CLANG
 #endif
 
 namespace detail {
@@ -452,8 +446,7 @@ inline bool smallMagnitude(const BigInt& a, DoubleWord& m) noexcept {
 
 // result := m + carry·2^128 with the given flag, normalised. Every value
 // has room for eight limbs, so all five are written first.
-BIGINTS_INLINED_UNDER_CLANG inline void assignSmall(BigInt& result, DoubleWord m, bool carry,
-                                                    bool negative) {
+inline void assignSmall(BigInt& result, DoubleWord m, bool carry, bool negative) {
   result.limbs.resizeForOverwrite(5);
   uint32_t* r = result.limbs.data();
   storePair(r, lowWord(m));
@@ -569,7 +562,7 @@ BigInt remainder(const BigInt& a, const BigInt& b);
   if (!done) addition(result, x, y);
   return result;
 }
-BIGINTS_INLINED_UNLESS_REPORTED inline BigInt operator-(const BigInt& x, const BigInt& y) {
+BIGINTS_INLINED_UNOPTIMISED inline BigInt operator-(const BigInt& x, const BigInt& y) {
   BigInt result;
   if (!detail::smallSum(result, x, y, !y.negative)) subtraction(result, x, y);
   return result;
@@ -650,9 +643,8 @@ BIGINTS_INLINED_UNREPORTED inline BigInt mod(const BigInt& a, const BigInt& b) {
   return detail::smallRemainder(a, b);
 }
 
+#undef BIGINTS_INLINED_UNOPTIMISED
 #undef BIGINTS_INLINED_UNREPORTED
-#undef BIGINTS_INLINED_UNLESS_REPORTED
-#undef BIGINTS_INLINED_UNDER_CLANG
 
 }  // namespace bigints
 
