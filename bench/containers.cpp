@@ -12,13 +12,11 @@
 // mpz_t in a minimal owning wrapper, a copy a copy of the value and a move a
 // swap, which is what a C++ program on GMP would write.
 #include <gmp.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
@@ -27,25 +25,14 @@
 
 #include "bigints/bigints.h"
 #include "bigints/operators.h"
+#include "resident_memory.h"
 
 namespace {
 
 using bigints::BigInt;
 
-long residentKib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return -1;
-}
-
-long peakKib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using bench::peakKib;
+using bench::residentKib;
 
 // A value as limbs, least significant first, with its sign.
 struct Shape {

@@ -12,17 +12,16 @@
 // parse10 (random decimal digits, as many as an n-limb value has, to a
 // value).
 #include <gmp.h>
-#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bigints/bigints.h"
+#include "resident_memory.h"
 #include "scale.h"
 
 namespace {
@@ -31,21 +30,8 @@ using bigints::BigInt;
 using scale::randomLimbs;
 using scale::toBigInt;
 
-// The resident set now, from /proc/self/status, in KiB.
-long residentKib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return -1;
-}
-
-long peakKib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using bench::peakKib;
+using bench::residentKib;
 
 struct Operands {
   std::vector<uint32_t> x, y;
