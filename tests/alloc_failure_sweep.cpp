@@ -197,6 +197,10 @@ TEST(AllocationFailure, DivisionByShorterDivisors) {
 // decided by the truncated remainder, and an exact multiple, settled by the
 // product, over the dividend's own variable too.
 TEST(AllocationFailure, QuotientsAloneFromTheTopLimbs) {
+  // The operands' own products run on this thread alone too: cut into tasks,
+  // they would start worker threads whose caches, freed whenever the engine
+  // retires a worker, would change the count of live blocks mid-sweep.
+  setMaxThreads(1);
   std::mt19937_64 rng(0x5EEDull);
   BigInt d = randomValue(rng, 200, false), q = randomValue(rng, 150, true);
   std::vector<Operation> ops;
