@@ -3,7 +3,7 @@
 // sizes around it, and the smallest size from which the second method wins
 // at that size and every larger one measured.
 //
-//   taskset -c 5 build/release/bench/calibrate [rounds] [toom4]
+//   taskset -c 5 build/release/bench/calibrate [rounds]
 //
 // Each figure is the fastest of `rounds` rounds (default 15), each round
 // timing a batch long enough for the clock, alternating the two methods.
@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <functional>
 #include <random>
-#include <string_view>
 #include <vector>
 
 #include "bigints/bigints.h"
@@ -128,43 +127,6 @@ void calibrateToom3(std::mt19937_64& rng, int rounds) {
          bigints::magnitude::kToom3SquareWords);
 }
 
-// Toom-4 against Toom-3, and the transform against Toom-4, one split of
-// each whose parts go back to the dispatcher, products of n words by n
-// words and squares of n words, in one thread.
-void calibrateToom4(std::mt19937_64& rng, int rounds) {
-  std::vector<Row> products, squares, transformProducts, transformSquares;
-  bigints::setMaxThreads(1);
-  for (std::size_t n = 128; n <= 704; n += n < 384 ? 32 : 64) {
-    std::vector<Limb> x = randomLimbs(rng, 2 * n), y = randomLimbs(rng, 2 * n);
-    std::vector<Limb> r(4 * n), scratch(2 * magnitude::scratchWords(n));
-    auto toom3 = [&] {
-      magnitude::multiplyToom3(r.data(), x.data(), n, y.data(), n, scratch.data());
-    };
-    auto toom4 = [&] {
-      magnitude::multiplyToom4(r.data(), x.data(), n, y.data(), n, scratch.data());
-    };
-    auto transform = [&] { magnitude::multiplyTransform(r.data(), x.data(), n, y.data(), n); };
-    double t4 = fastest(toom4, rounds);
-    products.push_back({n, fastest(toom3, rounds), t4});
-    transformProducts.push_back({n, t4, fastest(transform, rounds)});
-    auto square3 = [&] { magnitude::squareToom3(r.data(), x.data(), n, scratch.data()); };
-    auto square4 = [&] { magnitude::squareToom4(r.data(), x.data(), n, scratch.data()); };
-    auto squareTransform = [&] { magnitude::squareTransform(r.data(), x.data(), n); };
-    double s4 = fastest(square4, rounds);
-    squares.push_back({n, fastest(square3, rounds), s4});
-    transformSquares.push_back({n, s4, fastest(squareTransform, rounds)});
-  }
-  bigints::setMaxThreads(0);
-  report("Toom-4, products of n words by n words (kToom4Words)", "Toom-3", "Toom-4", products,
-         bigints::magnitude::kToom4Words);
-  report("Toom-4, squares of n words (kToom4SquareWords)", "Toom-3", "Toom-4", squares,
-         bigints::magnitude::kToom4SquareWords);
-  report("The transform after Toom-4, products (kTransformWords)", "Toom-4", "transform",
-         transformProducts, bigints::magnitude::transformThresholds().words);
-  report("The transform after Toom-4, squares (kTransformSquareWords)", "Toom-4", "transform",
-         transformSquares, bigints::magnitude::transformThresholds().squareWords);
-}
-
 // The Lehmer rounds switch to word pairs at a size, and the values shrink
 // through every smaller size on the way, so the threshold is measured as a
 // whole: the gcd of two values of n words with the word-pair rounds from t
@@ -265,13 +227,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::mt19937_64 rng(0x63616c6962726174ULL);
-  if (argc > 2 && std::string_view(argv[2]) == "toom4") {  // only the Toom-4 tables
-    calibrateToom4(rng, rounds);
-    return 0;
-  }
   calibrateKaratsuba(rng, rounds);
   calibrateToom3(rng, rounds);
-  calibrateToom4(rng, rounds);
   calibrateLehmer(rng, rounds);
   calibrateHalfGcdBase(rng, rounds);
   calibrateParallelToom3(rng, rounds);

@@ -49,9 +49,8 @@ std::vector<std::size_t> limbsAround(std::size_t t) {
   return {2 * t - 3, 2 * t - 2, 2 * t - 1, 2 * t, 2 * t + 1, 2 * t + 2, 2 * t + 3};
 }
 
-const std::size_t kMultiplyThresholds[] = {magnitude::kToom3Words, magnitude::kToom4Words,
-                                           magnitude::kTransformWords};
-const std::size_t kSquareThresholds[] = {magnitude::kToom3SquareWords, magnitude::kToom4SquareWords,
+const std::size_t kMultiplyThresholds[] = {magnitude::kToom3Words, magnitude::kTransformWords};
+const std::size_t kSquareThresholds[] = {magnitude::kToom3SquareWords,
                                          magnitude::kTransformSquareWords};
 
 TEST(MultiplyLarge, BalancedProductsAtEveryThreshold) {
@@ -104,8 +103,7 @@ TEST(MultiplyLarge, ExactDivisionsOfTheInterpolationAcrossZeroWords) {
   };
   // The case that first showed it, with the default thresholds.
   EXPECT_TRUE(productMatches(powerPlus(9536, constants[0]), powerPlus(6400, Mpz(0))));
-  for (std::size_t t : {magnitude::kToom3Words, magnitude::kToom3SquareWords,
-                        magnitude::kToom4Words, magnitude::kToom4SquareWords}) {
+  for (std::size_t t : {magnitude::kToom3Words, magnitude::kToom3SquareWords}) {
     for (std::size_t words : {t, t + 1, 3 * t / 2, 2 * t, 3 * t}) {
       std::size_t bits = 64 * words - 64;
       for (const Mpz& c : constants) {
@@ -144,12 +142,12 @@ TEST(MultiplyLarge, UnbalancedProducts) {
   }
 }
 
-// Toom-4 cuts both operands into quarters of k words and needs y longer
-// than three of them: y's top quarter from one word to as long as x's,
-// and limb counts odd and even, across Toom-4's first sizes.
-TEST(MultiplyLarge, Toom4QuartersOfUnevenOperands) {
+// Uneven operands across Toom-3's first sizes: y of three quarters of x's
+// words and a word or two more, up to as long as x, limb counts odd and
+// even, where the split's parts are short at the top.
+TEST(MultiplyLarge, UnevenOperandsAcrossToom3) {
   oracle::ValueGenerator gen(7);
-  std::size_t t = magnitude::kToom4Words;
+  std::size_t t = magnitude::kToom3Words;
   for (std::size_t xw : {t, t + 1, t + 2, t + 3}) {
     std::size_t k = (xw + 3) / 4;
     for (std::size_t yw : {3 * k + 1, 3 * k + 2, (3 * k + 1 + xw) / 2, xw}) {

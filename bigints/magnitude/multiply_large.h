@@ -36,11 +36,6 @@ bool squareAboveKaratsuba(Limb* r, const Limb* x, std::size_t n, Limb* scratch);
 void multiplyToom3(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
                    Limb* scratch);
 void squareToom3(Limb* r, const Limb* x, std::size_t n, Limb* scratch);
-// Toom-4: x and y in four parts of k = ceil(xn/4) words each, requires
-// yn > 3k and xn >= kToom4MinWords.
-void multiplyToom4(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,
-                   Limb* scratch);
-void squareToom4(Limb* r, const Limb* x, std::size_t n, Limb* scratch);
 // Toom-3 by 2: x in three parts of k = ceil(xn/3) words and y in two,
 // requires k < yn <= 2k and k >= 6.
 void multiplyToom32(Limb* r, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn,

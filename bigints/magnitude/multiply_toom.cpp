@@ -311,10 +311,6 @@ bool multiplyAboveKaratsuba(Limb* r, const Limb* x, std::size_t xn, const Limb* 
     multiplyTransform(r, x, xn, y, yn);
     return true;
   }
-  if (yn >= kToom4Words && yn > 3 * ((xn + 3) / 4)) {
-    multiplyToom4(r, x, xn, y, yn, scratch);
-    return true;
-  }
   if (yn >= kToom3Words && yn > 2 * ((xn + 2) / 3)) {
     multiplyToom3(r, x, xn, y, yn, scratch);
     return true;
@@ -325,10 +321,6 @@ bool multiplyAboveKaratsuba(Limb* r, const Limb* x, std::size_t xn, const Limb* 
 bool squareAboveKaratsuba(Limb* r, const Limb* x, std::size_t n, Limb* scratch) {
   if (n >= transformThresholds().squareWords) {
     squareTransform(r, x, n);
-    return true;
-  }
-  if (n >= kToom4SquareWords) {
-    squareToom4(r, x, n, scratch);
     return true;
   }
   if (n >= kToom3SquareWords) {

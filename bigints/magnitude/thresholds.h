@@ -59,14 +59,6 @@ inline constexpr std::size_t kToom3Words = kSmall ? 36 : 160;
 // The same for squares; calibrate (Karatsuba's ahead by 3-7% up to 256
 // words, alike at 288, behind from 320).
 inline constexpr std::size_t kToom3SquareWords = kSmall ? 36 : 320;
-// Toom-4 instead of Toom-3, for a shorter operand of more than three
-// quarters the longer's words; calibrate (calibrate 15 toom4: Toom-3 ahead
-// by 2-13% at 128 to 384 words, the two alike within 2% at 448 to 704;
-// the vector transform takes over first).
-inline constexpr std::size_t kToom4Words = kSmall ? 48 : 448;
-// The same for squares; calibrate (Toom-3 ahead at every size up to 704
-// words: from where the scalar transform takes squares, so never).
-inline constexpr std::size_t kToom4SquareWords = kSmall ? 48 : 1200;
 // The transform instead of Toom-3, balanced operands; calibrate (whole
 // products: ahead of Toom-3 from about 400 words, behind at 300). An
 // uneven product takes it from a product of twice this many words on, while
@@ -95,9 +87,6 @@ inline constexpr std::size_t kScalarTransformUnbalancedWords = kSmall ? 40 : 400
 // from this many words on (multiply_toom.cpp).
 inline constexpr std::size_t kToom3MinWords = 36;
 static_assert(kToom3Words >= kToom3MinWords && kToom3SquareWords >= kToom3MinWords);
-// Not tuned: the same for Toom-4 (multiply_toom4.cpp).
-inline constexpr std::size_t kToom4MinWords = 36;
-static_assert(kToom4Words >= kToom4MinWords && kToom4SquareWords >= kToom4MinWords);
 // The dispatch looks above Karatsuba only from kToom3Words on.
 static_assert(kTransformUnbalancedWords >= kToom3Words &&
               kScalarTransformUnbalancedWords >= kToom3Words);
@@ -129,10 +118,6 @@ inline constexpr std::size_t kSideBySidePoints = kSmall ? 128 : std::size_t{1} <
 // on two cores (its Toom-3 rows, 1 thread against 2: even at 300 words,
 // 0.90 of the time at 350, 0.71 at 900).
 inline constexpr std::size_t kParallelToom3Words = kSmall ? 40 : 350;
-// Toom-4's level has no tasks: from this many words on, with more than one
-// thread allowed, it leaves the operands to Toom-3's; words. The test build
-// keeps a range of sizes for Toom-4 in one thread below it.
-inline constexpr std::size_t kParallelToom4Words = kSmall ? 80 : kParallelToom3Words;
 // A product of a longer operand by a much shorter one makes its parts
 // tasks: from kParallelPiecesWords words of product on, the pieces of the
 // transform, whatever their length; below the transform, from
@@ -153,7 +138,6 @@ static_assert(kParallelTransformWords / 4 >= kParallelColumns && kParallelColumn
 static_assert(kParallelPoints % 8 == 0);
 static_assert(kSideBySidePoints >= kParallelTransformWords);
 static_assert(kParallelToom3Words >= kToom3Words && kParallelToom3Words >= kToom3SquareWords);
-static_assert(kParallelToom4Words >= kParallelToom3Words);
 
 // ----- Division of long operands (division_large.cpp) ------------------------
 

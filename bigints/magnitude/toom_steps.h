@@ -1,7 +1,6 @@
-// The word steps the Toom splits share (multiply_toom.cpp,
-// multiply_toom4.cpp): sums, differences, halving and exact division of
-// values held in two's complement over a fixed number of 64-bit words.
-// Internal to the library.
+// The word steps of the Toom splits (multiply_toom.cpp): sums, differences, halving and exact
+// division of values held in two's complement over a fixed number of 64-bit words. Internal to the
+// library.
 //
 // The Toom interpolations go through intermediate values that may be
 // negative. Each is held modulo 2^(64·n) for an n wide enough for its
