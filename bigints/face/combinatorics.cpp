@@ -481,20 +481,13 @@ constexpr uint64_t kRunningProductLimit = 128;
 // k! rather than the exponents of every prime up to n.
 constexpr uint64_t kShortRangeRatio = 128;
 
-// The inverse of an odd word modulo 2^64: Newton's steps, each doubling the
-// correct low bits from the five of 3d xor 2.
-constexpr Word inverseOfOdd(Word d) {
-  Word inverse = (3 * d) ^ 2;
-  for (int i = 0; i < 4; ++i) inverse *= 2 - d * inverse;
-  return inverse;
-}
-
 // The inverses of the odd numbers below the running product's limit, the
 // odd parts of its denominators: the inverse of a product of them is the
 // product of their inverses, so that no step computes one.
 constexpr auto kOddInverses = [] {
   std::array<Word, kRunningProductLimit / 2> inverses{};
-  for (std::size_t i = 0; i < inverses.size(); ++i) inverses[i] = inverseOfOdd(2 * i + 1);
+  for (std::size_t i = 0; i < inverses.size(); ++i)
+    inverses[i] = kernels::inverseModWord(2 * i + 1);
   return inverses;
 }();
 
@@ -513,7 +506,7 @@ constexpr auto kWordFactorials = [] {
     Word factor = i >> t;
     if (detail::highWord(detail::DoubleWord{table[i - 1].odd} * factor) != 0) throw "not a word";
     Word odd = table[i - 1].odd * factor;
-    table[i] = {odd, inverseOfOdd(odd), table[i - 1].twos + t};
+    table[i] = {odd, kernels::inverseModWord(odd), table[i - 1].twos + t};
   }
   return table;
 }();

@@ -59,20 +59,12 @@ bool atLeast(const Limb* a, const Limb* b, std::size_t n) {
   return true;
 }
 
-// 1/m mod 2^64 for odd m, by Newton's iteration: each step doubles the
-// number of correct low bits, from the 3 that m itself gives (m·m = 1 mod 8).
-Word inverseOfWord(Word m) {
-  Word x = m;
-  for (int i = 0; i < 5; ++i) x *= 2 - m * x;
-  return x;
-}
-
 // v := 1/m mod 2^(64n) for odd m of n words, by the same iteration on
 // words: with v correct to k words, m·v = 1 + 2^(64k)·h modulo 2^(128k),
 // and v - 2^(64k)·(v·h) is correct to 2k.
 void inverseOfWords(Limb* v, const Limb* m, std::size_t n, Limb* scratch) {
   std::fill_n(v, 2 * n, Limb{0});
-  storePair(v, inverseOfWord(loadPair(m)));
+  storePair(v, kernels::inverseModWord(loadPair(m)));
   std::vector<Limb> e(4 * n), p(4 * n);
   for (std::size_t k = 1; k < n;) {
     std::size_t next = std::min(2 * k, n), rise = next - k;
@@ -311,7 +303,7 @@ BigInt fromWords(const Limb* w, std::size_t n) {
 Modulus::Modulus(const BigInt& m)
     : n_((kernels::significantLimbs(m.limbs.data(), m.limbs.size()) + 1) / 2), m_(2 * n_) {
   toWords(m_.data(), m, n_);
-  inverse_ = ~inverseOfWord(loadPair(m_.data())) + 1;
+  inverse_ = ~kernels::inverseModWord(loadPair(m_.data())) + 1;
   mWords_.resize(n_);
   for (std::size_t i = 0; i < n_; ++i) mWords_[i] = loadPair(at(m_.data(), i));
   product_.resize(4 * n_);

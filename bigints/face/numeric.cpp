@@ -148,13 +148,6 @@ uint64_t powerModWord(uint64_t base, const BigInt& exponent) {
   return result;
 }
 
-// 1/a mod 2^64 for odd a, by Newton's iteration from the 3 bits a gives.
-uint64_t inverseOfWord(uint64_t a) {
-  uint64_t x = a;
-  for (int i = 0; i < 5; ++i) x *= 2 - a * x;
-  return x;
-}
-
 // base^exponent mod 2^k, exponent > 0, by division for a k above a word:
 // the exponent of an odd base reduced modulo 2^(k-2), the order of the odd
 // residues, and zero for an even base from the exponent k on.
@@ -191,7 +184,7 @@ BigInt powerOfEvenModulus(const BigInt& base, const BigInt& exponent, const BigI
   if (odd == 1) return initBigInt(low);
   detail::Modulus residues(odd);
   BigInt high = detail::power(reduced(base, odd), exponent, residues);
-  uint64_t t = (low - lowWordOf(high)) * inverseOfWord(lowWordOf(odd)) & mask;
+  uint64_t t = (low - lowWordOf(high)) * kernels::inverseModWord(lowWordOf(odd)) & mask;
   return high + odd * initBigInt(t);
 }
 

@@ -186,6 +186,24 @@ inline Limb mulAddLWW(Limb* z, const Limb* x, std::size_t n, Limb y, Limb r) {
   return detail::lowLimb(t);
 }
 
+// d⁻¹ modulo 2^64 for an odd d. x0 = 3d XOR 2 is its inverse modulo 2^5,
+// so d·x0 = 1 - e with e = 0 modulo 2^5, and x0·(1 + e)(1 + e²)(1 + e⁴)(1 +
+// e⁸) times d is 1 - e^16, which is 1 modulo 2^80. The powers of e and the
+// partial products form side by side, so the latency is one product and
+// an addition per factor where Newton's steps take two products each.
+constexpr Word inverseModWord(Word d) noexcept {
+  Word x = (3 * d) ^ 2;
+  Word e = 1 - d * x;
+  Word e2 = e * e;
+  x += x * e;
+  Word e4 = e2 * e2;
+  x += x * e2;
+  Word e8 = e4 * e4;
+  x += x * e4;
+  x += x * e8;
+  return x;
+}
+
 // The reciprocal of a word d with its top bit set: floor((2^128 - 1) / d)
 // - 2^64, which divPreinvWW multiplies by in place of dividing.
 inline Word reciprocalW(Word d) {
@@ -285,8 +303,7 @@ inline Limb divLWChained(Limb* q, const Limb* x, std::size_t n, Limb d) {
     return r >> s;
   };
   Word c1 = reduce(1, 0), c2 = reduce(c1, 0), c3 = reduce(c2, 0);  // B^k mod d
-  Word inverse = (3 * Word{d}) ^ 2;  // right to 5 bits modulo 2^64; each step doubles them
-  for (int i = 0; i < 4 && q != nullptr; ++i) inverse *= 2 - d * inverse;
+  Word inverse = q != nullptr ? inverseModWord(d) : 0;
   // The high word of the inverse modulo B^2: d·inverse = 1 + t·B, so it is -t·inverse.
   Word inverseHigh = Word{0} - detail::highWord(DoubleWord{d} * inverse) * inverse;
   // a·B + b with a < 2^35 to its true remainder: a·c1 + b is below 2^68, its top word below

@@ -31,24 +31,6 @@ namespace bigints::magnitude {
 
 namespace {
 
-// d⁻¹ modulo 2^64 for an odd d. x0 = 3d XOR 2 is its inverse modulo 2^5,
-// so d·x0 = 1 - e with e = 0 modulo 2^5, and x0·(1 + e)(1 + e²)(1 + e⁴)(1 +
-// e⁸) times d is 1 - e^16, which is 1 modulo 2^80. The powers of e and the
-// partial products form side by side, so the latency is one product and
-// an addition per factor where Newton's steps take two products each.
-Word inverseModWord(Word d) {
-  Word x = (3 * d) ^ 2;
-  Word e = 1 - d * x;
-  Word e2 = e * e;
-  x += x * e;
-  Word e4 = e2 * e2;
-  x += x * e2;
-  Word e8 = e4 * e4;
-  x += x * e4;
-  x += x * e8;
-  return x;
-}
-
 // x / d for x of up to two words and d of one, on words. A quotient of one
 // word is the processor's division of two words by one where it has one
 // (its latency is below the inverse's); otherwise x·d⁻¹ modulo 2^128 once
@@ -73,7 +55,7 @@ void divideExactTwoWords(LimbVector& out, Magnitude x, Magnitude d) {
   int zeros = std::countr_zero(divisor);
   divisor >>= zeros;
   dividend >>= zeros;
-  Word inverse = inverseModWord(divisor);
+  Word inverse = kernels::inverseModWord(divisor);
   // divisor·inverse = 1 + t·2^64, so inverse - t·inverse·2^64 is the inverse
   // modulo 2^128.
   Word t = detail::highWord(DoubleWord{divisor} * inverse);
@@ -125,7 +107,7 @@ void henselFixed(LimbVector& out, Magnitude x, Magnitude d, std::size_t skip, un
   Word r[N], v[N];
   wordsInLocals(r, N, x, skip, bits);
   wordsInLocals(v, N, d, skip, bits);
-  Word inverse = inverseModWord(v[0]);
+  Word inverse = kernels::inverseModWord(v[0]);
 #pragma GCC unroll 8
   for (std::size_t i = 0; i < N; ++i) {
     Word qi = r[i] * inverse;
@@ -187,7 +169,7 @@ class Words {
 // q[0..qn) := the Hensel quotient of x by the odd d, in words, one word a
 // pass; r holds the low qn words of x and is consumed.
 void henselWords(Limb* q, Limb* r, std::size_t qn, const Limb* d, std::size_t dn) {
-  Word inverse = inverseModWord(kernels::loadPair(d));
+  Word inverse = kernels::inverseModWord(kernels::loadPair(d));
   for (std::size_t i = 0; i < qn; ++i) {
     Word qi = kernels::loadPair(r + 2 * i) * inverse;
     kernels::storePair(q + 2 * i, qi);

@@ -69,9 +69,7 @@ class PrimeModulus {
  public:
   PrimeModulus() = default;
   explicit PrimeModulus(Word p) : p_(p) {
-    Word inverse = p;  // Newton's iteration doubles the correct low bits
-    for (int i = 0; i < 5; ++i) inverse *= 2 - p * inverse;
-    inverse_ = inverse;
+    inverse_ = kernels::inverseModWord(p);
     Word r = (0 - p) % p;  // R mod p
     rSquared_ = static_cast<Word>((DoubleWord{r} * r) % p);
   }
